@@ -1,0 +1,3 @@
+#include "checks/redundanthub.h"
+
+int checkredundanthub(const Settings&, const NodelistEntry&, ProgramFiles&) { return 0; }

@@ -1,0 +1,75 @@
+#include "common/text.h"
+
+#include <limits>
+
+void lowercase(std::string& text) {
+  for (char& c : text) c = lowerchar(c);
+}
+
+void lowercase(char* begin, char* end) {
+  for (; begin != end; ++begin) *begin = lowerchar(*begin);
+}
+
+std::string_view skipwhite(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && iswhite(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view striptrailingwhite(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && iswhite(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+void stripcomma(std::string& text) {
+  if (!text.empty() && text.back() == ',') text.pop_back();
+}
+
+int comparenocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(lowerchar(a[i]));
+    const auto y = static_cast<unsigned char>(lowerchar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+bool equalsnocase(std::string_view a, std::string_view b) {
+  return comparenocase(a, b) == 0;
+}
+
+bool startswithnocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsnocase(text.substr(0, prefix.size()), prefix);
+}
+
+std::int32_t readinteger(std::string_view text, std::size_t& used) {
+  std::size_t i = 0;
+  while (i < text.size() && iswhite(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+                                      : std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value < limit) value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (i == digits) {
+    used = 0;
+    return 0;
+  }
+  used = i;
+  if (value > limit) value = limit;
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::int32_t readinteger(std::string_view text) {
+  std::size_t used = 0;
+  return readinteger(text, used);
+}

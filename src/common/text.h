@@ -1,0 +1,35 @@
+// Text helpers shared by every part of the program: white space, case,
+// trimming and the one way a text is read as a number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// White space is codes 9 to 13 and the blank; bytes above 127 never are.
+inline bool iswhite(char c) {
+  return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// Only the letters A to Z change.
+inline char lowerchar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+void lowercase(std::string& text);
+void lowercase(char* begin, char* end);
+
+std::string_view skipwhite(std::string_view text);
+std::string_view striptrailingwhite(std::string_view text);
+void stripcomma(std::string& text);  // one trailing comma
+
+// Case-insensitive order in which the longer text is the greater.
+int comparenocase(std::string_view a, std::string_view b);
+bool equalsnocase(std::string_view a, std::string_view b);
+// True when the first n characters of text equal prefix, ignoring case.
+bool startswithnocase(std::string_view text, std::string_view prefix);
+
+// Leading white space, one sign, decimal digits up to the first other
+// character; no digits read as 0. Values beyond 32 bits are clamped.
+std::int32_t readinteger(std::string_view text);
+// As readinteger; also tells how many characters were used.
+std::int32_t readinteger(std::string_view text, std::size_t& used);

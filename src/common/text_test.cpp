@@ -1,0 +1,31 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+TEST(ReadInteger, FollowsTheOneReadingRule) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {
+      {"12", 12},     {"  \t-7x", -7}, {"+5", 5},   {"12abc", 12}, {"abc", 0}, {"", 0},
+      {"- 3", 0},     {"\x80" "5", 0}, {"007", 7},  {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},       {"2147483647", INT_MAX},    {"-2147483648", INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readinteger(c.text), c.value) << c.text;
+}
+
+TEST(TextHelpers, CaseAndWhiteSpace) {
+  std::string s = "AbZ\xC4[";
+  lowercase(s);
+  EXPECT_EQ(s, "abz\xC4[");
+  EXPECT_EQ(skipwhite(" \t\r\nx "), "x ");
+  EXPECT_EQ(striptrailingwhite(" x \t"), " x");
+  EXPECT_FALSE(iswhite('\xA0'));
+  // The longer text is the greater, whatever the letters.
+  EXPECT_LT(comparenocase("zz", "aaa"), 0);
+  EXPECT_EQ(comparenocase("HuB", "hUb"), 0);
+  EXPECT_TRUE(startswithnocase("[General] x", "[general]"));
+  EXPECT_FALSE(startswithnocase("[gen", "[general]"));
+}

@@ -1,0 +1,3 @@
+#include "config/configreader.h"
+
+void readconfiguration(ProgramFiles&, Settings& settings) { setdefaults(settings); }

@@ -1,0 +1,33 @@
+#include "config/settings.h"
+
+#include "common/text.h"
+
+bool ConfigList::add(std::string_view item) {
+  if (item.empty()) return false;
+  std::string text(item);
+  if (!seen.insert(text).second) return false;
+  if (equalsnocase(text, "tflag")) {
+    hastflag = true;
+  } else if (text.find_first_of("*?") != std::string::npos) {
+    patterns.push_back(text);
+  } else {
+    exact.insert(text);
+  }
+  items.push_back(std::move(text));
+  return true;
+}
+
+void setdefaults(Settings& settings) {
+  settings.resultzone = -1;
+  settings.resultregion = -1;
+  settings.resulthost = -1;
+  settings.resulthub = -1;
+  settings.numberfields = 8;
+  settings.numberfieldmin = 1;
+  settings.numberfieldmax = 32767;
+  settings.numberphonesubfields = 3;
+  settings.normalflagmaxlength = 32;
+  settings.userflagmaxlength = 32;
+  settings.maxweekhold = 2;
+  settings.maxweekdown = 2;
+}

@@ -1,0 +1,131 @@
+// Settings: every configuration value of a run, named by its key in
+// Zorvane.cfg. Filled once by readconfiguration, read-only afterwards (the
+// rules engine lower-cases some rule values in place).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// The items of one list section, in file order, without duplicates. Beside
+// the items it keeps an index for fast lookups: exact items in a hash set,
+// the "*" and "?" items in order, and whether the "tflag" item is present.
+struct ConfigList {
+  std::vector<std::string> items;
+  std::unordered_set<std::string> seen;   // every item
+  std::unordered_set<std::string> exact;  // items without "*" or "?", not "tflag"
+  std::vector<std::string> patterns;      // items with "*" or "?", in order
+  bool hastflag = false;
+
+  int count() const { return static_cast<int>(items.size()); }
+  // Appends item unless it is empty or already listed; true when added.
+  bool add(std::string_view item);
+};
+
+// One consequence or condition kind of the rule language.
+enum RuleKind : std::int32_t {
+  rulekindnone = -1,
+  rulekindposition = 1,
+  rulekindarea = 2,
+  rulekindkeyword = 3,
+  rulekindnode = 4,
+  rulekindlocation = 5,
+  rulekindsysop = 6,
+  rulekindphone = 7,
+  rulekindbaud = 8,
+  rulekindflag = 9,
+  rulekindconnect = 10,
+  rulekindtflag = 11,
+};
+
+constexpr std::int32_t senseplain = 1;            // if P
+constexpr std::int32_t sensenegated = 2;          // if not P
+constexpr std::int32_t consequenceplain = 3;      // then Q
+constexpr std::int32_t consequencenegated = 4;    // then not Q
+constexpr std::int32_t combinationallof = 5;      // "and" or no word
+constexpr std::int32_t combinationanyof = 6;      // "or"
+
+// One accepted rule of [rules].
+struct Rule {
+  std::int32_t conditionkind = 0;
+  std::int32_t consequencekind = 0;
+  std::string conditionvalue;
+  std::int32_t valuecount = 0;
+  std::vector<std::string> values;  // exactly valuecount, in written order
+  std::int32_t conditionsense = 0;
+  std::int32_t consequencesense = 0;
+  std::int32_t combination = 0;
+};
+
+struct Settings {
+  std::int32_t numberfieldmin = 0;
+  std::int32_t numberfieldmax = 0;
+  std::int32_t numberfields = 0;
+  std::int32_t numberphonesubfields = 0;
+  std::int32_t userflagmaxlength = 0;
+  std::int32_t keepresult = 0;
+  std::int32_t resultzone = 0;
+  std::int32_t resultregion = 0;
+  std::int32_t resulthost = 0;
+  std::int32_t resulthub = 0;
+  std::int32_t checkcasesensitive = 0;
+  std::int32_t cutinternetflags = 0;
+  std::int32_t splitmailperiodflags = 0;
+  std::int32_t reportnoflags = 0;
+  std::int32_t checkholddown = 0;
+  std::int32_t maxweekhold = 0;
+  std::int32_t maxweekdown = 0;
+  std::int32_t normalflagmaxlength = 0;
+  std::int32_t checkascii = 0;
+  std::int32_t checknumberfield = 0;
+  std::int32_t checkduplicateaka = 0;
+  std::int32_t checknodefieldempty = 0;
+  std::int32_t checklocationfieldempty = 0;
+  std::int32_t checksysopfieldempty = 0;
+  std::int32_t checksysopversusnet = 0;
+  std::int32_t checkphonefieldempty = 0;
+  std::int32_t checkphonesubfields = 0;
+  std::int32_t checkphoneascii = 0;
+  std::int32_t checkphoneversusnet = 0;
+  std::int32_t checkbaudfieldempty = 0;
+  std::int32_t checkbaudrates = 0;
+  std::int32_t checknormalflags = 0;
+  std::int32_t checkmodemflags = 0;
+  std::int32_t checkisdnflags = 0;
+  std::int32_t checkinternetflags = 0;
+  std::int32_t checkotherflags = 0;
+  std::int32_t checkuserflags = 0;
+  std::int32_t checkmodemuserflags = 0;
+  std::int32_t checkisdnuserflags = 0;
+  std::int32_t checkinternetuserflags = 0;
+  std::int32_t checkotheruserflags = 0;
+  std::int32_t stripuserflags = 0;
+  std::int32_t checkuseofuserflag = 0;
+  std::int32_t checknormalflaglength = 0;
+  std::int32_t checkemailaddressinflag = 0;
+  std::int32_t checkncflag = 0;
+  std::int32_t checkredundanthub = 0;
+  std::int32_t hubcomparenode = 0;
+  std::int32_t hubcomparelocation = 0;
+  std::int32_t hubcomparesysop = 0;
+  std::int32_t hubcomparephone = 0;
+  std::int32_t hubcomparebaud = 0;
+  std::int32_t hubcompareflag = 0;
+  std::int32_t checkrules = 0;
+  ConfigList baudrates;
+  ConfigList modemflags;
+  ConfigList modemuserflags;
+  ConfigList isdnflags;
+  ConfigList isdnuserflags;
+  ConfigList internetflags;
+  ConfigList internetuserflags;
+  ConfigList otherflags;
+  ConfigList otheruserflags;
+  std::vector<Rule> rules;
+  std::int32_t rulecount = 0;
+};
+
+// The defaults that hold before the configuration file is read.
+void setdefaults(Settings& settings);

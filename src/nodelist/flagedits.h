@@ -1,0 +1,22 @@
+// The edits the parser makes to an entry's flag text, as functions on a
+// text so that other lines (the redundant-hub candidates) can get the same.
+// Each works on text from offset `from` to its end, commas still in place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct Settings;
+
+// IBN:24554,ITN:60177 becomes IBN,ITN.
+void cutinternetflags(std::string& text, std::size_t from = 0);
+// #02#09 becomes #02,#09 and !08!10 becomes !08,!10.
+void splitmailperiodflags(std::string& text, std::size_t from = 0);
+// Normalises the group of user flags that begins at `from` with its U:
+// UENC,UNEC becomes U,ENC,NEC. True when a comma was put in after the U.
+bool stripuserflags(std::string& text, std::size_t from = 0);
+// Offset at which the user flags begin in a flag text (at their U), or npos.
+std::size_t finduserflags(std::string_view flags, bool casesensitive);
+// All the edits the settings switch on, in the parser's order.
+void editflags(const Settings& settings, std::string& flags);

@@ -1,0 +1,120 @@
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+constexpr std::size_t buffersize = 1 << 16;
+constexpr char ctrlz = 26;
+}  // namespace
+
+TextReader::~TextReader() { close(); }
+
+TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    buffer_ = std::move(other.buffer_);
+    pos_ = other.pos_;
+    end_ = other.end_;
+    filepos_ = other.filepos_;
+    eof_ = other.eof_;
+    lasthadend_ = other.lasthadend_;
+  }
+  return *this;
+}
+
+bool TextReader::open(const std::string& path) {
+  close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  fd_ = fd;
+  buffer_.resize(buffersize);
+  pos_ = end_ = 0;
+  filepos_ = 0;
+  eof_ = false;
+  lasthadend_ = false;
+  return true;
+}
+
+void TextReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TextReader::fill() {
+  if (eof_ || fd_ < 0) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  ssize_t n = 0;
+  do {
+    n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  // A Ctrl-Z ends the text: nothing after it is ever read.
+  const void* z = std::memchr(buffer_.data() + end_, ctrlz, static_cast<std::size_t>(n));
+  filepos_ += n;
+  if (z != nullptr) {
+    const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + end_));
+    filepos_ -= static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept);
+    end_ += kept;
+    eof_ = true;
+    return kept > 0;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool TextReader::readline(std::string& line) {
+  line.clear();
+  std::size_t scanned = pos_;
+  for (;;) {
+    const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+    if (nl != nullptr) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
+      std::size_t stop = at;
+      if (stop > pos_ && buffer_[stop - 1] == '\r') --stop;
+      line.assign(buffer_.data() + pos_, stop - pos_);
+      pos_ = at + 1;
+      lasthadend_ = true;
+      return true;
+    }
+    const std::size_t consumed = end_ - pos_;
+    if (!fill()) {
+      if (end_ == pos_) return false;
+      line.assign(buffer_.data() + pos_, end_ - pos_);
+      pos_ = end_;
+      lasthadend_ = false;
+      return true;
+    }
+    scanned = pos_ + consumed;
+  }
+}
+
+void TextReader::seek(std::int64_t offset) {
+  if (fd_ < 0) return;
+  ::lseek(fd_, offset, SEEK_SET);
+  filepos_ = offset;
+  pos_ = end_ = 0;
+  eof_ = false;
+}

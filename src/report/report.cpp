@@ -1,0 +1,4 @@
+#include "report/report.h"
+
+void choosereportfilename(ProgramFiles&) {}
+void writereport(const Settings&, const RunState&, ProgramFiles&) {}

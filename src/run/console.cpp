@@ -1,0 +1,47 @@
+#include "run/console.h"
+
+#include <cstdio>
+
+void showbanner() {
+  std::printf("\n\n\n");
+  std::printf(" ************************************************\n");
+  std::printf(" *                   %8s                   *\n", "Zorvane");
+  std::printf(" *             %s             *\n", "FTN Nodelist Auditor");
+  std::printf(" *                 Version %4s                 *\n", "0.95");
+  std::printf(" *                                              *\n");
+  std::printf(" *   Zorvane project, MIT licence (%s)    *\n", "Jan 2000");
+  std::printf(" *    Documentation and contact: see README     *\n");
+  std::printf(" ************************************************\n");
+  std::printf("\n\n");
+}
+
+void showusage() {
+  std::printf("\n");
+  std::printf(" usage:   %s %s\n", "Zorvane", "<nodelist>");
+  std::printf("          %s: %s\n", "<nodelist>", "full path of nodelist to be checked");
+  std::printf("\n");
+  std::printf(" Example: %s %s\n", "Zorvane", "/fido/nodelist/nodelist.309");
+  std::printf("          or to check the latest nodelist in a directory:\n");
+  std::printf("          %s %s\n", "Zorvane", "'/fido/nodelist/nodelist.*'");
+  std::printf("\n\n\n");
+}
+
+int checkarguments(int argc, char** argv, ProgramFiles& files) {
+  if (argc < 2) {
+    showusage();
+    return -1;
+  }
+  files.nodelistpath = argv[1];
+  files.nodelistarguments.assign(argv + 1, argv + argc);
+  return 0;
+}
+
+void showgoodbye() {
+  std::printf("\n\n");
+  std::printf(" Thanks for using %s!\n", "Zorvane");
+  std::printf("\n\n");
+}
+
+void showmessage(std::string_view message) {
+  std::printf(" %.*s\n", static_cast<int>(message.size()), message.data());
+}

@@ -1,0 +1,81 @@
+#include "testsupport/programdir.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TempProgramDir::TempProgramDir() {
+  std::string tmpl = (fs::temp_directory_path() / "zorvane-test-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl + "/";
+  fs::copy_file(ZORVANE_BINARY, dir_ + "zorvane");
+}
+
+TempProgramDir::~TempProgramDir() {
+  std::error_code ec;
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir_, ec);
+}
+
+void TempProgramDir::write(const std::string& name, const std::string& content) const {
+  const fs::path p = dir_ + name;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+std::string TempProgramDir::read(const std::string& name) const {
+  std::ifstream in(dir_ + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TempProgramDir::exists(const std::string& name) const { return fs::exists(dir_ + name); }
+
+std::vector<std::string> TempProgramDir::list(const std::string& subdir) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir_ + subdir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunOutput TempProgramDir::run(const std::vector<std::string>& args) const {
+  std::string command = "cd '" + dir_ + "' && ./zorvane";
+  for (const auto& a : args) command += " '" + a + "'";
+  command += " 2>&1";
+  RunOutput out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.console.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  out.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string sourcefile(const std::string& relative) {
+  std::ifstream in(std::string(ZORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string maskstamps(std::string text) {
+  static const std::regex logstamp(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+  static const std::regex reportstamp(R"(Date/Time:   .*)");
+  text = std::regex_replace(text, logstamp, "DD.MM.YYYY HH:MM:SS");
+  return std::regex_replace(text, reportstamp, "Date/Time:   <masked>");
+}
