@@ -2,21 +2,273 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "nodelist/flagedits.h"
 #include "testsupport/workfiles.h"
 
-TEST(ParseEntry, SplitsFieldsAndFlags) {
+namespace {
+
+struct Parsed {
+  int result;
+  NodelistEntry entry;
+  RunState state;
+  std::vector<std::string> records;
+  std::vector<std::string> log;
+};
+
+// Parses the lines in turn with one entry, as the main loop does.
+Parsed parse(const std::vector<std::string>& lines, const Settings& s) {
   TestFiles t;
-  Settings s = defaultsettings();
-  NodelistEntry e;
-  RunState st;
-  ASSERT_EQ(parseline("Hub,100,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,TAB,U,ENC", s, e, st, t.files), 0);
+  Parsed p{};
+  for (const auto& line : lines) {
+    p.result = parseline(line, s, p.entry, p.state, t.files);
+    if (p.result != 0) break;
+  }
+  p.records = t.resultlines();
+  p.log = t.loglines();
+  return p;
+}
+
+std::vector<std::string> texts(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
+}  // namespace
+
+TEST(ParseEntry, SplitsFieldsAndFlags) {
+  const Parsed p = parse({"Hub,100,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,TAB,U,ENC"},
+                         defaultsettings());
+  ASSERT_EQ(p.result, 0);
+  const NodelistEntry& e = p.entry;
   EXPECT_EQ(e.keyword, keywordhub);
   EXPECT_EQ(e.nodefield, "some_bbs");
+  EXPECT_EQ(e.locationfield, "some_town");
+  EXPECT_EQ(e.sysopfield, "sysop_name");
+  EXPECT_EQ(e.phonefield, "49-30-000000");
   EXPECT_EQ(e.baudfield, "9600");
-  EXPECT_EQ(e.tflag, "TAB");
-  ASSERT_EQ(e.normalflagcount, 3);
-  EXPECT_EQ(e.normalflags[2], "tab");
-  ASSERT_EQ(e.userflagcount, 2);
-  EXPECT_EQ(e.userflags[0], "u");
-  EXPECT_EQ(e.userflags[1], "enc");
+  EXPECT_EQ(e.tflag, "TAB");  // keeps the nodelist's case
+  EXPECT_EQ(texts(e.normalflags), (std::vector<std::string>{"cm", "xa", "tab"}));
+  EXPECT_EQ(e.normalflagcount, 3);
+  EXPECT_EQ(texts(e.userflags), (std::vector<std::string>{"u", "enc"}));
+  EXPECT_EQ(e.userflagcount, 2);
+  // The separators became NULs in the one line buffer.
+  EXPECT_EQ(e.line.size(), static_cast<std::size_t>(e.length));
+  EXPECT_EQ(e.line.find(','), std::string::npos);
+  EXPECT_TRUE(p.records.empty());
+}
+
+TEST(ParseEntry, TracksThePosition) {
+  struct Step {
+    const char* line;
+    EntryPosition expected;  // level, keyword, zone, region, host, hub, net, node
+  };
+  const std::vector<Step> steps = {
+      {"Zone,2,Z,L,S,1-1-1,300,CM", {1, 1, 2, 0, 0, 0, 2, 0}},
+      {",7,N,L,S,1-1-1,300,CM", {1, 5, 2, 0, 0, 0, 2, 7}},
+      {"Region,24,R,L,S,1-1-1,300,CM", {2, 2, 2, 24, 0, 0, 24, 0}},
+      {"Host,2410,H,L,S,1-1-1,300,CM", {3, 3, 2, 24, 2410, 0, 2410, 0}},
+      {"Hub,100,H,L,S,1-1-1,300,CM", {4, 4, 2, 24, 2410, 100, 2410, 100}},
+      {",5,N,L,S,1-1-1,300,CM", {4, 5, 2, 24, 2410, 100, 2410, 5}},
+      {"Pvt,6,N,L,S,1-1-1,300,CM", {4, 8, 2, 24, 2410, 100, 2410, 6}},
+      {"Hold,7,N,L,S,1-1-1,300,CM", {4, 6, 2, 24, 2410, 100, 2410, 7}},
+      {"Down,8,N,L,S,1-1-1,300,CM", {4, 7, 2, 24, 2410, 100, 2410, 8}},
+      {"Point,1,N,L,S,1-1-1,300,CM", {4, 9, 2, 24, 2410, 100, 2410, 1}},
+      {"Host,12abc,H,L,S,1-1-1,300,CM", {3, 3, 2, 24, 12, 0, 12, 0}},
+      {",-3,N,L,S,1-1-1,300,CM", {3, 5, 2, 24, 12, 0, 12, -3}},
+      {"Zone,3,Z,L,S,1-1-1,300,CM", {1, 1, 3, 0, 0, 0, 3, 0}},
+  };
+  TestFiles t;
+  const Settings s = defaultsettings();
+  NodelistEntry e;
+  RunState st;
+  for (const Step& step : steps) {
+    ASSERT_EQ(parseline(step.line, s, e, st, t.files), 0) << step.line;
+    const EntryPosition got = positionof(e);
+    const EntryPosition& x = step.expected;
+    EXPECT_EQ(std::vector<int>({got.level, got.keyword, got.zone, got.region, got.host, got.hub, got.net, got.node}),
+              std::vector<int>({x.level, x.keyword, x.zone, x.region, x.host, x.hub, x.net, x.node}))
+        << step.line;
+  }
+}
+
+TEST(ParseEntry, IllegalKeywordOrNumberIsFatal) {
+  struct Case {
+    const char* line;
+    bool casesensitive;
+    const char* console;  // the log line's message and text
+  } cases[] = {
+      {"HUB,100,N,L,S,1-1-1,300,CM", true, "Entry has illegal keyword HUB"},
+      {"Boss,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword boss"},
+      {" ,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword  "},
+      {"Host,abc,N,L,S,1-1-1,300,CM", false, "Entry has illegal number abc"},
+      {"Host,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal number 0"},
+      // The keyword is decoded first.
+      {"Bad,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword bad"},
+  };
+  for (const Case& c : cases) {
+    Settings s = defaultsettings();
+    s.checkcasesensitive = c.casesensitive;
+    const Parsed p = parse({c.line}, s);
+    EXPECT_EQ(p.result, -1) << c.line;
+    ASSERT_EQ(p.log.size(), 1u) << c.line;
+    EXPECT_EQ(p.log[0].substr(0, 3), "!  ");
+    EXPECT_EQ(p.log[0].substr(23), c.console) << c.line;
+  }
+  Settings s = defaultsettings();
+  EXPECT_EQ(parse({"HUB,100,N,L,S,1-1-1,300,CM"}, s).entry.keyword, keywordhub);
+}
+
+TEST(ParseEntry, TooFewFieldsAreCompletedAndReported) {
+  Settings s = defaultsettings();
+  s.reportnoflags = 1;
+  const Parsed p = parse({"Host,240,N,L,S,1-1-1"}, s);
+  ASSERT_EQ(p.result, 0);
+  EXPECT_EQ(p.state.errors, 2);
+  EXPECT_EQ(p.records, (std::vector<std::string>{"0:0:240:0:240/0/3 Too less fields ",
+                                                  "0:0:240:0:240/0/3 No flags. "}));
+  EXPECT_EQ(p.entry.baudfield, "");
+  EXPECT_EQ(p.entry.phonefield, "1-1-1");
+
+  // More than seven commas: every further comma separates one more flag.
+  const Parsed many = parse({",1,N,L,S,1-1-1,300,CM,,XA,"}, defaultsettings());
+  EXPECT_EQ(texts(many.entry.normalflags), (std::vector<std::string>{"cm", "", "xa", ""}));
+}
+
+TEST(ParseEntry, FewerFieldsSettingReadsMissingFieldsAsEmpty) {
+  Settings s = defaultsettings();
+  s.numberfields = 3;
+  const Parsed p = parse({",1,N"}, s);
+  ASSERT_EQ(p.result, 0);
+  EXPECT_EQ(p.state.errors, 0);
+  EXPECT_EQ(p.entry.nodefield, "n");
+  EXPECT_EQ(p.entry.sysopfield, "");
+  EXPECT_EQ(p.entry.baudfield, "");
+  EXPECT_EQ(p.entry.normalflagcount, 0);
+}
+
+TEST(ParseEntry, TFlag) {
+  struct Case {
+    const char* flags;
+    const char* tflag;
+  } cases[] = {
+      {"CM,XA,TAB,U,ENC", "TAB"}, {"XA,T1,TCP", ""},     {"XA,tyz", "tyz"}, {"XA,TyZ", "TyZ"},
+      {"U,TAB", "TAB"},           {"XA,TABC", ""},       {"XA,TA", ""},     {"TAB", "TAB"},
+      {"XA,Tab,tcd", "Tab"},      {"XA,tab,TCD", "TCD"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse({std::string(",1,N,L,S,1-1-1,300,") + c.flags}, defaultsettings());
+    EXPECT_EQ(p.entry.tflag, c.tflag) << c.flags;
+  }
+  // A T in the fields before the flags is not a T flag.
+  EXPECT_EQ(parse({",1,N,L,S,1-1-1,TAB,XA"}, defaultsettings()).entry.tflag, "");
+}
+
+TEST(ParseEntry, UserFlagsAndSwitches) {
+  struct Case {
+    const char* flags;
+    bool strip;
+    std::vector<std::string> normal;
+    std::vector<std::string> user;
+    int ucommainserted;
+    int hasnc;
+  } cases[] = {
+      {"U,NC", false, {}, {"u", "nc"}, 0, 1},
+      {"XA,UNC,XYZ", false, {"xa"}, {"unc", "xyz"}, 0, 1},
+      {"XA,UENC,UNEC", false, {"xa"}, {"uenc", "unec"}, 0, 0},
+      {"XA,UENC,UNEC", true, {"xa"}, {"u", "enc", "nec"}, 1, 0},
+      {"XA,U,ENC,U,XYZ", true, {"xa"}, {"u", "enc", "xyz"}, 0, 0},
+      {"XA,U,ENC,", true, {"xa"}, {"u", "enc"}, 0, 0},
+      {"XA,UNC,XYZ", true, {"xa"}, {"u", "nc", "xyz"}, 1, 1},
+      {"CM,XA", false, {"cm", "xa"}, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Settings s = defaultsettings();
+    s.stripuserflags = c.strip;
+    const Parsed p = parse({std::string(",1,N,L,S,1-1-1,300,") + c.flags}, s);
+    EXPECT_EQ(texts(p.entry.normalflags), c.normal) << c.flags;
+    EXPECT_EQ(texts(p.entry.userflags), c.user) << c.flags;
+    EXPECT_EQ(p.entry.ucommainserted, c.ucommainserted) << c.flags;
+    EXPECT_EQ(p.entry.userflagsstripped, c.strip && !c.user.empty() ? 1 : 0) << c.flags;
+    EXPECT_EQ(p.entry.hasnc, c.hasnc) << c.flags;
+  }
+}
+
+TEST(ParseEntry, CaseSensitiveModeKeepsTheLine) {
+  Settings s = defaultsettings();
+  s.checkcasesensitive = 1;
+  const Parsed p = parse({",1,Node,Loc,Sys,1-1-1,300,CM,XA,u,NC"}, s);
+  EXPECT_EQ(p.entry.nodefield, "Node");
+  // A small u does not open the user flags when case counts.
+  EXPECT_EQ(texts(p.entry.normalflags), (std::vector<std::string>{"CM", "XA", "u", "NC"}));
+  EXPECT_EQ(p.entry.userflagcount, 0);
+}
+
+TEST(ParseEntry, FlagEdits) {
+  Settings s = defaultsettings();
+  s.cutinternetflags = 1;
+  const std::string line = ",1,N,L,S,1-1-1,300,XA,IBN:24554,ITN:60177";
+  const Parsed cut = parse({line}, s);
+  EXPECT_EQ(texts(cut.entry.normalflags), (std::vector<std::string>{"xa", "ibn", "itn"}));
+  EXPECT_EQ(cut.entry.length, static_cast<std::int32_t>(line.size()) - 12);
+
+  // "@" is looked for before the cut removes it.
+  EXPECT_EQ(parse({",1,N,L,S,1-1-1,300,XA,IEM:a@b.example"}, s).entry.hasat, 1);
+
+  Settings split = defaultsettings();
+  split.splitmailperiodflags = 1;
+  EXPECT_EQ(texts(parse({",1,N,L,S,1-1-1,300,#02#09,!08!10,CM"}, split).entry.normalflags),
+            (std::vector<std::string>{"#02", "#09", "!08", "!10", "cm"}));
+}
+
+TEST(FlagEdits, OnAFlagText) {
+  struct Case {
+    const char* in;
+    void (*edit)(std::string&, std::size_t);
+    const char* out;
+  } cases[] = {
+      {"IBN:24554,ITN:60177", cutinternetflags, "IBN,ITN"},
+      {"INA:[2001:db8::1],IBN", cutinternetflags, "INA,IBN"},
+      {"#02#09", splitmailperiodflags, "#02,#09"},
+      {"!08!10#01", splitmailperiodflags, "!08,!10,#01"},
+      {"#02", splitmailperiodflags, "#02"},
+      {"#02,#09", splitmailperiodflags, "#02,#09"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    c.edit(text, 0);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+  std::string user = "UENC,UNEC";
+  EXPECT_TRUE(stripuserflags(user, 0));
+  EXPECT_EQ(user, "U,ENC,NEC");
+  user = "U,ENC,U,XYZ";
+  EXPECT_FALSE(stripuserflags(user, 0));
+  EXPECT_EQ(user, "U,ENC,XYZ");
+}
+
+TEST(ParseEntry, HostSysopFollowsHostZoneAndRegionLines) {
+  Settings s = defaultsettings();
+  s.checkncflag = 1;
+  TestFiles t;
+  NodelistEntry e;
+  RunState st;
+  ASSERT_EQ(parseline("Host,240,N,L,Host_Sysop,1-1-1,300,CM", s, e, st, t.files), 0);
+  EXPECT_EQ(e.hostsysop, "host_sysop");
+  // A Host line without flags still sets the host of its net.
+  ASSERT_EQ(parseline("Host,241,N,L,Other_Host,1-1-1,300", s, e, st, t.files), 0);
+  EXPECT_EQ(e.hostsysop, "other_host");
+  ASSERT_EQ(parseline(",1,N,L,Someone,1-1-1,300,CM", s, e, st, t.files), 0);
+  EXPECT_EQ(e.hostsysop, "other_host");
+  ASSERT_EQ(parseline("Region,24,N,L,Reg,1-1-1,300", s, e, st, t.files), 0);
+  EXPECT_EQ(e.hostsysop, "");
+}
+
+TEST(ParseEntry, LongLinesAreParsedWhole) {
+  std::string flags;
+  for (int i = 0; i < 1000; ++i) flags += ",F" + std::to_string(i);
+  const Parsed p = parse({",1,N,L,S,1-1-1,300" + flags}, defaultsettings());
+  ASSERT_EQ(p.entry.normalflagcount, 1000);
+  EXPECT_EQ(p.entry.normalflags[999], "f999");
 }
