@@ -1,5 +1,7 @@
 #include "run/log.h"
 
+#include <sys/file.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -24,4 +26,8 @@ void writelog(std::FILE* logfile, std::string_view mark, std::string_view messag
   std::fprintf(logfile, "%.*s  %s %.*s %.*s\n", static_cast<int>(mark.size()), mark.data(), stamp,
                static_cast<int>(message.size()), message.data(), static_cast<int>(text.size()), text.data());
   std::fflush(logfile);
+}
+
+bool lockprogramdir(ProgramFiles& files) {
+  return ::flock(::fileno(files.logfile.get()), LOCK_EX | LOCK_NB) == 0;
 }

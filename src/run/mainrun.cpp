@@ -128,6 +128,13 @@ int run(Run& r, int argc, char** argv) {
   if (openlog(r.files) != 0) return 8;
   std::fputs("\n", r.files.logfile.get());
   writelog(r.files.logfile.get(), "*", "Zorvane", "started.");
+  // Two runs in one directory would overwrite each other's work files.
+  if (!lockprogramdir(r.files)) {
+    showmessage("Another run is using this program directory.");
+    writelog(r.files.logfile.get(), "!", "Another run is using this program directory.", "");
+    endlog(r);
+    return 8;
+  }
 
   if (checkarguments(argc, argv, r.files) != 0) {
     writelog(r.files.logfile.get(), "!", "Incorrect use of program.", "");
