@@ -10,32 +10,16 @@
 
 #include "common/text.h"
 #include "testsupport/programdir.h"
+#include "testsupport/parsedlist.h"
 #include "testsupport/workfiles.h"
 
 namespace {
 
-// The entries of a small nodelist segment, parsed in order so that each
-// carries the position of the lines before it; found by their system name.
-class Segment {
+// The small nodelist segment the rules are tried on.
+class Segment : public ParsedList {
  public:
-  Segment(const Settings& settings, ProgramFiles& files) {
-    std::istringstream in(sourcefile("src/rules/testdata/segment.txt"));
-    std::string line;
-    RunState state;
-    while (std::getline(in, line)) {
-      entries_.push_back(entries_.empty() ? NodelistEntry{} : entries_.back());
-      if (parseline(line, settings, entries_.back(), state, files) != 0) throw std::runtime_error(line);
-    }
-  }
-  NodelistEntry& operator[](std::string_view name) {
-    for (NodelistEntry& e : entries_) {
-      if (equalsnocase(e.nodefield, name)) return e;
-    }
-    throw std::runtime_error(std::string(name));
-  }
-
- private:
-  std::deque<NodelistEntry> entries_;  // stable addresses: the fields point into each entry's line
+  Segment(const Settings& settings, ProgramFiles& files)
+      : ParsedList("src/rules/testdata/segment.txt", settings, files) {}
 };
 
 // "if [not] KIND(value) then [not] KIND [or] (values)" as the reader stores it.
