@@ -85,7 +85,7 @@ bool beginswithu(std::string_view flag) { return !flag.empty() && (flag[0] == 'U
 // index answers exact items by hash and walks only the pattern items.
 bool islisted(std::string_view flag, const ConfigList& list, const Settings& settings) {
   if (list.hastflag && istflag(flag, settings)) return true;
-  if (!list.exact.empty() && list.exact.count(std::string(flag)) != 0) return true;
+  if (!list.exact.empty() && list.exact.contains(flag)) return true;
   for (const std::string& item : list.patterns) {
     if (matchespattern(flag, item)) return true;
   }
