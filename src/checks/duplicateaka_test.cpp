@@ -47,9 +47,9 @@ const std::vector<AkaCase> akacases = {
       ",2,B,T,S,P,9600,CM", "Hold,1,C,T,S,P,9600,CM"},
      {"2:24:240:0:240/1/5 Duplicate AKA. "}},
     {"NodeUnderTwoHubs",
-     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM",
-      "Hub,100,H1,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM", ",7,B,T,S,P,9600,CM", "Hub,200,H2,T,S,P,9600,CM",
-      ",6,C,T,S,P,9600,CM", ",5,D,T,S,P,9600,CM"},
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM",
+      ",5,A,T,S,P,9600,CM", ",7,B,T,S,P,9600,CM", "Hub,200,H2,T,S,P,9600,CM", ",6,C,T,S,P,9600,CM",
+      ",5,D,T,S,P,9600,CM"},
      {"2:24:240:100:240/5/5 Duplicate AKA. "}},
     // A Hub line's address is net/hub: a node of that number clashes.
     {"HubAndNodeOfItsNumber",
@@ -104,10 +104,10 @@ TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
   ASSERT_EQ(bytes.size(), 4 * positionsize);
   const unsigned char* last = bytes.data() + 3 * positionsize;
   const std::vector<unsigned char> expected = {
-      3, 0, 0, 0,  6,   0, 0, 0,  // level, keyword
-      2, 0, 0, 0,  24,  0, 0, 0,  // zone, region
-      44, 1, 0, 0, 0,   0, 0, 0,  // host 300, hub
-      44, 1, 0, 0, 5,   0, 0, 0,  // net 300, node
+      3,  0, 0, 0, 6,  0, 0, 0,  // level, keyword
+      2,  0, 0, 0, 24, 0, 0, 0,  // zone, region
+      44, 1, 0, 0, 0,  0, 0, 0,  // host 300, hub
+      44, 1, 0, 0, 5,  0, 0, 0,  // net 300, node
   };
   EXPECT_EQ(std::vector<unsigned char>(last, last + positionsize), expected);
 }

@@ -83,9 +83,8 @@ int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
   // Sorting the record numbers keeps the 100-byte records where they are.
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::memcmp(record(a), record(b), textmax) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return std::memcmp(record(a), record(b), textmax) < 0; });
 
   int found = 0;
   std::size_t groupstart = 0;

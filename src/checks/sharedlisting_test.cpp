@@ -73,8 +73,7 @@ const std::vector<NetCase> netcases = {
      {line("Zone", 2, "z"), line("Region", 24, "same"), line("Host", 240, "h"), line("", 5, "same")},
      {}},
     {"NodeUnderRegionAndNode",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("", 9, "same"), line("Host", 240, "h"),
-      line("", 5, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("", 9, "same"), line("Host", 240, "h"), line("", 5, "same")},
      {}},
     {"ZoneLineAndNode", {line("Zone", 2, "same"), line("Host", 240, "h"), line("", 5, "same")}, {}},
     {"TwoZones",
@@ -85,9 +84,8 @@ const std::vector<NetCase> netcases = {
     {"FirstSortedRecordInThreeNets",
      {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 1, "aaa"),
       line("Host", 241, "h2"), line("", 2, "aaa"), line("Host", 242, "h3"), line("", 3, "aaa")},
-     {"2:24:240:0:240/1/5 {} 2:241 (/2) ", "2:24:240:0:240/1/5 {} 2:242 (/3) ",
-      "2:24:241:0:241/2/5 {} 2:240 (/1) ", "2:24:241:0:241/2/5 {} 2:242 (/3) ",
-      "2:24:242:0:242/3/5 {} 2:240 (/1) ", "2:24:242:0:242/3/5 {} 2:241 (/2) "}},
+     {"2:24:240:0:240/1/5 {} 2:241 (/2) ", "2:24:240:0:240/1/5 {} 2:242 (/3) ", "2:24:241:0:241/2/5 {} 2:240 (/1) ",
+      "2:24:241:0:241/2/5 {} 2:242 (/3) ", "2:24:242:0:242/3/5 {} 2:240 (/1) ", "2:24:242:0:242/3/5 {} 2:241 (/2) "}},
     // A text that begins another is a different text.
     {"PrefixIsNotEqual",
      {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "49-30"), line("Host", 241, "h2"),
@@ -96,10 +94,15 @@ const std::vector<NetCase> netcases = {
     {"EmptyFields",
      {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, ""), line("Host", 241, "h2"), line("", 2, "")},
      {}},
+    // The record holds a zero-ended text: a stray NUL ends it.
+    {"StrayNulEndsTheText",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string("ab\0x", 4)), line("Host", 241, "h2"),
+      line("", 2, std::string("ab\0y", 4))},
+     {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
     // Only the first 64 characters are kept, so these two read alike.
     {"LongTextsCutTo64",
-     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, 'a') + "x"),
-      line("Host", 241, "h2"), line("", 2, std::string(64, 'a') + "y")},
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, 'a') + "x"), line("Host", 241, "h2"),
+      line("", 2, std::string(64, 'a') + "y")},
      {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
 };
 
@@ -129,7 +132,8 @@ TEST_P(SharedListing, ReportsEveryEntryNamingTheOtherNet) {
   EXPECT_EQ(found, static_cast<int>(expected.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SharedListing, testing::Combine(testing::ValuesIn(netcases), testing::ValuesIn(instances)),
+INSTANTIATE_TEST_SUITE_P(Cases, SharedListing,
+                         testing::Combine(testing::ValuesIn(netcases), testing::ValuesIn(instances)),
                          [](const testing::TestParamInfo<std::tuple<NetCase, InstanceCase>>& info) {
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
@@ -138,10 +142,10 @@ TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
   for (const int casesensitive : {0, 1}) {
     ListingRun run;
     run.settings.checkcasesensitive = casesensitive;
-    EXPECT_TRUE(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"),
-                                               line("", 1, "-Unpublished-"), line("Host", 241, "h2"),
-                                               line("", 2, "-Unpublished-")})
-                    .empty())
+    EXPECT_TRUE(
+        run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-Unpublished-"),
+                                       line("Host", 241, "h2"), line("", 2, "-Unpublished-")})
+            .empty())
         << casesensitive;
     // Only the host lines' phones were recorded.
     EXPECT_EQ(run.state.phonecount, 3) << casesensitive;
@@ -151,9 +155,8 @@ TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
 TEST(SharedPhone, OtherSpellingsOfUnpublishedCountWhenCaseSensitive) {
   ListingRun run;
   run.settings.checkcasesensitive = 1;
-  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"),
-                                           line("", 1, "-unpublished-"), line("Host", 241, "h2"),
-                                           line("", 2, "-unpublished-")}),
+  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-unpublished-"),
+                                           line("Host", 241, "h2"), line("", 2, "-unpublished-")}),
             (std::vector<std::string>{"2:0:240:0:240/1/5 Phone also listed in net 2:241 (/2) ",
                                       "2:0:241:0:241/2/5 Phone also listed in net 2:240 (/1) "}));
 }
