@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,10 @@ std::vector<std::string> TempProgramDir::list(const std::string& subdir) const {
   return names;
 }
 
-RunOutput TempProgramDir::run(const std::vector<std::string>& args) const {
-  std::string command = "cd '" + dir_ + "' && ./zorvane";
+RunOutput TempProgramDir::run(const std::vector<std::string>& args, const std::string& shellsetup) const {
+  std::string command = "cd '" + dir_ + "' && ";
+  if (!shellsetup.empty()) command += shellsetup + "; ";
+  command += "exec ./zorvane";
   for (const auto& a : args) command += " '" + a + "'";
   command += " 2>&1";
   RunOutput out;

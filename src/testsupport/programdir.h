@@ -23,8 +23,9 @@ class TempProgramDir {
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
   std::vector<std::string> list(const std::string& subdir = "") const;
-  // Runs the copied executable with the arguments.
-  RunOutput run(const std::vector<std::string>& args) const;
+  // Runs the copied executable with the arguments; shellsetup runs in the
+  // same shell first (ulimit, trap).
+  RunOutput run(const std::vector<std::string>& args, const std::string& shellsetup = "") const;
   // The log file's text.
   std::string log() const { return read("ZORVN.log"); }
 

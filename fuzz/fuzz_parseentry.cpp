@@ -1,0 +1,37 @@
+// parseentry with any settings: the first two bytes choose the switches,
+// the rest is one nodelist line.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "nodelist/parser.h"
+#include "testsupport/workfiles.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::freopen("/dev/null", "w", stdout);  // the parser's console lines
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TestFiles files;
+  if (size < 2) return 0;
+  Settings s = defaultsettings();
+  const std::uint8_t a = data[0], b = data[1];
+  s.checkcasesensitive = a & 1;
+  s.cutinternetflags = (a >> 1) & 1;
+  s.splitmailperiodflags = (a >> 2) & 1;
+  s.stripuserflags = (a >> 3) & 1;
+  s.reportnoflags = (a >> 4) & 1;
+  s.checkncflag = (a >> 5) & 1;
+  s.numberfields = b % 12;  // also 0 and small values
+  NodelistEntry entry;
+  RunState state;
+  // Two passes with one entry: the position and host sysop carry over.
+  const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);
+  for (int pass = 0; pass < 2; ++pass) {
+    entry.line = line;
+    parseentry(s, entry, state, files.files);
+  }
+  std::rewind(files.files.resultfile.get());
+  return 0;
+}
