@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/recordfile.h"
+#include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -110,6 +111,27 @@ TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
       44, 1, 0, 0, 5,  0, 0, 0,  // net 300, node
   };
   EXPECT_EQ(std::vector<unsigned char>(last, last + positionsize), expected);
+}
+
+// The real program with the cross-entry checks on and off: a list full of
+// repeats runs to the end and leaves no work file behind.
+TEST(CrossEntryRun, WorkFilesAreGoneWithTheChecksOnAndOff) {
+  const std::string list =
+      "Zone,2,Z,L,Zc,1-1-1,300,CM\r\n"
+      "Host,240,H,L,Shared_Sysop,49-1-1,300,CM\r\n"
+      ",5,N,L,Other,49-2-2,300,CM\r\n"
+      ",5,N,L,Other,49-2-2,300,CM\r\n"
+      "Point,5,P,L,Other,-Unpublished-,300,CM\r\n"
+      "Host,241,H,L,Shared_Sysop,49-1-1,300,CM\r\n"
+      "Hold,7,N,L,Third,49-2-2,300,CM\r\n";
+  for (const char* checks : {"checkduplicateaka\nchecksysopversusnet\ncheckphoneversusnet\n", ""}) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", std::string("[general]\n[checks]\n") + checks);
+    dir.write("list", list);
+    const RunOutput out = dir.run({"list"});
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp"}) EXPECT_FALSE(dir.exists(name)) << name;
+  }
 }
 
 }  // namespace
