@@ -39,12 +39,13 @@ std::int32_t weeksof(const Record& r) { return getint32(r.data() + weeksoffset);
 
 std::int32_t clampweeks(std::int64_t weeks) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(weeks, std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max()));
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 std::vector<Record> torecords(const unsigned char* data, std::size_t count) {
   std::vector<Record> records(count);
-  for (std::size_t i = 0; i < count; ++i) std::memcpy(records[i].data(), data + i * holddownrecordsize, holddownrecordsize);
+  for (std::size_t i = 0; i < count; ++i)
+    std::memcpy(records[i].data(), data + i * holddownrecordsize, holddownrecordsize);
   return records;
 }
 
@@ -140,12 +141,23 @@ bool writenewhistory(const ProgramFiles& files, const Header& header, const std:
   return ok;
 }
 
-void savehistory(ProgramFiles& files, RunState& state, const std::vector<Record>& records,
+bool savehistory(ProgramFiles& files, RunState& state, const std::vector<Record>& records,
                  const HistoryWriter& writer) {
-  if (writenewhistory(files, makeheader(state, records.size()), records, writer)) return;
+  if (writenewhistory(files, makeheader(state, records.size()), records, writer)) return true;
   showmessage("Could not write hold/down data.");
   writelog(files.logfile.get(), "!", "Could not write hold/down data.", "");
   state.holddownwritefailed = true;
+  return false;
+}
+
+bool recreate(ProgramFiles& files, RunState& state, const HistoryWriter& writer) {
+  files.holddowndatfile.reset();
+  return savehistory(files, state, thisrunrecords(state, files), writer);
+}
+
+// A history that could not be written is not said to be re-created.
+void startover(ProgramFiles& files, RunState& state, const HistoryWriter& writer, std::string_view why) {
+  if (recreate(files, state, writer)) writelog(files.logfile.get(), "*", why, "");
 }
 
 }  // namespace
@@ -192,22 +204,19 @@ int updateholddown(const Settings& settings, RunState& state, ProgramFiles& file
       recreateholddown(files, state, writer);
       return 0;
     case Stored::damaged:
-      writelog(files.logfile.get(), "*", "Hold/down data damaged. Hold/down data re-created.", "");
-      recreateholddown(files, state, writer);
+      startover(files, state, writer, "Hold/down data damaged. Hold/down data re-created.");
       return 0;
     case Stored::read:
       break;
   }
   if (stored.idtext != storedid(state.idtext)) {
-    recreateholddown(files, state, writer);
-    writelog(files.logfile.get(), "*", "ID mismatch. Hold/down data re-created.", "");
+    startover(files, state, writer, "ID mismatch. Hold/down data re-created.");
     return 0;
   }
   const std::int32_t storeddays = daycount(stored.day, stored.month, stored.year);
   const std::int32_t days = daycount(state.day, state.month, state.year);
   if (days < storeddays) {
-    writelog(files.logfile.get(), "*", "Date mismatch. Hold/down data re-created.", "");
-    recreateholddown(files, state, writer);
+    startover(files, state, writer, "Date mismatch. Hold/down data re-created.");
     return 0;
   }
   // A later list moves the weeks on; the same list again only looks up
@@ -243,6 +252,5 @@ int updateholddown(const Settings& settings, RunState& state, ProgramFiles& file
 void recreateholddown(ProgramFiles& files, RunState& state) { recreateholddown(files, state, HistoryWriter{}); }
 
 void recreateholddown(ProgramFiles& files, RunState& state, const HistoryWriter& writer) {
-  files.holddowndatfile.reset();
-  savehistory(files, state, thisrunrecords(state, files), writer);
+  recreate(files, state, writer);
 }

@@ -55,8 +55,8 @@ void selectnodelist(ProgramFiles& files) {
     for (const std::string& argument : files.nodelistarguments)
       if (isregularfile(argument)) candidates.push_back(argument);
   } else {
-    candidates = findmatchingfiles(files.nodelistarguments.empty() ? files.nodelistpath
-                                                                    : files.nodelistarguments.front());
+    candidates =
+        findmatchingfiles(files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front());
   }
   files.nodelistpath.clear();
   std::int64_t reference = 0;
@@ -124,6 +124,6 @@ std::int32_t daycount(std::int32_t day, std::int32_t month, std::int32_t year) {
   n += day;
   if (n > 577737) n -= 10;
   n += 1721423;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
