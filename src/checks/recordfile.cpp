@@ -18,7 +18,7 @@ std::int32_t getint32(const unsigned char* p) {
 
 void putposition(unsigned char* p, const EntryPosition& e) {
   const std::int32_t values[8] = {e.level, e.keyword, e.zone, e.region, e.host, e.hub, e.net, e.node};
-  for (int i = 0; i < 8; ++i) putint32(p + 4 * i, values[i]);
+  for (std::size_t i = 0; i < 8; ++i) putint32(p + 4 * i, values[i]);
 }
 
 EntryPosition getposition(const unsigned char* p) {

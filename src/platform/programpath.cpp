@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 std::string executablepath(const char* argv0) {
@@ -11,9 +12,6 @@ std::string executablepath(const char* argv0) {
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n > 0) return std::string(buffer.data(), static_cast<std::size_t>(n));
   if (argv0 == nullptr) return {};
-  char* resolved = ::realpath(argv0, nullptr);
-  if (resolved == nullptr) return argv0;
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(argv0, nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string(argv0);
 }
