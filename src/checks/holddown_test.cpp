@@ -427,3 +427,46 @@ TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
     EXPECT_FALSE(s.newfileleft());
   }
 }
+
+namespace {
+
+// A run of the program on the fixture list with the given identification line.
+RunOutput runprogram(const TempProgramDir& dir, const std::string& idline) {
+  dir.write("nodelist.txt", idline + "\r\n" + sourcefile("src/checks/testdata/holddown_net240.txt"));
+  return dir.run({"nodelist.txt"});
+}
+
+}  // namespace
+
+TEST(HoldDownProgram, HistoryLastsFromRunToRun) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckholddown\n");
+  std::string hub101;
+  for (int v : {4, 6, 2, 24, 240, 100, 240, 101, 3}) hub101 += le32(v);
+  const std::string third =
+      header(testnet, 2023, 1, 20, 20, 3) + record240(6, 5, 3) + record240(7, 6, 3) + hub101;
+  for (const std::string& idline : {week1, week2, week3, week3}) {
+    const RunOutput out = runprogram(dir, idline);
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+  }
+  EXPECT_EQ(dir.read("HoldDown.dat"), third);
+  EXPECT_FALSE(dir.exists("HoldDown.tmp"));
+  EXPECT_FALSE(dir.exists("HoldDown.dat.new"));
+}
+
+TEST(HoldDownProgram, HistoryThatCannotBeWrittenEndsTheRunWithCode8) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckholddown\n");
+  dir.write("HoldDown.dat/inside", "");
+  const RunOutput out = runprogram(dir, week1);
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_NE(out.console.find("\n Could not write hold/down data.\n"), std::string::npos) << out.console;
+  EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
+  const std::string log = maskstamps(dir.log());
+  EXPECT_NE(log.find("!  DD.MM.YYYY HH:MM:SS Could not write hold/down data. \n"
+                     "*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(dir.read("HoldDown.dat/inside"), "");
+  for (const char* name : {"Result", "HoldDown.tmp", "HoldDown.dat.new"}) EXPECT_FALSE(dir.exists(name)) << name;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
 TEST(DayCount, JulianAndGregorianDates) {
@@ -200,4 +201,26 @@ TEST(SelectNodelist, LongFirstLineIsCutBeforeItsDateIsRead) {
   t.writefile("nodelist.a", ";A " + pad + " Friday, December 29, 2023 -- Day number 363\r\n");
   t.writefile("nodelist.b", nodelistof(2));
   EXPECT_EQ(choose(t.files, {t.dir() + "nodelist.*"}), t.dir() + "nodelist.b");
+}
+
+TEST(SelectNodelistProgram, PatternOrItsShellExpansionChecksTheNewest) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\n[checks]\n");
+  dir.write("lists/nodelist.302", nodelistof(302));
+  dir.write("lists/nodelist.316", nodelistof(316));
+  dir.write("lists/nodelist.309", nodelistof(309));
+  const std::vector<std::vector<std::string>> commandlines = {
+      {"lists/nodelist.*"},
+      {"lists/nodelist.302", "lists/nodelist.309", "lists/nodelist.316"},
+  };
+  for (const auto& arguments : commandlines) {
+    const RunOutput out = dir.run(arguments);
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    EXPECT_NE(out.console.find(" Checking nodelist lists/nodelist.316\n"), std::string::npos) << out.console;
+    EXPECT_NE(out.console.find(" ;A TestNet Nodelist for Friday, November 12, 2023 -- Day number 316 : 12345\n"),
+              std::string::npos);
+  }
+  const RunOutput none = dir.run({"lists/nodelist.4*"});
+  EXPECT_EQ(none.exitcode, 8);
+  EXPECT_NE(none.console.find(" Could not open nodelist ()\n"), std::string::npos) << none.console;
 }
