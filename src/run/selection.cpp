@@ -55,8 +55,11 @@ void selectnodelist(ProgramFiles& files) {
     for (const std::string& argument : files.nodelistarguments)
       if (isregularfile(argument)) candidates.push_back(argument);
   } else {
-    candidates =
-        findmatchingfiles(files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front());
+    const std::string& pattern =
+        files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front();
+    candidates = findmatchingfiles(pattern);
+    // A plain name with "[" or "?" in it need not match itself as a pattern.
+    if (candidates.empty() && isregularfile(pattern)) candidates.push_back(pattern);
   }
   files.nodelistpath.clear();
   std::int64_t reference = 0;

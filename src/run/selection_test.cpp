@@ -160,6 +160,9 @@ TEST(SelectNodelist, OnlyVisibleRegularFilesThatMatch) {
   EXPECT_EQ(choose(t.files, {t.dir() + "nodelist.999"}), "");
   EXPECT_EQ(choose(t.files, {t.dir() + "nodelist.363"}), "");
   EXPECT_EQ(choose(t.files, {t.dir() + "nodelist.302/"}), "");
+  // A plain name that reads as a pattern but matches nothing is itself.
+  t.writefile("list[1]", nodelistof(302));
+  EXPECT_EQ(choose(t.files, {t.dir() + "list[1]"}), t.dir() + "list[1]");
 }
 
 TEST(SelectNodelist, UnreadableCandidateIsPassedOver) {
