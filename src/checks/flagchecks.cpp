@@ -52,14 +52,26 @@ constexpr ListStep userlists[] = {
 
 // Looks every flag up in the lists whose switch is on; sets the class of the
 // list that knows it, reports it under message when none does.
+bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings);
+
 template <std::size_t N>
 int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
                const Settings& settings, ProgramFiles& files, std::string_view message) {
   int written = 0;
   for (const std::string_view flag : flags) {
+    // One hash lookup tells which lists hold the flag as an exact item.
+    std::uint8_t exact = 0;
+    if (settings.flaglistsindexed) {
+      const auto found = settings.exactflaglists.find(flag);
+      if (found != settings.exactflaglists.end()) exact = found->second;
+    }
+    const auto listed = [&](ConfigList Settings::*list) {
+      if (!settings.flaglistsindexed) return islisted(flag, settings.*list, settings);
+      return (exact & flaglistbit(list)) != 0 || listedbypattern(flag, settings.*list, settings);
+    };
     bool known = false;
     for (const ListStep& step : lists) {
-      if (!(settings.*step.onswitch) || !islisted(flag, settings.*step.list, settings)) continue;
+      if (!(settings.*step.onswitch) || !listed(step.list)) continue;
       if (step.connectclass != nullptr) entry.*step.connectclass = 1;
       known = true;
       break;
@@ -84,13 +96,18 @@ bool beginswithu(std::string_view flag) { return !flag.empty() && (flag[0] == 'U
 // A yes/no question, so the items need not be tried in list order: the
 // index answers exact items by hash and walks only the pattern items.
 bool islisted(std::string_view flag, const ConfigList& list, const Settings& settings) {
+  return (!list.exact.empty() && list.exact.contains(flag)) || listedbypattern(flag, list, settings);
+}
+
+namespace {
+bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings) {
   if (list.hastflag && istflag(flag, settings)) return true;
-  if (!list.exact.empty() && list.exact.contains(flag)) return true;
   for (const std::string& item : list.patterns) {
     if (matchespattern(flag, item)) return true;
   }
   return false;
 }
+}  // namespace
 
 int checknormalflags(NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
   return checkflags(entry, entry.normalflags, normallists, settings, files, "Unknown normal flag");

@@ -156,6 +156,8 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
       {"ina", false, 0, 0, 0},     // only in the list whose switch is off
       {"zzz", false, 0, 0, 0},
   };
+  // The same answers with the reader's combined index of exact items.
+  for (const bool indexed : {false, true})
   for (const Case& c : cases) {
     FlagFixture f;
     f.settings.checkotherflags = f.settings.checkmodemflags = f.settings.checkisdnflags =
@@ -166,6 +168,7 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
     f.settings.internetflags = listof({"ibn*"});
     f.settings.checkisdnuserflags = 1;
     f.settings.isdnuserflags = listof({"ina"});  // a user list knows no normal flag
+    if (indexed) indexflaglists(f.settings);
     f.parse(head + c.flag);
     EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), c.known ? 0 : 1) << c.flag;
     EXPECT_EQ(f.entry.connectanalog, c.analog) << c.flag;
@@ -281,6 +284,7 @@ TEST(CheckUserFlags, FirstUserListWinsAndSetsItsClass) {
   f.settings.internetuserflags = listof({"ivm"});
   f.settings.checkinternetflags = 1;
   f.settings.internetflags = listof({"nope"});  // normal lists know no user flag
+  indexflaglists(f.settings);  // as the reader leaves them
   f.parse(head + "CM,U,BOTH,ISDX,NOPE");
   EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 1);
   EXPECT_EQ(f.findings(), Strings{"Unknown user flag nope"});

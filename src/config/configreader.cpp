@@ -253,6 +253,7 @@ void readconfiguration(ProgramFiles& files, Settings& settings) {
       logconfig(files, section.empty);
     }
   }
+  indexflaglists(settings);
   if (findsection(file, "[rules]") == sectionmissing) {
     logconfig(files, "[rules] not configured.");
   } else {

@@ -2,6 +2,8 @@
 
 #include "common/text.h"
 
+#include <iterator>
+
 bool ConfigList::add(std::string_view item) {
   if (item.empty()) return false;
   std::string text(item);
@@ -30,4 +32,27 @@ void setdefaults(Settings& settings) {
   settings.userflagmaxlength = 32;
   settings.maxweekhold = 2;
   settings.maxweekdown = 2;
+}
+
+namespace {
+constexpr ConfigList Settings::*flaglists[] = {
+    &Settings::otherflags,     &Settings::modemflags,     &Settings::isdnflags,     &Settings::internetflags,
+    &Settings::otheruserflags, &Settings::modemuserflags, &Settings::isdnuserflags, &Settings::internetuserflags,
+};
+}  // namespace
+
+std::uint8_t flaglistbit(ConfigList Settings::*list) {
+  for (std::size_t i = 0; i < std::size(flaglists); ++i) {
+    if (flaglists[i] == list) return static_cast<std::uint8_t>(1u << i);
+  }
+  return 0;
+}
+
+void indexflaglists(Settings& settings) {
+  settings.exactflaglists.clear();
+  for (std::size_t i = 0; i < std::size(flaglists); ++i) {
+    for (const std::string& item : (settings.*flaglists[i]).exact)
+      settings.exactflaglists[item] |= static_cast<std::uint8_t>(1u << i);
+  }
+  settings.flaglistsindexed = true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct TextHash {
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+using TextMap = std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>>;
 
 // The items of one list section, in file order, without duplicates. Beside
 // the items it keeps an index for fast lookups: exact items in a hash set,
@@ -134,7 +136,16 @@ struct Settings {
   ConfigList otheruserflags;
   std::vector<Rule> rules;
   std::int32_t rulecount = 0;
+  // Which of the eight flag lists hold a flag as an exact item (one bit
+  // per list, flaglistbit), so that a flag is hashed once however many
+  // lists are consulted. Built by indexflaglists after the lists are read.
+  TextMap exactflaglists;
+  bool flaglistsindexed = false;
 };
+
+// The bit of each flag list in Settings::exactflaglists.
+std::uint8_t flaglistbit(ConfigList Settings::*list);
+void indexflaglists(Settings& settings);
 
 // The defaults that hold before the configuration file is read.
 void setdefaults(Settings& settings);

@@ -128,10 +128,39 @@ bool arealistvalue(std::string_view value, const NodelistEntry& e) {
   return true;
 }
 
+// A pattern taken apart once: where its first wildcard is, and whether a
+// "*" follows (then only the text before the first wildcard counts).
+struct Pattern {
+  std::string_view text;
+  std::size_t wild = std::string_view::npos;
+  bool star = false;
+};
+
+Pattern compilepattern(std::string_view text) {
+  Pattern p{text};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '*' && c != '?') continue;
+    if (p.wild == std::string_view::npos) p.wild = i;
+    if (c == '*') {
+      p.star = true;
+      break;
+    }
+  }
+  return p;
+}
+
+bool matches(std::string_view text, const Pattern& p) {
+  if (p.wild == std::string_view::npos) return text == p.text;
+  if (!p.star && text.size() != p.text.size()) return false;
+  return text.starts_with(p.text.substr(0, p.wild));
+}
+
 bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
-  const auto matches = [pattern](std::string_view flag) { return matchtext(flag, pattern) == 1; };
-  return std::any_of(e.normalflags.begin(), e.normalflags.end(), matches) ||
-         std::any_of(e.userflags.begin(), e.userflags.end(), matches);
+  const Pattern p = compilepattern(pattern);
+  const auto match = [&p](std::string_view flag) { return matches(flag, p); };
+  return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
+         std::any_of(e.userflags.begin(), e.userflags.end(), match);
 }
 
 // One value of the given kind; `inlist` selects the list form of the area
@@ -160,12 +189,7 @@ int testvalue(std::int32_t kind, std::string& value, bool inlist, const Nodelist
 }  // namespace
 
 int matchtext(std::string_view text, std::string_view pattern) {
-  const std::size_t wild = pattern.find_first_of("*?");
-  if (wild == std::string_view::npos) return text == pattern ? 1 : 0;
-  const std::string_view prefix = pattern.substr(0, wild);
-  if (!text.starts_with(prefix)) return 0;
-  if (pattern.find('*') != std::string_view::npos) return 1;
-  return text.size() == pattern.size() ? 1 : 0;
+  return matches(text, compilepattern(pattern)) ? 1 : 0;
 }
 
 int testcondition(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
