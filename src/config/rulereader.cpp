@@ -1,5 +1,136 @@
 #include "config/rulereader.h"
 
-void readrules(TextReader&, Settings&, ProgramFiles&) {}
-int parserule(std::string&, Rule&, const Settings&, ProgramFiles&) { return 2; }
-int rulekindof(std::string_view) { return -1; }
+#include <array>
+
+#include "common/text.h"
+#include "run/log.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 11> kindwords{
+    "position", "area", "keyword", "node", "location", "sysop", "phone", "baud", "flag", "connect", "tflag",
+};
+
+constexpr int accepted = 1;
+constexpr int incorrect = 2;
+
+// A cursor over the rule line; words of the language are prefixes compared
+// without regard to case, so nothing has to follow them.
+struct Cursor {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  void skipwhite() {
+    while (pos < text.size() && iswhite(text[pos])) ++pos;
+  }
+  bool take(std::string_view word) {
+    if (!startswithnocase(text.substr(pos), word)) return false;
+    pos += word.size();
+    return true;
+  }
+  bool at(char c) const { return pos < text.size() && text[pos] == c; }
+  std::size_t find(char c) const { return text.find(c, pos); }
+};
+
+// T-flag values keep their case; all others follow checkcasesensitive.
+void applycaserule(std::string& value, int kind, const Settings& settings) {
+  if (!settings.checkcasesensitive && kind != rulekindtflag) lowercase(value);
+}
+
+int parse(std::string_view line, Rule& rule, const Settings& settings) {
+  Cursor c{line};
+
+  c.skipwhite();
+  if (!c.take("if")) return incorrect;
+  c.skipwhite();
+  rule.conditionsense = c.take("not") ? sensenegated : senseplain;
+
+  c.skipwhite();
+  const std::size_t open = c.find('(');
+  if (open == std::string_view::npos) return incorrect;
+  rule.conditionkind = rulekindof(striptrailingwhite(line.substr(c.pos, open - c.pos)));
+  if (rule.conditionkind == rulekindnone) return incorrect;
+  const std::size_t close = line.find(')', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return incorrect;
+  rule.conditionvalue = line.substr(open + 1, close - open - 1);
+  applycaserule(rule.conditionvalue, rule.conditionkind, settings);
+  c.pos = close + 1;
+
+  c.skipwhite();
+  if (!c.take("then")) return incorrect;
+  c.skipwhite();
+  rule.consequencesense = c.take("not") ? consequencenegated : consequenceplain;
+
+  c.skipwhite();
+  const std::size_t wordstart = c.pos;
+  while (c.pos < line.size() && !iswhite(line[c.pos])) ++c.pos;
+  // The consequence word must be followed by white space.
+  if (c.pos == line.size()) return incorrect;
+  rule.consequencekind = rulekindof(line.substr(wordstart, c.pos - wordstart));
+  if (rule.consequencekind == rulekindnone) return incorrect;
+
+  c.skipwhite();
+  if (c.at('(')) {
+    rule.combination = combinationallof;
+  } else if (c.take("or")) {
+    rule.combination = combinationanyof;
+  } else if (c.take("and")) {
+    rule.combination = combinationallof;
+  } else {
+    return incorrect;
+  }
+
+  // Whatever stands between the connective and "(" and after ")" is ignored.
+  const std::size_t listopen = c.find('(');
+  if (listopen == std::string_view::npos) return incorrect;
+  const std::size_t listclose = line.find(')', listopen + 1);
+  if (listclose == std::string_view::npos || listclose == listopen + 1) return incorrect;
+  const std::string_view list = line.substr(listopen + 1, listclose - listopen - 1);
+
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? list.size() : comma;
+    if (end > start) {
+      std::string value(list.substr(start, end - start));
+      applycaserule(value, rule.consequencekind, settings);
+      rule.values.push_back(std::move(value));
+      ++rule.valuecount;
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return rule.valuecount == 0 ? incorrect : accepted;
+}
+
+}  // namespace
+
+int rulekindof(std::string_view word) {
+  for (std::size_t i = 0; i < kindwords.size(); ++i) {
+    if (equalsnocase(word, kindwords[i])) return static_cast<int>(i) + 1;
+  }
+  return rulekindnone;
+}
+
+int parserule(std::string& line, Rule& rule, const Settings& settings, ProgramFiles& files) {
+  rule = Rule{};
+  const int result = parse(line, rule, settings);
+  if (result == incorrect) writelog(files.logfile.get(), "*", "Incorrect rule found in configuration file.", "");
+  return result;
+}
+
+void readrules(TextReader& configfile, Settings& settings, ProgramFiles& files) {
+  settings.rulecount = 0;
+  settings.rules.clear();
+  Rule rule;
+  std::string line;
+  while (configfile.readline(line)) {
+    const std::string_view rest = skipwhite(line);
+    if (rest.empty() || rest.front() == ';') continue;
+    if (rest.front() == '[') break;
+    if (parserule(line, rule, settings, files) == accepted) {
+      settings.rules.push_back(std::move(rule));
+      ++settings.rulecount;
+    }
+  }
+}
