@@ -169,7 +169,8 @@ KeyValue splitkeyvalue(std::string_view line) {
 void applygeneralkey(Settings& settings, std::string_view key, std::optional<std::string_view> value) {
   for (const NamedField& n : generalnumbers) {
     if (key == n.key) {
-      if (value) settings.*n.field = readinteger(*value);
+      // Trailing blanks alone are no value.
+      if (value && !value->empty()) settings.*n.field = readinteger(*value);
       return;
     }
   }

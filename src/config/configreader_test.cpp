@@ -236,6 +236,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"numberfields 12abc", &Settings::numberfields, 12},
       {"numberfields abc", &Settings::numberfields, 0},
       {"numberfields", &Settings::numberfields, 8},
+      // Blanks after the key are no value: an invisible blank must not zero it.
+      {"numberfields  ", &Settings::numberfields, 8},
       {"numberfields=5", &Settings::numberfields, 8},
       {"  numberfields 5", &Settings::numberfields, 8},
       {"numberfields5", &Settings::numberfields, 8},

@@ -4,18 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+// Hashes std::string and std::string_view alike, so that a lookup by view
+// builds no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 // The items of one list section, in file order, without duplicates. Beside
 // the items it keeps an index for fast lookups: exact items in a hash set,
 // the "*" and "?" items in order, and whether the "tflag" item is present.
 struct ConfigList {
   std::vector<std::string> items;
-  std::unordered_set<std::string> seen;   // every item
-  std::unordered_set<std::string> exact;  // items without "*" or "?", not "tflag"
+  TextSet seen;   // every item
+  TextSet exact;  // items without "*" or "?", not "tflag"
   std::vector<std::string> patterns;      // items with "*" or "?", in order
   bool hastflag = false;
 

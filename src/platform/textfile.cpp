@@ -113,6 +113,12 @@ bool TextReader::readline(std::string& line) {
 
 void TextReader::seek(std::int64_t offset) {
   if (fd_ < 0) return;
+  // Going back within the buffer (after a read-ahead) needs no new read.
+  const std::int64_t bufferstart = filepos_ - static_cast<std::int64_t>(end_);
+  if (offset >= bufferstart && offset <= filepos_) {
+    pos_ = static_cast<std::size_t>(offset - bufferstart);
+    return;
+  }
   ::lseek(fd_, offset, SEEK_SET);
   filepos_ = offset;
   pos_ = end_ = 0;

@@ -1,5 +1,185 @@
 #include "rules/conditions.h"
 
-int matchtext(std::string_view, std::string_view) { return 0; }
-int testcondition(Rule&, const NodelistEntry&, const Settings&, ProgramFiles&) { return 0; }
-int testconsequence(Rule&, const NodelistEntry&, const Settings&, ProgramFiles&) { return 0; }
+#include <algorithm>
+#include <string>
+
+#include "common/text.h"
+#include "run/log.h"
+
+namespace {
+
+struct Word {
+  std::string_view text;
+  std::int32_t code;
+};
+
+constexpr Word positionwords[] = {{"zia", 1}, {"ria", 2}, {"host", 3}, {"hub", 4}};
+
+constexpr Word keywordwords[] = {
+    {"zone", keywordzone}, {"region", keywordregion}, {"host", keywordhost},
+    {"hub", keywordhub},   {"node", keywordnode},     {"hold", keywordhold},
+    {"down", keyworddown}, {"pvt", keywordpvt},       {"point", keywordpoint},
+};
+
+enum ConnectWord : std::int32_t {
+  connectanalogword = 1,
+  connectisdnword,
+  connectinternetword,
+  connectanalogonlyword,
+  connectisdnonlyword,
+  connectinternetonlyword,
+};
+
+constexpr Word connectwords[] = {
+    {"analog", connectanalogword},         {"isdn", connectisdnword},
+    {"internet", connectinternetword},     {"analogonly", connectanalogonlyword},
+    {"isdnonly", connectisdnonlyword},     {"internetonly", connectinternetonlyword},
+};
+
+template <std::size_t N>
+std::int32_t wordcode(std::string_view value, const Word (&words)[N]) {
+  for (const Word& w : words) {
+    if (w.text == value) return w.code;
+  }
+  return 0;
+}
+
+bool connectholds(std::int32_t word, const NodelistEntry& e) {
+  const bool a = e.connectanalog != 0;
+  const bool i = e.connectisdn != 0;
+  const bool n = e.connectinternet != 0;
+  switch (word) {
+    case connectanalogword: return a;
+    case connectisdnword: return i;
+    case connectinternetword: return n;
+    case connectanalogonlyword: return a && !i && !n;
+    case connectisdnonlyword: return i && !a && !n;
+    case connectinternetonlyword: return n && !a && !i;
+    default: return false;
+  }
+}
+
+int incorrectvalue(ProgramFiles& files) {
+  writelog(files.logfile.get(), "*", "Incorrect rule found in configuration file.", "");
+  return -1;
+}
+
+// The value is lower-cased in the rule itself, so later messages show the
+// form that was compared.
+int testword(std::int32_t kind, std::string& value, const NodelistEntry& e, ProgramFiles& files) {
+  lowercase(value);
+  std::int32_t code = 0;
+  switch (kind) {
+    case rulekindposition:
+      code = wordcode(value, positionwords);
+      if (code != 0) return e.level == code ? 1 : 0;
+      break;
+    case rulekindkeyword:
+      code = wordcode(value, keywordwords);
+      if (code != 0) return e.keyword == code ? 1 : 0;
+      break;
+    case rulekindconnect:
+      code = wordcode(value, connectwords);
+      if (code != 0) return connectholds(code, e) ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+  return incorrectvalue(files);
+}
+
+// The next part of an area value: the text after the ":" at or after
+// `from`, or false when there is none.
+bool nextpart(std::string_view value, std::size_t& from, std::int32_t& number) {
+  const std::size_t colon = value.find(':', from);
+  if (colon == std::string_view::npos) return false;
+  from = colon + 1;
+  number = readinteger(value.substr(from));
+  return true;
+}
+
+// In a condition a zero region or host stands for that part alone.
+bool areacondition(std::string_view value, const NodelistEntry& e) {
+  const std::int32_t zone = readinteger(value);
+  if (zone == 0) return true;
+  if (zone != e.zone) return false;
+  const std::int32_t wanted[] = {e.region, e.host, e.hub};
+  std::size_t from = 0;
+  for (const std::int32_t have : wanted) {
+    std::int32_t part = 0;
+    if (!nextpart(value, from, part)) return true;
+    if (part != 0 && part != have) return false;
+  }
+  return true;
+}
+
+// In a list value a zero (or missing) part ends the comparison with a match.
+bool arealistvalue(std::string_view value, const NodelistEntry& e) {
+  const std::int32_t zone = readinteger(value);
+  if (zone == 0) return true;
+  if (zone != e.zone) return false;
+  const std::int32_t wanted[] = {e.region, e.host, e.hub};
+  std::size_t from = 0;
+  for (const std::int32_t have : wanted) {
+    std::int32_t part = 0;
+    if (!nextpart(value, from, part) || part == 0) return true;
+    if (part != have) return false;
+  }
+  return true;
+}
+
+bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
+  const auto matches = [pattern](std::string_view flag) { return matchtext(flag, pattern) == 1; };
+  return std::any_of(e.normalflags.begin(), e.normalflags.end(), matches) ||
+         std::any_of(e.userflags.begin(), e.userflags.end(), matches);
+}
+
+// One value of the given kind; `inlist` selects the list form of the area
+// test.
+int testvalue(std::int32_t kind, std::string& value, bool inlist, const NodelistEntry& e, ProgramFiles& files) {
+  switch (kind) {
+    case rulekindposition:
+    case rulekindkeyword:
+    case rulekindconnect:
+      return testword(kind, value, e, files);
+    case rulekindarea:
+      return (inlist ? arealistvalue(value, e) : areacondition(value, e)) ? 1 : 0;
+    case rulekindnode: return matchtext(e.nodefield, value);
+    case rulekindlocation: return matchtext(e.locationfield, value);
+    case rulekindsysop: return matchtext(e.sysopfield, value);
+    case rulekindphone: return matchtext(e.phonefield, value);
+    case rulekindbaud: return matchtext(e.baudfield, value);
+    case rulekindflag: return anyflagmatches(e, value) ? 1 : 0;
+    case rulekindtflag: return matchtext(e.tflag, value);
+    default:
+      // The reader accepts no other kind; a hand-made record is not trusted.
+      return incorrectvalue(files);
+  }
+}
+
+}  // namespace
+
+int matchtext(std::string_view text, std::string_view pattern) {
+  const std::size_t wild = pattern.find_first_of("*?");
+  if (wild == std::string_view::npos) return text == pattern ? 1 : 0;
+  const std::string_view prefix = pattern.substr(0, wild);
+  if (!text.starts_with(prefix)) return 0;
+  if (pattern.find('*') != std::string_view::npos) return 1;
+  return text.size() == pattern.size() ? 1 : 0;
+}
+
+int testcondition(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
+  return testvalue(rule.conditionkind, rule.conditionvalue, false, entry, files);
+}
+
+int testconsequence(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
+  const bool anyof = rule.combination == combinationanyof;
+  const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const int holds = testvalue(rule.consequencekind, rule.values[i], true, entry, files);
+    if (holds < 0) return -1;
+    if (anyof && holds == 1) return 1;
+    if (!anyof && holds == 0) return 0;
+  }
+  return anyof ? 0 : 1;
+}

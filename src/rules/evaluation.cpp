@@ -1,4 +1,129 @@
 #include "rules/evaluation.h"
 
-int evaluaterules(Settings&, const NodelistEntry&, ProgramFiles&) { return 0; }
-void describeviolation(const Rule&, const NodelistEntry&, ProgramFiles&) {}
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "report/errorrecord.h"
+#include "rules/conditions.h"
+
+namespace {
+
+// Wording by rule kind, indexed by kind code (index 0 unused).
+struct ConditionWords {
+  std::string_view plain;
+  std::string_view negated;
+};
+
+constexpr ConditionWords conditionwords[] = {
+    {"", ""},
+    {"Is listed as/in (", "Is not listed as/in ("},
+    {"Is in (", "Is not in ("},
+    {"Has keyword field (", "Has not keyword field ("},
+    {"Has Node field (", "Has not Node field ("},
+    {"Has Location field (", "Has not Location field ("},
+    {"Has Sysop field (", "Has not Sysop field ("},
+    {"Has Phone (", "Has not Phone ("},
+    {"Has Baud rate (", "Has not Baud rate ("},
+    {"Has Flag (", "Has not Flag ("},
+    {"Is/has (", "Is/has not ("},
+    {"Has T-flag (", "Has not T-flag ("},
+};
+
+// The consequence phrase says what the entry is: it has what it must not
+// have (negated), or lacks what it must have (plain).
+struct ConsequenceWords {
+  std::string_view negated;
+  std::string_view plain;
+};
+
+constexpr ConsequenceWords consequencewords[] = {
+    {"", ""},
+    {"but is listed as/in ", "but is not listed as/in "},
+    {"but is in ", "but is not in "},
+    {"but is ", "but is not "},
+    {"but is ", "but is not "},
+    {"but has ", "but has not "},
+    {"but is ", "but is not "},
+    {"but has ", "but has not "},
+    {"but has ", "but has not "},
+    {"but has ", "but has not "},
+    {"but is ", "but is not "},
+    {"but has ", "but has not "},
+};
+
+struct Openers {
+  std::string_view anyone;
+  std::string_view anyseveral;
+  std::string_view allone;
+  std::string_view allseveral;
+};
+
+constexpr Openers openers[] = {
+    {"", "", "", ""},
+    {"(", "one of (", "(", "all of ("},
+    {"Z:R:H:H (", "one of Z:R:H:H (", "Z:R:H:H (", "all Z:R:H:H ("},
+    {"(", "one of (", "(", "all ("},
+    {"Node (", "one of Nodes (", "Node (", "all Nodes ("},
+    {"Location (", "one of Locations (", "Location (", "all Locations ("},
+    {"Sysop (", "one of Sysops (", "Sysop (", "all Sysops ("},
+    {"Phone (", "one of Phones (", "Phone (", "all Phones ("},
+    {"Baud rate (", "one of Baud rates (", "Baud rate (", "all Baud rates ("},
+    {"Flag (", "one of Flags (", "Flag (", "all Flags ("},
+    {" (", "one of (", "(", "all ("},
+    {"T-flag (", "one of T-flags (", "T-flag (", "all T-flags ("},
+};
+
+constexpr std::size_t kindslot(std::int32_t kind) {
+  return kind >= rulekindposition && kind <= rulekindtflag ? static_cast<std::size_t>(kind) : 0;
+}
+
+}  // namespace
+
+int evaluaterules(Settings& settings, const NodelistEntry& entry, ProgramFiles& files) {
+  int broken = 0;
+  const std::size_t count = std::min(static_cast<std::size_t>(std::max(settings.rulecount, 0)), settings.rules.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    Rule& rule = settings.rules[i];
+    const int condition = testcondition(rule, entry, settings, files);
+    if (condition < 0) continue;
+    const bool met = rule.conditionsense == sensenegated ? condition == 0 : condition == 1;
+    if (!met) continue;
+    const int consequence = testconsequence(rule, entry, settings, files);
+    if (consequence < 0) continue;
+    const bool violated = rule.consequencesense == consequencenegated ? consequence == 1 : consequence == 0;
+    if (!violated) continue;
+    ++broken;
+    describeviolation(rule, entry, files);
+  }
+  return broken;
+}
+
+void describeviolation(const Rule& rule, const NodelistEntry& entry, ProgramFiles& files) {
+  const bool negatedcondition = rule.conditionsense == sensenegated;
+  std::string message;
+  if (rule.conditionkind == rulekindkeyword && equalsnocase(rule.conditionvalue, "node")) {
+    message = negatedcondition ? "Has not empty keyword field (node) " : "Has empty keyword field (node) ";
+  } else {
+    const ConditionWords& words = conditionwords[kindslot(rule.conditionkind)];
+    message = negatedcondition ? words.negated : words.plain;
+    message += rule.conditionvalue;
+    message += ") ";
+  }
+
+  const std::size_t kind = kindslot(rule.consequencekind);
+  const ConsequenceWords& leadin = consequencewords[kind];
+  message += rule.consequencesense == consequencenegated ? leadin.negated : leadin.plain;
+  const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
+  const Openers& o = openers[kind];
+  if (rule.combination == combinationanyof) message += count == 1 ? o.anyone : o.anyseveral;
+  else message += count == 1 ? o.allone : o.allseveral;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) message += ',';
+    message += rule.values[i];
+  }
+  message += ')';
+
+  writeerror(files, entry, message, "");
+}

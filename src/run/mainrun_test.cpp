@@ -8,7 +8,11 @@
 
 namespace {
 
-const char* const minimalconfig = "[general]\n[checks]\n";
+// Every section present, so the log holds only the run's own lines.
+const char* const minimalconfig =
+    "[general]\n[checks]\n[baud rates]\n300\n[modem flags]\nV34\n[modem user flags]\nX\n"
+    "[isdn flags]\nX75\n[isdn user flags]\nX\n[internet flags]\nIBN\n[internet user flags]\nX\n"
+    "[other flags]\nCM\n[other user flags]\nU\n[rules]\n";
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -76,9 +75,26 @@ std::string sourcefile(const std::string& relative) {
   return text.str();
 }
 
+namespace {
+bool digitsat(const std::string& text, std::size_t at, const char* shape) {
+  for (std::size_t i = 0; shape[i] != '\0'; ++i) {
+    const char c = at + i < text.size() ? text[at + i] : '\0';
+    if (shape[i] == '9' ? !(c >= '0' && c <= '9') : c != shape[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::string maskstamps(std::string text) {
-  static const std::regex logstamp(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
-  static const std::regex reportstamp(R"(Date/Time:   .*)");
-  text = std::regex_replace(text, logstamp, "DD.MM.YYYY HH:MM:SS");
-  return std::regex_replace(text, reportstamp, "Date/Time:   <masked>");
+  static const char logshape[] = "99.99.9999 99:99:99";
+  for (std::size_t i = 0; i + sizeof logshape - 1 <= text.size(); ++i) {
+    if (digitsat(text, i, logshape)) text.replace(i, sizeof logshape - 1, "DD.MM.YYYY HH:MM:SS");
+  }
+  const std::string report = "Date/Time:   ";
+  for (std::size_t at = text.find(report); at != std::string::npos; at = text.find(report, at + 1)) {
+    const std::size_t end = text.find('\n', at);
+    text.replace(at + report.size(), (end == std::string::npos ? text.size() : end) - at - report.size(),
+                 "<masked>");
+  }
+  return text;
 }
