@@ -46,7 +46,7 @@ struct FieldCase {
 
 // Every case is an ordinary node of net 2410 (region 24, zone 2). The
 // check must return the number of records it added.
-std::vector<std::string> runcase(const FieldCase& c, int& returned) {
+std::vector<std::string> runcase(const FieldCase& c) {
   TestFiles t;
   Settings s = defaultsettings();
   s.baudrates.add("300");
@@ -60,7 +60,7 @@ std::vector<std::string> runcase(const FieldCase& c, int& returned) {
   EXPECT_EQ(parseline("Host,2410,H,L,S,1-1-1,300,CM", s, e, st, t.files), 0);
   EXPECT_EQ(parseline(c.line, s, e, st, t.files), 0) << c.line;
   const std::size_t parsers = t.resultlines().size();
-  returned = c.check(e, s, t.files);
+  const int returned = c.check(e, s, t.files);
   const std::vector<std::string> lines = t.resultlines();
   EXPECT_EQ(static_cast<std::size_t>(returned), lines.size() - parsers) << c.name;
   return lines;
@@ -68,9 +68,7 @@ std::vector<std::string> runcase(const FieldCase& c, int& returned) {
 
 void expectcases(const std::vector<FieldCase>& cases) {
   for (const FieldCase& c : cases) {
-    int returned = -1;
-    const std::vector<std::string> lines = runcase(c, returned);
-    EXPECT_EQ(lines, c.records) << c.name;
+    EXPECT_EQ(runcase(c), c.records) << c.name;
   }
 }
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +45,37 @@ std::vector<std::string> errorsection(const std::string& report) {
   return splitlines(report.substr(at + mark.size()));
 }
 
-bool isfinding(const std::string& line) {
-  static const std::regex finding(R"(^-?\d+:-?\d+/-?\d+ .*)");
-  return std::regex_match(line, finding);
+// Skips "-?[0-9]+" followed by `after`; false when it is not there.
+bool skipnumber(std::string_view& text, char after) {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits || i >= text.size() || text[i] != after) return false;
+  text.remove_prefix(i + 1);
+  return true;
+}
+
+// "zone:net/node text"; headings have no such start.
+bool isfinding(std::string_view line) {
+  return skipnumber(line, ':') && skipnumber(line, '/') && skipnumber(line, ' ');
+}
+
+// "Tue Dec 22 16:10:02 2026": names, widths and separators.
+bool isasctime(std::string_view t) {
+  const std::string_view weekdays = "SunMonTueWedThuFriSat";
+  const std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+  auto named = [](std::string_view names, std::string_view name) {
+    const std::size_t at = names.find(name);
+    return at != std::string_view::npos && at % 3 == 0;
+  };
+  if (t.size() != 24) return false;
+  if (!named(weekdays, t.substr(0, 3)) || !named(months, t.substr(4, 3))) return false;
+  if (t[3] != ' ' || t[7] != ' ' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != ' ') return false;
+  if (!(t[8] == ' ' || (digit(8) && t[8] != '0')) || !digit(9)) return false;
+  for (std::size_t i : {11u, 12u, 14u, 15u, 17u, 18u, 20u, 21u, 22u, 23u})
+    if (!digit(i)) return false;
+  return true;
 }
 
 std::vector<std::string> findings(const std::string& report) {
@@ -169,10 +196,10 @@ TEST_F(Report, WholeReport) {
             "Host 2:24:240\n"
             "2:240/5 Empty phone field. \n"
             "2:240/5 Illegal baud rate 14400\n");
-  static const std::regex stamp(
-      R"((^|\n)Date/Time:   (Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
-      R"(( [1-9]|[12][0-9]|3[01]) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n)");
-  EXPECT_TRUE(std::regex_search(text, stamp)) << text;
+  const std::size_t stamp = text.find("\nDate/Time:   ") + 14;
+  ASSERT_LT(stamp + 24, text.size());
+  EXPECT_TRUE(isasctime(std::string_view(text).substr(stamp, 24))) << text;
+  EXPECT_EQ(text[stamp + 24], '\n');
 }
 
 TEST(ReportTimestamp, TwentyFourCharacterForm) {
@@ -194,7 +221,7 @@ TEST(ReportTimestamp, TwentyFourCharacterForm) {
     tm.tm_min = c.minute;
     tm.tm_sec = c.second;
     EXPECT_EQ(reporttimestamp(tm), c.text);
-    EXPECT_EQ(reporttimestamp(tm).size(), 25u);
+    EXPECT_TRUE(isasctime(std::string_view(c.text).substr(0, 24)));
   }
 }
 
