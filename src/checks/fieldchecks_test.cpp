@@ -61,7 +61,7 @@ std::vector<std::string> runcase(const FieldCase& c) {
   EXPECT_EQ(parseline(c.line, s, e, st, t.files), 0) << c.line;
   const std::size_t parsers = t.resultlines().size();
   const int returned = c.check(e, s, t.files);
-  const std::vector<std::string> lines = t.resultlines();
+  std::vector<std::string> lines = t.resultlines();
   EXPECT_EQ(static_cast<std::size_t>(returned), lines.size() - parsers) << c.name;
   return lines;
 }
