@@ -1,6 +1,128 @@
 #include "checks/sharedlisting.h"
 
-void recordphone(const NodelistEntry&, const Settings&, RunState&, ProgramFiles&) {}
-void recordsysop(const NodelistEntry&, RunState&, ProgramFiles&) {}
-int findsharedsysops(RunState&, ProgramFiles&) { return 0; }
-int findsharedphones(RunState&, ProgramFiles&) { return 0; }
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checks/recordfile.h"
+#include "report/errorrecord.h"
+
+namespace {
+
+// ListingRecord: text (64 characters and a zero) at 0, unused 65..67,
+// the position at 68.
+constexpr std::size_t listingsize = 100;
+constexpr std::size_t textmax = 64;
+constexpr std::size_t positionat = 68;
+
+// What tells the phone and the sysop instance apart.
+struct Listing {
+  const char* message;
+  std::string ProgramFiles::*path;
+  File ProgramFiles::*file;
+  std::int32_t RunState::*count;
+};
+
+constexpr Listing phonelisting{"Phone also listed in net", &ProgramFiles::phonepath, &ProgramFiles::phonefile,
+                               &RunState::phonecount};
+constexpr Listing sysoplisting{"Sysop also listed in net", &ProgramFiles::sysoppath, &ProgramFiles::sysopfile,
+                               &RunState::sysopcount};
+
+// The record holds a zero-ended text: it stops at a stray NUL and after
+// 64 characters.
+std::string_view recordedtext(std::string_view field) {
+  field = field.substr(0, field.find('\0'));
+  return field.substr(0, textmax);
+}
+
+void recordlisting(const Listing& kind, std::string_view field, const NodelistEntry& entry, RunState& state,
+                   ProgramFiles& files) {
+  const std::string_view text = recordedtext(field);
+  if (text.empty()) return;
+  std::array<unsigned char, listingsize> record{};
+  std::memcpy(record.data(), text.data(), text.size());
+  putposition(record.data() + positionat, positionof(entry));
+  appendrecord((files.*kind.file).get(), files.*kind.path, record.data(), record.size());
+  ++(state.*kind.count);
+}
+
+std::string_view textof(const unsigned char* record) {
+  const char* text = reinterpret_cast<const char*>(record);
+  return std::string_view(text, static_cast<std::size_t>(std::find(text, text + textmax, '\0') - text));
+}
+
+// Hosts and hubs of one zone are nets of their own; region- and zone-level
+// entries share their texts with the nets below them.
+bool sharedacrossnets(const EntryPosition& a, const EntryPosition& b) {
+  if (a.zone != b.zone) return true;
+  const auto innet = [](const EntryPosition& p) { return p.level == 3 || p.level == 4; };
+  return innet(a) && innet(b) && a.net != b.net;
+}
+
+std::string alsolisted(const char* message, const EntryPosition& other) {
+  const char* format = "%s %i:%i (/%i)";
+  const int length = std::snprintf(nullptr, 0, format, message, other.zone, other.net, other.node);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, message, other.zone, other.net, other.node);
+  text.pop_back();
+  return text;
+}
+
+int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
+  const std::vector<unsigned char> raw =
+      readallrecords((files.*kind.file).get(), files.*kind.path,
+                     static_cast<std::size_t>(std::max(state.*kind.count, 0)), listingsize);
+  const std::size_t count = raw.size() / listingsize;
+  const auto record = [&](std::size_t i) { return raw.data() + i * listingsize; };
+
+  // Sorting the record numbers keeps the 100-byte records where they are.
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return std::memcmp(record(a), record(b), textmax) < 0; });
+
+  int found = 0;
+  std::size_t groupstart = 0;
+  while (groupstart < count) {
+    const std::string_view text = textof(record(order[groupstart]));
+    std::size_t groupend = groupstart + 1;
+    while (groupend < count && textof(record(order[groupend])) == text) ++groupend;
+
+    for (std::size_t i = groupstart; i < groupend; ++i) {
+      const EntryPosition current = getposition(record(order[i]) + positionat);
+      const auto compare = [&](std::size_t j) {
+        const EntryPosition other = getposition(record(order[j]) + positionat);
+        if (!sharedacrossnets(current, other)) return;
+        writeerror(files, current, alsolisted(kind.message, other), "");
+        ++found;
+      };
+      // The nearest records first, those before, then those after.
+      for (std::size_t j = i; j-- > groupstart;) compare(j);
+      for (std::size_t j = i + 1; j < groupend; ++j) compare(j);
+    }
+    groupstart = groupend;
+  }
+  return found;
+}
+
+}  // namespace
+
+void recordphone(const NodelistEntry& entry, const Settings& settings, RunState& state, ProgramFiles& files) {
+  // Without case sensitivity the parser has lower-cased the line already.
+  const std::string_view unpublished = settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-";
+  if (entry.phonefield == unpublished) return;
+  recordlisting(phonelisting, entry.phonefield, entry, state, files);
+}
+
+void recordsysop(const NodelistEntry& entry, RunState& state, ProgramFiles& files) {
+  recordlisting(sysoplisting, entry.sysopfield, entry, state, files);
+}
+
+int findsharedsysops(RunState& state, ProgramFiles& files) { return findshared(sysoplisting, state, files); }
+
+int findsharedphones(RunState& state, ProgramFiles& files) { return findshared(phonelisting, state, files); }

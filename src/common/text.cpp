@@ -2,13 +2,15 @@
 
 #include <limits>
 
-void lowercase(std::string& text) {
-  for (char& c : text) c = lowerchar(c);
+// Branch-free so that the compiler can vectorise the whole-line case.
+void lowercase(char* begin, char* end) {
+  for (; begin != end; ++begin) {
+    const auto u = static_cast<unsigned char>(*begin);
+    *begin = static_cast<char>(u + (static_cast<unsigned>(u - 'A') < 26u ? 32 : 0));
+  }
 }
 
-void lowercase(char* begin, char* end) {
-  for (; begin != end; ++begin) *begin = lowerchar(*begin);
-}
+void lowercase(std::string& text) { lowercase(text.data(), text.data() + text.size()); }
 
 std::string_view skipwhite(std::string_view text) {
   std::size_t i = 0;

@@ -67,6 +67,7 @@ struct NodelistEntry {
   std::int32_t connectinternet = 0;
   std::int32_t hasat = 0;
   std::int32_t hasnc = 0;
+  std::vector<std::size_t> commas;  // the parser's scratch: comma positions of the line
 };
 
 inline EntryPosition positionof(const NodelistEntry& e) {

@@ -56,9 +56,10 @@ bool stripuserflags(std::string& text, std::size_t from) {
 std::size_t finduserflags(std::string_view flags, bool casesensitive) {
   const char u = casesensitive ? 'U' : 'u';
   if (!flags.empty() && flags[0] == u) return 0;
-  const char mark[2] = {',', u};
-  const std::size_t at = flags.find(std::string_view(mark, 2));
-  return at == std::string_view::npos ? at : at + 1;
+  for (std::size_t i = 1; i < flags.size(); ++i) {
+    if (flags[i] == u && flags[i - 1] == ',') return i;
+  }
+  return std::string_view::npos;
 }
 
 void editflags(const Settings& settings, std::string& flags) {

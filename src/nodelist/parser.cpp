@@ -19,31 +19,27 @@ constexpr KeywordName keywordnames[] = {
     {"Hold", keywordhold}, {"Down", keyworddown},     {"Pvt", keywordpvt},   {"Point", keywordpoint},
 };
 
-// Position of the n-th comma (1-based) of text, or npos.
-std::size_t nthcomma(std::string_view text, int n) {
-  std::size_t at = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size() && n > 0; ++i) {
-    if (text[i] == ',') {
-      at = i;
-      --n;
+// The first ",T" (or, only when there is none, ",t") from the comma that
+// ends the baud field on starts the T flag when it is exactly three
+// characters long. commas are the line's comma positions.
+std::string findtflag(std::string_view line, const std::vector<std::size_t>& commas) {
+  if (commas.size() < 7) return {};
+  for (const char t : {'T', 't'}) {
+    for (std::size_t k = 6; k < commas.size(); ++k) {
+      const std::size_t at = commas[k] + 1;
+      if (at >= line.size() || line[at] != t) continue;
+      if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ',')) return std::string(line.substr(at, 3));
+      return {};
     }
   }
-  return n == 0 ? at : std::string_view::npos;
+  return {};
 }
 
-// The first ",T" (or, only when there is none, ",t") after the baud field
-// starts the T flag when it is exactly three characters long.
-std::string findtflag(std::string_view line) {
-  const std::size_t baudend = nthcomma(line, 7);
-  if (baudend == std::string_view::npos) return {};
-  for (const char* mark : {",T", ",t"}) {
-    const std::size_t at = line.find(mark, baudend);
-    if (at == std::string_view::npos) continue;
-    const std::size_t t = at + 1;
-    if (t + 2 < line.size() && (t + 3 == line.size() || line[t + 3] == ',')) return std::string(line.substr(t, 3));
-    return {};
+void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
+  const char* d = line.data();
+  for (std::size_t i = from; i < line.size(); ++i) {
+    if (d[i] == ',') commas.push_back(i);
   }
-  return {};
 }
 
 void fatalentry(ProgramFiles& files, const char* message, std::string_view field) {
@@ -51,33 +47,18 @@ void fatalentry(ProgramFiles& files, const char* message, std::string_view field
   writelog(files.logfile.get(), "!", message, field);
 }
 
-// Cuts the text at the next comma from `pos` (or the end): the comma becomes
-// a NUL. Returns the field; pos moves past the separator.
-std::string_view takefield(std::string& line, std::size_t& pos) {
-  if (pos >= line.size()) {
-    pos = line.size() + 1;
-    return {};
-  }
-  const std::size_t comma = line.find(',', pos);
-  const std::size_t end = comma == std::string::npos ? line.size() : comma;
-  std::string_view field(line.data() + pos, end - pos);
-  if (comma != std::string::npos) line[comma] = '\0';
-  pos = end + 1;
-  return field;
-}
-
 // Splits the comma-separated texts of line[from, to) into views, commas
-// turned into NULs.
-void splitflags(std::string& line, std::size_t from, std::size_t to, std::vector<std::string_view>& out) {
+// (at the given positions) turned into NULs.
+void splitflags(std::string& line, std::size_t from, std::size_t to, const std::size_t* comma,
+                const std::size_t* commaend, std::vector<std::string_view>& out) {
   out.clear();
   std::size_t start = from;
-  for (std::size_t i = from; i <= to; ++i) {
-    if (i == to || line[i] == ',') {
-      out.emplace_back(line.data() + start, i - start);
-      if (i < to) line[i] = '\0';
-      start = i + 1;
-    }
+  for (; comma != commaend && *comma < to; ++comma) {
+    out.emplace_back(line.data() + start, *comma - start);
+    line[*comma] = '\0';
+    start = *comma + 1;
   }
+  out.emplace_back(line.data() + start, to - start);
 }
 
 }  // namespace
@@ -138,34 +119,46 @@ int decodenumber(NodelistEntry& entry, ProgramFiles& files) {
 int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, ProgramFiles& files) {
   std::string& line = entry.line;
   if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::vector<std::size_t>& commas = entry.commas;
+  commas.clear();
+  findcommas(line, 0, commas);
 
   // Too few fields: complete the line with commas, report once the
   // position is known.
-  const auto commas = static_cast<std::int32_t>(std::count(line.begin(), line.end(), ','));
   bool toolessfields = false;
-  if (commas < settings.numberfields - 1) {
+  if (static_cast<std::int64_t>(commas.size()) < static_cast<std::int64_t>(settings.numberfields) - 1) {
     ++state.errors;
-    line.append(static_cast<std::size_t>(settings.numberfields - 1 - commas), ',');
+    const auto missing = static_cast<std::size_t>(settings.numberfields - 1) - commas.size();
+    for (std::size_t i = 0; i < missing; ++i) commas.push_back(line.size() + i);
+    line.append(missing, ',');
     toolessfields = true;
   }
 
-  entry.tflag = findtflag(line);
+  entry.tflag = findtflag(line, commas);
   const bool casesensitive = settings.checkcasesensitive != 0;
   if (!casesensitive) lowercase(line);
 
-  std::size_t pos = 0;
-  entry.keywordfield = takefield(line, pos);
+  // Fields 1 to 7; fields missing from a short line read as empty.
+  std::string_view fields[7];
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < 7; ++k) {
+    if (start > line.size()) break;
+    const std::size_t end = k < commas.size() ? commas[k] : line.size();
+    fields[k] = std::string_view(line.data() + start, end - start);
+    if (k < commas.size()) line[end] = '\0';
+    start = end + 1;
+  }
+  entry.keywordfield = fields[0];
   if (decodekeyword(settings, entry, files) != 0) return -1;
-  entry.numberfield = takefield(line, pos);
+  entry.numberfield = fields[1];
   if (decodenumber(entry, files) != 0) return -1;
   if (toolessfields) writeerror(files, entry, "Too less fields", "");
-
-  entry.nodefield = takefield(line, pos);
-  entry.locationfield = takefield(line, pos);
-  entry.sysopfield = takefield(line, pos);
-  entry.phonefield = takefield(line, pos);
-  entry.baudfield = takefield(line, pos);
-  const std::size_t flagstart = std::min(pos, line.size());
+  entry.nodefield = fields[2];
+  entry.locationfield = fields[3];
+  entry.sysopfield = fields[4];
+  entry.phonefield = fields[5];
+  entry.baudfield = fields[6];
+  const std::size_t flagstart = std::min(start, line.size());
 
   entry.normalflags.clear();
   entry.normalflagcount = 0;
@@ -182,7 +175,7 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
     else if (entry.keyword == keywordzone || entry.keyword == keywordregion) entry.hostsysop.clear();
   }
 
-  if (flagstart >= line.size()) {
+  if (commas.size() < 7 || flagstart >= line.size()) {
     entry.length = static_cast<std::int32_t>(line.size());
     if (settings.reportnoflags) {
       writeerror(files, entry, "No flags.", "");
@@ -191,37 +184,56 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
     return 0;
   }
 
-  if (line.find('@', flagstart) != std::string::npos) entry.hasat = 1;
-  // The edits may move the flag text; the field views before it stay valid
-  // only if the buffer does not move, so they are taken again afterwards.
-  const std::size_t before = line.capacity();
-  if (settings.cutinternetflags) cutinternetflags(line, flagstart);
-  if (settings.splitmailperiodflags) splitmailperiodflags(line, flagstart);
-
-  const std::size_t user = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
-  const std::size_t userstart = user == std::string::npos ? std::string::npos : flagstart + user;
-  if (userstart != std::string::npos && settings.stripuserflags) {
-    entry.userflagsstripped = 1;
-    if (stripuserflags(line, userstart)) entry.ucommainserted = 1;
-  }
-  if (line.capacity() != before) {
-    // Re-point the field views at the (moved) buffer.
-    std::size_t p = 0;
-    entry.keywordfield = std::string_view(line.data() + p, entry.keywordfield.size());
-    p += entry.keywordfield.size() + 1;
-    for (std::string_view* f : {&entry.numberfield, &entry.nodefield, &entry.locationfield, &entry.sysopfield,
-                                &entry.phonefield, &entry.baudfield}) {
-      *f = std::string_view(line.data() + p, f->size());
-      p += f->size() + 1;
+  const std::string_view flagtext = std::string_view(line).substr(flagstart);
+  if (flagtext.find('@') != std::string_view::npos) entry.hasat = 1;
+  const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
+  const bool split = settings.splitmailperiodflags && (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
+  const char u = casesensitive ? 'U' : 'u';
+  // The user flags begin at the first flag that starts with the U.
+  const auto userat = [&] {
+    if (line[flagstart] == u) return flagstart;
+    for (std::size_t k = 7; k < commas.size(); ++k) {
+      if (commas[k] + 1 < line.size() && line[commas[k] + 1] == u) return commas[k] + 1;
     }
+    return std::string::npos;
+  };
+  std::size_t userstart = userat();
+  const bool strip = settings.stripuserflags && userstart != std::string::npos;
+  if (cut || split || strip) {
+    // The edits move text: the views are taken again afterwards.
+    if (cut) cutinternetflags(line, flagstart);
+    if (split) splitmailperiodflags(line, flagstart);
+    if (cut || split) {
+      const std::size_t at = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
+      userstart = at == std::string::npos ? at : flagstart + at;
+    }
+    if (strip && userstart != std::string::npos) {
+      entry.userflagsstripped = 1;
+      if (stripuserflags(line, userstart)) entry.ucommainserted = 1;
+    }
+    start = 0;
+    for (std::string_view* f : {&entry.keywordfield, &entry.numberfield, &entry.nodefield, &entry.locationfield,
+                                &entry.sysopfield, &entry.phonefield, &entry.baudfield}) {
+      *f = std::string_view(line.data() + start, f->size());
+      start += f->size() + 1;
+    }
+    commas.resize(7);
+    findcommas(line, flagstart, commas);
   }
 
+  // Normal flags, then the user flags from their U on.
+  const std::size_t* comma = commas.data() + 7;
+  const std::size_t* commaend = commas.data() + commas.size();
   if (userstart != flagstart) {
     const std::size_t normalend = userstart == std::string::npos ? line.size() : userstart - 1;
-    splitflags(line, flagstart, normalend, entry.normalflags);
-    if (userstart != std::string::npos) line[normalend] = '\0';
+    splitflags(line, flagstart, normalend, comma, commaend, entry.normalflags);
+    while (comma != commaend && *comma < normalend) ++comma;
+    if (userstart != std::string::npos) {
+      line[normalend] = '\0';
+      ++comma;
+    }
   }
-  if (userstart != std::string::npos) splitflags(line, userstart, line.size(), entry.userflags);
+  if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
   entry.normalflagcount = static_cast<std::int32_t>(entry.normalflags.size());
   entry.userflagcount = static_cast<std::int32_t>(entry.userflags.size());
 

@@ -1,0 +1,137 @@
+#include "checks/duplicateaka.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "checks/recordfile.h"
+#include "testsupport/programdir.h"
+#include "testsupport/workfiles.h"
+
+namespace {
+
+struct AkaRun {
+  TestFiles t;
+  Settings settings = defaultsettings();
+  NodelistEntry entry;
+  RunState state;
+
+  void record(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line;
+      recordaka(entry, state, t.files);
+    }
+  }
+};
+
+struct AkaCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> expected;
+};
+
+const std::vector<AkaCase> akacases = {
+    {"NodeTwice",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
+      ",5,B,T,S,P,9600,CM"},
+     {"2:24:240:0:240/5/5 Duplicate AKA. "}},
+    {"NodeThreeTimes",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
+      ",5,B,T,S,P,9600,CM", ",5,C,T,S,P,9600,CM"},
+     {"2:24:240:0:240/5/5 Duplicate AKA. ", "2:24:240:0:240/5/5 Duplicate AKA. "}},
+    // The plain 240/2 must not hide the Hold entry of 240/1.
+    {"NodeAndHoldWithNodeBetween",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",1,A,T,S,P,9600,CM",
+      ",2,B,T,S,P,9600,CM", "Hold,1,C,T,S,P,9600,CM"},
+     {"2:24:240:0:240/1/5 Duplicate AKA. "}},
+    {"NodeUnderTwoHubs",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM",
+      ",5,A,T,S,P,9600,CM", ",7,B,T,S,P,9600,CM", "Hub,200,H2,T,S,P,9600,CM", ",6,C,T,S,P,9600,CM",
+      ",5,D,T,S,P,9600,CM"},
+     {"2:24:240:100:240/5/5 Duplicate AKA. "}},
+    // A Hub line's address is net/hub: a node of that number clashes.
+    {"HubAndNodeOfItsNumber",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",100,A,T,S,P,9600,CM",
+      ",101,B,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM"},
+     {"2:24:240:0:240/100/5 Duplicate AKA. "}},
+    {"SameNetAndNodeInTwoZones",
+     {"Zone,1,Z,T,S,P,9600,CM", "Region,10,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
+      "Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,B,T,S,P,9600,CM"},
+     {}},
+    {"PointAndNodeOfOneNumber",
+     {"Zone,2,Z,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM", "Point,5,B,T,S,P,9600,CM"},
+     {}},
+    {"TwoPointsOfOneNumber",
+     {"Zone,2,Z,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",1,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM",
+      ",2,C,T,S,P,9600,CM", "Point,1,D,T,S,P,9600,CM"},
+     {}},
+    {"DistinctAddresses",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",1,A,T,S,P,9600,CM",
+      "Host,241,H,T,S,P,9600,CM", ",1,B,T,S,P,9600,CM"},
+     {}},
+    {"Empty", {}, {}},
+};
+
+void PrintTo(const AkaCase& c, std::ostream* os) { *os << c.name; }
+
+class DuplicateAka : public testing::TestWithParam<AkaCase> {};
+
+TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
+  const AkaCase& c = GetParam();
+  AkaRun run;
+  run.record(c.lines);
+  const std::vector<std::string> before = run.t.resultlines();
+  const int found = findduplicateakas(run.state, run.t.files);
+  std::vector<std::string> written = run.t.resultlines();
+  written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  EXPECT_EQ(written, c.expected);
+  EXPECT_EQ(found, static_cast<int>(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuplicateAka, testing::ValuesIn(akacases),
+                         [](const testing::TestParamInfo<AkaCase>& info) { return info.param.name; });
+
+TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
+  AkaRun run;
+  run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
+              "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
+  EXPECT_EQ(run.state.akacount, 4);
+  std::fflush(run.t.files.akafile.get());
+  std::ifstream in(run.t.files.akapath, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), 4 * positionsize);
+  const unsigned char* last = bytes.data() + 3 * positionsize;
+  const std::vector<unsigned char> expected = {
+      3,  0, 0, 0, 6,  0, 0, 0,  // level, keyword
+      2,  0, 0, 0, 24, 0, 0, 0,  // zone, region
+      44, 1, 0, 0, 0,  0, 0, 0,  // host 300, hub
+      44, 1, 0, 0, 5,  0, 0, 0,  // net 300, node
+  };
+  EXPECT_EQ(std::vector<unsigned char>(last, last + positionsize), expected);
+}
+
+// The real program with the cross-entry checks on and off: a list full of
+// repeats runs to the end and leaves no work file behind.
+TEST(CrossEntryRun, WorkFilesAreGoneWithTheChecksOnAndOff) {
+  const std::string list =
+      "Zone,2,Z,L,Zc,1-1-1,300,CM\r\n"
+      "Host,240,H,L,Shared_Sysop,49-1-1,300,CM\r\n"
+      ",5,N,L,Other,49-2-2,300,CM\r\n"
+      ",5,N,L,Other,49-2-2,300,CM\r\n"
+      "Point,5,P,L,Other,-Unpublished-,300,CM\r\n"
+      "Host,241,H,L,Shared_Sysop,49-1-1,300,CM\r\n"
+      "Hold,7,N,L,Third,49-2-2,300,CM\r\n";
+  for (const char* checks : {"checkduplicateaka\nchecksysopversusnet\ncheckphoneversusnet\n", ""}) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", std::string("[general]\n[checks]\n") + checks);
+    dir.write("list", list);
+    const RunOutput out = dir.run({"list"});
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp"}) EXPECT_FALSE(dir.exists(name)) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "checks/sharedlisting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "checks/recordfile.h"
+#include "testsupport/workfiles.h"
+
+namespace {
+
+enum class Instance { phone, sysop };
+
+// An entry line whose sysop and phone fields both hold text.
+std::string line(const std::string& keyword, int number, const std::string& text) {
+  return keyword + "," + std::to_string(number) + ",Bbs,Town," + text + "," + text + ",9600,CM";
+}
+
+struct ListingRun {
+  TestFiles t;
+  Settings settings = defaultsettings();
+  NodelistEntry entry;
+  RunState state;
+
+  // The findings of one instance, in the order written.
+  std::vector<std::string> findings(Instance which, const std::vector<std::string>& lines, int* found = nullptr) {
+    for (const std::string& l : lines) {
+      EXPECT_EQ(parseline(l, settings, entry, state, t.files), 0) << l;
+      if (which == Instance::phone)
+        recordphone(entry, settings, state, t.files);
+      else
+        recordsysop(entry, state, t.files);
+    }
+    const std::size_t before = t.resultlines().size();
+    const int n = which == Instance::phone ? findsharedphones(state, t.files) : findsharedsysops(state, t.files);
+    if (found != nullptr) *found = n;
+    std::vector<std::string> written = t.resultlines();
+    written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before));
+    return written;
+  }
+};
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// "{}" in the expected lines stands for the instance's message text.
+struct NetCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> expected;
+};
+
+const std::vector<NetCase> netcases = {
+    {"SameNet",
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h"), line("", 1, "same"),
+      line("Hub", 100, "same"), line("", 3, "same")},
+     {}},
+    {"TwoNetsNodes",
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 5, "same"),
+      line("Host", 241, "h2"), line("", 7, "same")},
+     {"2:24:240:0:240/5/5 {} 2:241 (/7) ", "2:24:241:0:241/7/5 {} 2:240 (/5) "}},
+    {"TwoNetsHostAndHub",
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "same"), line("Host", 241, "h2"),
+      line("Hub", 300, "same")},
+     {"2:24:240:0:240/0/3 {} 2:241 (/300) ", "2:24:241:300:241/300/4 {} 2:240 (/0) "}},
+    {"RegionLineAndNode",
+     {line("Zone", 2, "z"), line("Region", 24, "same"), line("Host", 240, "h"), line("", 5, "same")},
+     {}},
+    {"NodeUnderRegionAndNode",
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("", 9, "same"), line("Host", 240, "h"), line("", 5, "same")},
+     {}},
+    {"ZoneLineAndNode", {line("Zone", 2, "same"), line("Host", 240, "h"), line("", 5, "same")}, {}},
+    {"TwoZones",
+     {line("Zone", 1, "z1"), line("Region", 10, "r1"), line("", 3, "same"), line("Zone", 2, "same"),
+      line("Host", 240, "h"), line("", 5, "x")},
+     {"1:10:0:0:10/3/5 {} 2:2 (/0) ", "2:0:0:0:2/0/1 {} 1:10 (/3) "}},
+    // "aaa" sorts first; three nets give each entry two findings.
+    {"FirstSortedRecordInThreeNets",
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 1, "aaa"),
+      line("Host", 241, "h2"), line("", 2, "aaa"), line("Host", 242, "h3"), line("", 3, "aaa")},
+     {"2:24:240:0:240/1/5 {} 2:241 (/2) ", "2:24:240:0:240/1/5 {} 2:242 (/3) ", "2:24:241:0:241/2/5 {} 2:240 (/1) ",
+      "2:24:241:0:241/2/5 {} 2:242 (/3) ", "2:24:242:0:242/3/5 {} 2:240 (/1) ", "2:24:242:0:242/3/5 {} 2:241 (/2) "}},
+    // A text that begins another is a different text.
+    {"PrefixIsNotEqual",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "49-30"), line("Host", 241, "h2"),
+      line("", 2, "49-30-1")},
+     {}},
+    {"EmptyFields",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, ""), line("Host", 241, "h2"), line("", 2, "")},
+     {}},
+    // The record holds a zero-ended text: a stray NUL ends it.
+    {"StrayNulEndsTheText",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string("ab\0x", 4)), line("Host", 241, "h2"),
+      line("", 2, std::string("ab\0y", 4))},
+     {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
+    // Only the first 64 characters are kept, so these two read alike.
+    {"LongTextsCutTo64",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, 'a') + "x"), line("Host", 241, "h2"),
+      line("", 2, std::string(64, 'a') + "y")},
+     {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
+};
+
+struct InstanceCase {
+  Instance which;
+  const char* message;
+  const char* name;
+};
+const InstanceCase instances[] = {
+    {Instance::phone, "Phone also listed in net", "Phone"},
+    {Instance::sysop, "Sysop also listed in net", "Sysop"},
+};
+
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InstanceCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedListing : public testing::TestWithParam<std::tuple<NetCase, InstanceCase>> {};
+
+TEST_P(SharedListing, ReportsEveryEntryNamingTheOtherNet) {
+  const auto& [c, instance] = GetParam();
+  std::vector<std::string> expected;
+  for (std::string e : c.expected) expected.push_back(e.replace(e.find("{}"), 2, instance.message));
+  ListingRun run;
+  int found = -1;
+  // Equal texts may come in any order among themselves.
+  EXPECT_EQ(sorted(run.findings(instance.which, c.lines, &found)), sorted(expected));
+  EXPECT_EQ(found, static_cast<int>(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedListing,
+                         testing::Combine(testing::ValuesIn(netcases), testing::ValuesIn(instances)),
+                         [](const testing::TestParamInfo<std::tuple<NetCase, InstanceCase>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
+  for (const int casesensitive : {0, 1}) {
+    ListingRun run;
+    run.settings.checkcasesensitive = casesensitive;
+    EXPECT_TRUE(
+        run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-Unpublished-"),
+                                       line("Host", 241, "h2"), line("", 2, "-Unpublished-")})
+            .empty())
+        << casesensitive;
+    // Only the host lines' phones were recorded.
+    EXPECT_EQ(run.state.phonecount, 3) << casesensitive;
+  }
+}
+
+TEST(SharedPhone, OtherSpellingsOfUnpublishedCountWhenCaseSensitive) {
+  ListingRun run;
+  run.settings.checkcasesensitive = 1;
+  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-unpublished-"),
+                                           line("Host", 241, "h2"), line("", 2, "-unpublished-")}),
+            (std::vector<std::string>{"2:0:240:0:240/1/5 Phone also listed in net 2:241 (/2) ",
+                                      "2:0:241:0:241/2/5 Phone also listed in net 2:240 (/1) "}));
+}
+
+TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
+  const std::vector<std::string> lines = {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "John_Doe"),
+                                          line("Host", 241, "h2"), line("", 2, "john_doe")};
+  {
+    ListingRun run;
+    run.settings.checkcasesensitive = 1;
+    EXPECT_TRUE(run.findings(Instance::sysop, lines).empty());
+  }
+  {
+    ListingRun run;
+    EXPECT_EQ(run.findings(Instance::sysop, lines),
+              (std::vector<std::string>{"2:0:240:0:240/1/5 Sysop also listed in net 2:241 (/2) ",
+                                        "2:0:241:0:241/2/5 Sysop also listed in net 2:240 (/1) "}));
+  }
+}
+
+TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
+  ListingRun run;
+  for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
+    ASSERT_EQ(parseline(l, run.settings, run.entry, run.state, run.t.files), 0);
+    recordphone(run.entry, run.settings, run.state, run.t.files);
+  }
+  std::fflush(run.t.files.phonefile.get());
+  std::ifstream in(run.t.files.phonepath, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), 200u);
+  EXPECT_EQ(run.state.phonecount, 2);
+
+  const unsigned char* first = bytes.data();
+  EXPECT_EQ(first[0], 'z');
+  EXPECT_TRUE(std::all_of(first + 1, first + 68, [](unsigned char b) { return b == 0; }));
+  const EntryPosition zone = getposition(first + 68);
+  EXPECT_EQ(zone.level, 1);
+  EXPECT_EQ(zone.keyword, 1);
+  EXPECT_EQ(zone.zone, 2);
+  EXPECT_EQ(zone.net, 2);
+
+  const unsigned char* second = bytes.data() + 100;
+  EXPECT_TRUE(std::all_of(second, second + 64, [](unsigned char b) { return b == 'x'; }));
+  EXPECT_TRUE(std::all_of(second + 64, second + 68, [](unsigned char b) { return b == 0; }));
+  // host 240 at offset 84, net 240 at 92, little-endian.
+  EXPECT_EQ(second[84], 240);
+  EXPECT_EQ(second[85], 0);
+  EXPECT_EQ(second[92], 240);
+  EXPECT_EQ(getposition(second + 68).level, 3);
+}
+
+}  // namespace
