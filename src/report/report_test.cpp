@@ -1,0 +1,534 @@
+// The report file: its header and range line, the numbering of the files,
+// the order of the findings, their headings and the report range.
+#include "report/report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "report/errorrecord.h"
+#include "testsupport/programdir.h"
+#include "testsupport/workfiles.h"
+
+namespace {
+
+std::string readtext(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> splitlines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The lines after "Errors: " and its blank line.
+std::vector<std::string> errorsection(const std::string& report) {
+  const std::string mark = "Errors: \n\n";
+  const std::size_t at = report.find(mark);
+  if (at == std::string::npos) return {};
+  return splitlines(report.substr(at + mark.size()));
+}
+
+// Skips "-?[0-9]+" followed by `after`; false when it is not there.
+bool skipnumber(std::string_view& text, char after) {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits || i >= text.size() || text[i] != after) return false;
+  text.remove_prefix(i + 1);
+  return true;
+}
+
+// "zone:net/node text"; headings have no such start.
+bool isfinding(std::string_view line) {
+  return skipnumber(line, ':') && skipnumber(line, '/') && skipnumber(line, ' ');
+}
+
+// "Tue Dec 22 16:10:02 2026": names, widths and separators.
+bool isasctime(std::string_view t) {
+  const std::string_view weekdays = "SunMonTueWedThuFriSat";
+  const std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+  auto named = [](std::string_view names, std::string_view name) {
+    const std::size_t at = names.find(name);
+    return at != std::string_view::npos && at % 3 == 0;
+  };
+  if (t.size() != 24) return false;
+  if (!named(weekdays, t.substr(0, 3)) || !named(months, t.substr(4, 3))) return false;
+  if (t[3] != ' ' || t[7] != ' ' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != ' ') return false;
+  if (!(t[8] == ' ' || (digit(8) && t[8] != '0')) || !digit(9)) return false;
+  for (std::size_t i : {11u, 12u, 14u, 15u, 17u, 18u, 20u, 21u, 22u, 23u})
+    if (!digit(i)) return false;
+  return true;
+}
+
+std::vector<std::string> findings(const std::string& report) {
+  std::vector<std::string> out;
+  for (const std::string& line : errorsection(report))
+    if (isfinding(line)) out.push_back(line);
+  return out;
+}
+
+std::string rangeline(const std::string& report) {
+  for (const std::string& line : splitlines(report))
+    if (line.rfind("Report for ", 0) == 0) return line;
+  return {};
+}
+
+struct Position {
+  std::int32_t zone, region, host, hub, net, node;
+};
+
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.files.nodelistpath = "/fido/nodelist/NODELIST.123";
+    state.idline = ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1";
+  }
+
+  void add(const Position& p, std::string_view message, std::string_view detail = "") {
+    EntryPosition e;
+    e.keyword = keywordnode;
+    e.zone = p.zone;
+    e.region = p.region;
+    e.host = p.host;
+    e.hub = p.hub;
+    e.net = p.net;
+    e.node = p.node;
+    writeerror(t.files, e, message, detail);
+    ++state.errors;
+  }
+
+  std::string report() {
+    flushresult(t.files);
+    writereport(s, state, t.files);
+    EXPECT_FALSE(t.files.reportfile);
+    return readtext(t.files.reportpath);
+  }
+
+  void clearresult() {
+    t.files.resultfile = openfile(t.files.resultpath, "w+");
+    state.errors = 0;
+  }
+
+  void setrange(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
+    s.resultzone = zone;
+    s.resultregion = region;
+    s.resulthost = host;
+    s.resulthub = hub;
+  }
+
+  TestFiles t;
+  Settings s = defaultsettings();
+  RunState state;
+};
+
+const std::string header =
+    "----------------------------------------\n"
+    "Report file Zorvane - FTN Nodelist Auditor\n"
+    "----------------------------------------\n"
+    "\n"
+    "Date/Time:   <masked>\n"
+    "Nodelist:    /fido/nodelist/NODELIST.123\n"
+    "Nodelist-ID: ;A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\n"
+    "\n";
+
+const std::string rule = "----------------------------------------\n";
+
+}  // namespace
+
+TEST_F(Report, WithoutErrorsHoldsHeaderAndCountOnly) {
+  // Result is not read at all.
+  t.files.resultfile.reset();
+  std::remove(t.files.resultpath.c_str());
+  writereport(s, state, t.files);
+  EXPECT_EQ(t.files.reportpath, t.dir() + "results/NODELIST.123.0");
+  EXPECT_EQ(maskstamps(readtext(t.files.reportpath)),
+            header + "Total number of errors in nodelist: 0\n" + rule +
+                "\n\n"
+                "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n"
+                "\n");
+}
+
+TEST_F(Report, WholeReport) {
+  state.idline.clear();
+  add({2, 24, 240, 0, 240, 5}, "Empty phone field.");
+  add({2, 24, 240, 0, 240, 5}, "Illegal baud rate", "14400");
+  const std::string text = report();
+  EXPECT_EQ(maskstamps(text),
+            "----------------------------------------\n"
+            "Report file Zorvane - FTN Nodelist Auditor\n"
+            "----------------------------------------\n"
+            "\n"
+            "Date/Time:   <masked>\n"
+            "Nodelist:    /fido/nodelist/NODELIST.123\n"
+            "Nodelist-ID: \n"
+            "\n"
+            "Total number of errors in nodelist: 2\n"
+            "----------------------------------------\n"
+            "\n"
+            "\n"
+            "Report for all Zones, Regions, Hosts and Hubs:    2 errors.\n"
+            "\n"
+            "Errors: \n"
+            "\n"
+            "----\n"
+            "Zone 2\n"
+            "------\n"
+            "Region 2:24\n"
+            "----\n"
+            "Host 2:24:240\n"
+            "2:240/5 Empty phone field. \n"
+            "2:240/5 Illegal baud rate 14400\n");
+  const std::size_t stamp = text.find("\nDate/Time:   ") + 14;
+  ASSERT_LT(stamp + 24, text.size());
+  EXPECT_TRUE(isasctime(std::string_view(text).substr(stamp, 24))) << text;
+  EXPECT_EQ(text[stamp + 24], '\n');
+}
+
+TEST(ReportTimestamp, TwentyFourCharacterForm) {
+  struct Case {
+    int year, month, day, weekday, hour, minute, second;
+    const char* text;
+  } cases[] = {
+      {2030, 0, 5, 6, 3, 4, 5, "Sat Jan  5 03:04:05 2030\n"},
+      {1999, 11, 31, 5, 23, 59, 59, "Fri Dec 31 23:59:59 1999\n"},
+      {2026, 6, 10, 5, 0, 0, 0, "Fri Jul 10 00:00:00 2026\n"},
+  };
+  for (const Case& c : cases) {
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month;
+    tm.tm_mday = c.day;
+    tm.tm_wday = c.weekday;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    tm.tm_sec = c.second;
+    EXPECT_EQ(reporttimestamp(tm), c.text);
+    EXPECT_TRUE(isasctime(std::string_view(c.text).substr(0, 24)));
+  }
+}
+
+TEST_F(Report, RangeLineNamesEveryRestrictedLevel) {
+  struct Case {
+    std::int32_t zone, region, host, hub;
+    const char* line;
+  } cases[] = {
+      {-1, -1, -1, -1, "Report for all Zones, Regions, Hosts and Hubs:    1 errors."},
+      {-1, 24, 240, 100, "Report for all Zones, Regions, Hosts and Hubs:    1 errors."},
+      {2, -1, -1, -1, "Report for Zone 2:    1 errors."},
+      {2, 24, -1, -1, "Report for Zone 2, Region 24:    1 errors."},
+      {2, -1, 240, -1, "Report for Zone 2, Host 240:    1 errors."},
+      {2, -1, -1, 100, "Report for Zone 2, Hub 100:    1 errors."},
+      {2, 24, 240, -1, "Report for Zone 2, Region 24, Host 240:    1 errors."},
+      {2, 24, 240, 100, "Report for Zone 2, Region 24, Host 240, Hub 100:    1 errors."},
+      {3, -1, -1, -1, "Report for Zone 3:    0 errors."},
+  };
+  add({2, 24, 240, 100, 240, 7}, "Empty node field.");
+  for (const Case& c : cases) {
+    setrange(c.zone, c.region, c.host, c.hub);
+    EXPECT_EQ(rangeline(report()), c.line);
+  }
+}
+
+TEST_F(Report, RangeFiltersEachLevelByItself) {
+  add({1, 10, 100, 0, 100, 1}, "A");
+  add({2, 24, 240, 0, 240, 1}, "B");
+  add({2, 24, 240, 100, 240, 100}, "C");
+  add({2, 24, 241, 100, 241, 3}, "D");
+  add({2, 25, 250, 0, 250, 1}, "E");
+  add({2, 0, 0, 0, 2, 0}, "F");
+  struct Case {
+    std::int32_t zone, region, host, hub;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {-1, -1, -1, -1, {"1:100/1 A ", "2:2/0 F ", "2:240/1 B ", "2:240/100 C ", "2:241/3 D ", "2:250/1 E "}},
+      {-1, 24, 240, -1, {"1:100/1 A ", "2:2/0 F ", "2:240/1 B ", "2:240/100 C ", "2:241/3 D ", "2:250/1 E "}},
+      {2, -1, -1, -1, {"2:2/0 F ", "2:240/1 B ", "2:240/100 C ", "2:241/3 D ", "2:250/1 E "}},
+      {2, 24, -1, -1, {"2:240/1 B ", "2:240/100 C ", "2:241/3 D "}},
+      {2, -1, 240, -1, {"2:240/1 B ", "2:240/100 C "}},
+      {2, -1, -1, 100, {"2:240/100 C ", "2:241/3 D "}},
+      {2, 24, 241, 100, {"2:241/3 D "}},
+      {2, 25, 240, -1, {}},
+      {3, -1, -1, -1, {}},
+  };
+  for (const Case& c : cases) {
+    setrange(c.zone, c.region, c.host, c.hub);
+    const std::string text = report();
+    EXPECT_EQ(findings(text), c.listed) << c.zone << ":" << c.region << ":" << c.host << ":" << c.hub;
+    EXPECT_NE(rangeline(text).find(":    " + std::to_string(c.listed.size()) + " errors."), std::string::npos);
+    EXPECT_EQ(text.find("Errors: ") == std::string::npos, c.listed.empty());
+    // The header counts the whole list.
+    EXPECT_NE(text.find("Total number of errors in nodelist: 6\n"), std::string::npos);
+  }
+}
+
+TEST_F(Report, NamesAreNumberedAndNeverReused) {
+  std::vector<std::string> texts;
+  for (int run = 0; run < 3; ++run) {
+    state.idline = "run " + std::to_string(run);
+    texts.push_back(report());
+    EXPECT_EQ(t.files.reportpath, t.dir() + "results/NODELIST.123." + std::to_string(run));
+  }
+  for (int run = 0; run < 3; ++run)
+    EXPECT_EQ(readtext(t.dir() + "results/NODELIST.123." + std::to_string(run)), texts[run]);
+
+  // Anything that holds a name keeps it: a file, a directory, a dangling link.
+  t.files.nodelistpath = "nodelist.352";
+  t.writefile("results/nodelist.352.0", "older report");
+  ASSERT_EQ(::mkdir((t.dir() + "results/nodelist.352.1").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("nowhere", (t.dir() + "results/nodelist.352.2").c_str()), 0);
+  report();
+  EXPECT_EQ(t.files.reportpath, t.dir() + "results/nodelist.352.3");
+  EXPECT_EQ(readtext(t.dir() + "results/nodelist.352.0"), "older report");
+}
+
+TEST_F(Report, NameComesFromTheNodelistsFileName) {
+  struct Case {
+    const char* nodelist;
+    const char* report;
+  } cases[] = {
+      {"NODELIST.123", "NODELIST.123.0"},
+      {"/fido/nodelist/nodelist.352", "nodelist.352.0"},
+      {"lists/net.7", "net.7.0"},
+      {"/nodelist", "nodelist.0"},
+  };
+  for (const Case& c : cases) {
+    t.files.nodelistpath = c.nodelist;
+    choosereportfilename(t.files);
+    EXPECT_EQ(t.files.reportpath, t.files.resultsdir + "/" + c.report);
+  }
+}
+
+TEST_F(Report, SortsNumericallyThenByTextBytes) {
+  add({2, 24, 300, 0, 300, 1}, "Empty node field.");
+  add({2, 24, 240, 0, 240, 10}, "Empty node field.");
+  add({2, 24, 240, 0, 240, 2}, "Illegal ASCII", "(\xe4)");
+  add({2, 24, 240, 0, 240, 2}, "Illegal ASCII", "(a)");
+  add({2, 24, 240, 0, 240, 2}, "Empty sysop field.");
+  add({1, 1, 512, 0, 512, 1}, "Empty node field.");
+  add({1, 1, 1, 0, 1, 1}, "Empty node field.");
+  add({1, 1, 1, 0, 1, -1}, "Illegal Number", "(-1)");
+  EXPECT_EQ(errorsection(report()), (std::vector<std::string>{
+                                        "----",
+                                        "Zone 1",
+                                        "------",
+                                        "Region 1:1",
+                                        "----",
+                                        "Host 1:1:1",
+                                        "1:1/-1 Illegal Number (-1)",
+                                        "1:1/1 Empty node field. ",
+                                        "----",
+                                        "Host 1:1:512",
+                                        "1:512/1 Empty node field. ",
+                                        "----",
+                                        "Zone 2",
+                                        "------",
+                                        "Region 2:24",
+                                        "----",
+                                        "Host 2:24:240",
+                                        "2:240/2 Empty sysop field. ",
+                                        "2:240/2 Illegal ASCII (a)",
+                                        "2:240/2 Illegal ASCII (\xe4)",
+                                        "2:240/10 Empty node field. ",
+                                        "----",
+                                        "Host 2:24:300",
+                                        "2:300/1 Empty node field. ",
+                                    }));
+}
+
+TEST_F(Report, HeadingsFollowTheItemsOwnNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<Position> items;
+    std::vector<std::string> section;
+  } cases[] = {
+      {"the same region number in the next zone",
+       {{1, 10, 100, 0, 100, 1}, {2, 10, 100, 0, 100, 1}},
+       {"----", "Zone 1", "------", "Region 1:10", "----", "Host 1:10:100", "1:100/1 X ", "----", "Zone 2",
+        "------", "Region 2:10", "----", "Host 2:10:100", "2:100/1 X "}},
+      {"hub 100 of one host right after hub 100 of another",
+       {{2, 24, 240, 100, 240, 100}, {2, 24, 241, 100, 241, 100}},
+       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100",
+        "2:240/100 X ", "----", "Host 2:24:241", "----", "Hub 2:24:241:100", "2:241/100 X "}},
+      {"the same hub number in the next host",
+       {{2, 24, 240, 100, 240, 100}, {2, 24, 240, 100, 240, 101}, {2, 24, 241, 100, 241, 100},
+        {2, 24, 241, 0, 241, 1}},
+       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100",
+        "2:240/100 X ", "2:240/101 X ", "----", "Host 2:24:241", "2:241/1 X ", "----", "Hub 2:24:241:100",
+        "2:241/100 X "}},
+      {"the same host number in the next region",
+       {{2, 24, 240, 0, 240, 1}, {2, 25, 240, 0, 240, 2}},
+       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "2:240/1 X ", "------", "Region 2:25",
+        "----", "Host 2:25:240", "2:240/2 X "}},
+      {"levels of 0 get no heading",
+       {{2, 24, 240, 0, 240, 0}, {2, 24, 0, 0, 24, 5}, {2, 0, 0, 0, 2, 0}, {2, 24, 0, 0, 24, 0}},
+       {"----", "Zone 2", "2:2/0 X ", "------", "Region 2:24", "2:24/0 X ", "2:24/5 X ", "----", "Host 2:24:240",
+        "2:240/0 X "}},
+      {"a zone without regions",
+       {{3, 0, 30, 0, 30, 1}, {3, 0, 30, 5, 30, 5}, {4, 0, 30, 5, 30, 5}},
+       {"----", "Zone 3", "----", "Host 3:0:30", "3:30/1 X ", "----", "Hub 3:0:30:5", "3:30/5 X ", "----",
+        "Zone 4", "----", "Host 4:0:30", "----", "Hub 4:0:30:5", "4:30/5 X "}},
+  };
+  for (const Case& c : cases) {
+    clearresult();
+    for (const Position& p : c.items) add(p, "X");
+    EXPECT_EQ(errorsection(report()), c.section) << c.name;
+  }
+}
+
+TEST_F(Report, TotalEqualsFindingLines) {
+  const char* const messages[] = {"Empty node field.", "Illegal ASCII", "Duplicate AKA.", "Too less fields"};
+  std::mt19937 random(11);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 500; ++i) {
+    const Position p{static_cast<std::int32_t>(random() % 3) + 1, static_cast<std::int32_t>(random() % 3),
+                     static_cast<std::int32_t>(random() % 4),     static_cast<std::int32_t>(random() % 3),
+                     static_cast<std::int32_t>(random() % 700),   static_cast<std::int32_t>(random() % 300)};
+    const std::string message = messages[random() % 4];
+    const std::string detail = random() % 2 ? "" : "(" + std::to_string(random() % 10) + ")";
+    add(p, message, detail);
+    expected.push_back(std::to_string(p.zone) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) + " " +
+                       message + " " + detail);
+  }
+  const std::string text = report();
+  std::vector<std::string> listed = findings(text);
+  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    500 errors.");
+  EXPECT_EQ(listed.size(), 500u);
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+}
+
+TEST_F(Report, LongTextsAreKeptWhole) {
+  const std::string message = "Has keyword field (hub) but has not Flag (" + std::string(300, 'c') + ")";
+  const std::string detail(200, 'd');
+  add({2, 24, 240, 0, 240, 1}, message, detail);
+  add({2, 24, 240, 0, 240, 2}, "Empty node field.");
+  EXPECT_EQ(findings(report()), (std::vector<std::string>{"2:240/1 " + message + " " + detail,
+                                                            "2:240/2 Empty node field. "}));
+}
+
+TEST_F(Report, ReadsExactlyTheCountedLines) {
+  add({2, 24, 240, 0, 240, 1}, "A");
+  add({2, 24, 240, 0, 240, 2}, "B");
+  add({2, 24, 240, 0, 240, 3}, "C");
+  state.errors = 2;
+  EXPECT_EQ(findings(report()), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B "}));
+  // A count above the lines present lists what there is, nothing invented.
+  state.errors = 5;
+  const std::string text = report();
+  EXPECT_EQ(findings(text), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B ", "2:240/3 C "}));
+  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    3 errors.");
+}
+
+TEST(ReportItem, ParsesTheRecordFormat) {
+  const ReportItem item = parsereportitem("-2:24:2410:100:2410/-5/6 Sysop also listed in net 2:240 (/5) x/y");
+  EXPECT_EQ(item.zone, -2);
+  EXPECT_EQ(item.region, 24);
+  EXPECT_EQ(item.host, 2410);
+  EXPECT_EQ(item.hub, 100);
+  EXPECT_EQ(item.net, 2410);
+  EXPECT_EQ(item.node, -5);
+  EXPECT_EQ(item.keyword, 6);
+  EXPECT_EQ(item.text, "Sysop also listed in net 2:240 (/5) x/y");
+  EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 Empty node field. ").text, "Empty node field. ");
+  EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 3 Weeks down").text, "3 Weeks down");
+}
+
+TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
+  add({2, 24, 240, 0, 240, 1}, "A");
+  flushresult(t.files);
+  t.files.resultsdir = t.dir() + "missing";
+  try {
+    writereport(s, state, t.files);
+    FAIL() << "no failure";
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.message, "Could not create report file.");
+    EXPECT_EQ(failure.text, t.dir() + "missing/NODELIST.123.0");
+  }
+}
+
+// End to end through the program and its configuration file.
+TEST(ReportRun, ThreeRunsKeepThreeReports) {
+  TempProgramDir dir;
+  const std::string checks = "[checks]\ncheckascii\ncheckphonefieldempty\ncheckbaudrates\n[baud rates]\n300,9600\n";
+  dir.write("list", ";A Tiny Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
+                    "Zone,2,Z,L,S,1-1-1,300,CM\r\n"
+                    "Host,240,H,L,S,1-1-1,300,CM\r\n"
+                    ",5,My BBS,L,S,,2400,CM\r\n");
+  dir.write("Zorvane.cfg", "[general]\n" + checks);
+  RunOutput out = dir.run({"list"});
+  EXPECT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_EQ(out.console.find("Report written"), std::string::npos);
+  EXPECT_TRUE(dir.list("results").empty());
+
+  dir.write("Zorvane.cfg", "[general]\nkeepresult\n" + checks);
+  for (int run = 0; run < 3; ++run) {
+    out = dir.run({"list"});
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    EXPECT_NE(out.console.find(" Report written to " + dir.path() + "results/list." + std::to_string(run) + ".\n"),
+              std::string::npos)
+        << out.console;
+  }
+  EXPECT_EQ(dir.list("results"), (std::vector<std::string>{"list.0", "list.1", "list.2"}));
+  EXPECT_FALSE(dir.exists("Result"));
+  EXPECT_EQ(maskstamps(dir.read("results/list.0")),
+            "----------------------------------------\n"
+            "Report file Zorvane - FTN Nodelist Auditor\n"
+            "----------------------------------------\n"
+            "\n"
+            "Date/Time:   <masked>\n"
+            "Nodelist:    list\n"
+            "Nodelist-ID: ;A Tiny Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\n"
+            "\n"
+            "Total number of errors in nodelist: 3\n"
+            "----------------------------------------\n"
+            "\n"
+            "\n"
+            "Report for all Zones, Regions, Hosts and Hubs:    3 errors.\n"
+            "\n"
+            "Errors: \n"
+            "\n"
+            "----\n"
+            "Zone 2\n"
+            "----\n"
+            "Host 2:0:240\n"
+            "2:240/5 Empty phone field. \n"
+            "2:240/5 Illegal ASCII ( )\n"
+            "2:240/5 Illegal baud rate 2400\n");
+}
+
+TEST(ReportRun, ReportThatCannotBeCreatedEndsTheRunFatally) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckphonefieldempty\n");
+  dir.write("list", ",5,N,L,S,,300,CM\n");
+  dir.write("results", "a file where the directory should be");
+  const RunOutput out = dir.run({"list"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_NE(out.console.find(" Could not create report file.\n"), std::string::npos) << out.console;
+  EXPECT_EQ(out.console.find("Report written"), std::string::npos);
+  EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
+  const std::string log = maskstamps(dir.log());
+  EXPECT_NE(log.find("!  DD.MM.YYYY HH:MM:SS Could not create report file. " + dir.path() + "results/list.0\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
+  EXPECT_FALSE(dir.exists("Result"));
+}
