@@ -122,8 +122,8 @@ std::int32_t daycount(std::int32_t day, std::int32_t month, std::int32_t year) {
   const std::int64_t t = static_cast<std::int64_t>(year) - 1;
   std::int64_t n = 365 * t + t / 4;
   if (t > 1582) n = n - t / 100 + t / 400 + 12;
-  const std::int32_t monthsbefore = std::min<std::int32_t>(month, 12) - 1;
-  for (std::int32_t m = 0; m < monthsbefore; ++m) n += monthlengths[m] + (m == 1 ? isleapyear(year) : 0);
+  const std::int64_t monthsbefore = std::clamp<std::int64_t>(month, 1, 12) - 1;
+  for (std::int64_t m = 0; m < monthsbefore; ++m) n += monthlengths[m] + (m == 1 ? isleapyear(year) : 0);
   n += day;
   if (n > 577737) n -= 10;
   n += 1721423;

@@ -39,6 +39,9 @@ TEST(DayCount, AbsurdDatesStayInRangeAndInOrder) {
   EXPECT_LT(daycount(2147483647, 13, -2147483647 - 1), 0);
   EXPECT_EQ(daycount(1, 99, 2000), daycount(1, 12, 2000));
   EXPECT_LT(daycount(31, 12, 99999), daycount(1, 1, 100000));
+  // A damaged HoldDown.dat may hold any month (found by fuzz_holddown).
+  EXPECT_EQ(daycount(11, -2147483647 - 1, 2026), daycount(11, 1, 2026));
+  EXPECT_EQ(daycount(11, -5, 2026), daycount(11, 0, 2026));
 }
 
 TEST(LeapYear, CenturiesAfter1582Only) {
