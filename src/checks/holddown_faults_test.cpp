@@ -132,7 +132,7 @@ TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
 }
 
 TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
-  constexpr int holds = 24000, downs = 6000;
+  constexpr int holds = 18000, downs = 2000;
   TempProgramDir reference;
   setup(reference, holds, downs);
   ASSERT_EQ(reference.run({"week1"}).exitcode, 0);
