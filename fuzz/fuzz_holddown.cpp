@@ -28,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parseline(line, settings, entry, state, f);
     recordholddown(entry, state, f);
   }
-  updateholddown(settings, state, f);
+  // The same steps without the fsyncs of file and directory, which would
+  // bound the speed.
+  HistoryWriter writer;
+  writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
+  writer.replace = [](const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  };
+  updateholddown(settings, state, f, writer);
   return 0;
 }
