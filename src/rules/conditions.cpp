@@ -39,7 +39,7 @@ constexpr Word connectwords[] = {
 template <std::size_t N>
 std::int32_t wordcode(std::string_view value, const Word (&words)[N]) {
   for (const Word& w : words) {
-    if (w.text == value) return w.code;
+    if (sametext(w.text, value)) return w.code;
   }
   return 0;
 }
@@ -66,26 +66,25 @@ int incorrectvalue(ProgramFiles& files) {
 
 // The value is lower-cased in the rule itself, so later messages show the
 // form that was compared.
-int testword(std::int32_t kind, std::string& value, const NodelistEntry& e, ProgramFiles& files) {
-  lowercase(value);
-  std::int32_t code = 0;
-  switch (kind) {
-    case rulekindposition:
-      code = wordcode(value, positionwords);
-      if (code != 0) return e.level == code ? 1 : 0;
-      break;
-    case rulekindkeyword:
-      code = wordcode(value, keywordwords);
-      if (code != 0) return e.keyword == code ? 1 : 0;
-      break;
-    case rulekindconnect:
-      code = wordcode(value, connectwords);
-      if (code != 0) return connectholds(code, e) ? 1 : 0;
-      break;
-    default:
-      break;
+// Once a value has been lower-cased and found to be a word, `word` keeps
+// the word's code: the value would give the same answer every time.
+int testword(std::int32_t kind, std::string& value, std::int32_t& word, const NodelistEntry& e,
+             ProgramFiles& files) {
+  if (word == 0) {
+    lowercase(value);
+    switch (kind) {
+      case rulekindposition: word = wordcode(value, positionwords); break;
+      case rulekindkeyword: word = wordcode(value, keywordwords); break;
+      case rulekindconnect: word = wordcode(value, connectwords); break;
+      default: break;
+    }
+    if (word == 0) return incorrectvalue(files);
   }
-  return incorrectvalue(files);
+  switch (kind) {
+    case rulekindposition: return e.level == word ? 1 : 0;
+    case rulekindkeyword: return e.keyword == word ? 1 : 0;
+    default: return connectholds(word, e) ? 1 : 0;
+  }
 }
 
 // The next part of an area value: the text after the ":" at or after
@@ -151,9 +150,9 @@ Pattern compilepattern(std::string_view text) {
 }
 
 bool matches(std::string_view text, const Pattern& p) {
-  if (p.wild == std::string_view::npos) return text == p.text;
+  if (p.wild == std::string_view::npos) return sametext(text, p.text);
   if (!p.star && text.size() != p.text.size()) return false;
-  return text.starts_with(p.text.substr(0, p.wild));
+  return beginswith(text, p.text.substr(0, p.wild));
 }
 
 bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
@@ -165,12 +164,13 @@ bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
 
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-int testvalue(std::int32_t kind, std::string& value, bool inlist, const NodelistEntry& e, ProgramFiles& files) {
+int testvalue(std::int32_t kind, std::string& value, std::int32_t& word, bool inlist, const NodelistEntry& e,
+              ProgramFiles& files) {
   switch (kind) {
     case rulekindposition:
     case rulekindkeyword:
     case rulekindconnect:
-      return testword(kind, value, e, files);
+      return testword(kind, value, word, e, files);
     case rulekindarea:
       return (inlist ? arealistvalue(value, e) : areacondition(value, e)) ? 1 : 0;
     case rulekindnode: return matchtext(e.nodefield, value);
@@ -193,14 +193,15 @@ int matchtext(std::string_view text, std::string_view pattern) {
 }
 
 int testcondition(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
-  return testvalue(rule.conditionkind, rule.conditionvalue, false, entry, files);
+  return testvalue(rule.conditionkind, rule.conditionvalue, rule.conditionword, false, entry, files);
 }
 
 int testconsequence(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
   const bool anyof = rule.combination == combinationanyof;
   const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
+  if (rule.valuewords.size() < count) rule.valuewords.resize(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    const int holds = testvalue(rule.consequencekind, rule.values[i], true, entry, files);
+    const int holds = testvalue(rule.consequencekind, rule.values[i], rule.valuewords[i], true, entry, files);
     if (holds < 0) return -1;
     if (anyof && holds == 1) return 1;
     if (!anyof && holds == 0) return 0;
