@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/bytes.h"
 #include "common/text.h"
 #include "nodelist/flagedits.h"
 #include "report/errorrecord.h"
@@ -37,7 +38,11 @@ std::string findtflag(std::string_view line, const std::vector<std::size_t>& com
 
 void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
   const char* d = line.data();
-  for (std::size_t i = from; i < line.size(); ++i) {
+  std::size_t i = from;
+  for (; i + 8 <= line.size(); i += 8) {
+    for (std::uint64_t m = equalbytes(loadword(d + i), ','); m != 0; m &= m - 1) commas.push_back(i + firstbyte(m));
+  }
+  for (; i < line.size(); ++i) {
     if (d[i] == ',') commas.push_back(i);
   }
 }
