@@ -172,6 +172,7 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   entry.ucommainserted = entry.userflagsstripped = 0;
   entry.connectanalog = entry.connectisdn = entry.connectinternet = 0;
   entry.hasat = entry.hasnc = 0;
+  entry.flagbits = 0;
 
   // The host's sysop follows every Host line and is forgotten at every Zone
   // or Region line, with or without flags.
@@ -241,6 +242,8 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
   entry.normalflagcount = static_cast<std::int32_t>(entry.normalflags.size());
   entry.userflagcount = static_cast<std::int32_t>(entry.userflags.size());
+  for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
+  for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
 
   const std::string_view nc = casesensitive ? "NC" : "nc";
   const std::string_view unc = casesensitive ? "UNC" : "unc";

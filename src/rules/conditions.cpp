@@ -157,6 +157,8 @@ bool matches(std::string_view text, const Pattern& p) {
 
 bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
   const Pattern p = compilepattern(pattern);
+  // Most rules name flags an entry does not have: its flag bits say so.
+  if (p.wild == std::string_view::npos && (e.flagbits & flagbit(pattern)) == 0) return false;
   const auto match = [&p](std::string_view flag) { return matches(flag, p); };
   return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
          std::any_of(e.userflags.begin(), e.userflags.end(), match);
