@@ -97,8 +97,10 @@ bool nextpart(std::string_view value, std::size_t& from, std::int32_t& number) {
   return true;
 }
 
-// In a condition a zero region or host stands for that part alone.
-bool areacondition(std::string_view value, const NodelistEntry& e) {
+// The area tests, Z:R:H:H. In a condition a zero region or host stands for
+// that part alone; in a list value a zero (or missing) part ends the
+// comparison with a match.
+bool areamatches(std::string_view value, const NodelistEntry& e, bool inlist) {
   const std::int32_t zone = readinteger(value);
   if (zone == 0) return true;
   if (zone != e.zone) return false;
@@ -107,21 +109,10 @@ bool areacondition(std::string_view value, const NodelistEntry& e) {
   for (const std::int32_t have : wanted) {
     std::int32_t part = 0;
     if (!nextpart(value, from, part)) return true;
-    if (part != 0 && part != have) return false;
-  }
-  return true;
-}
-
-// In a list value a zero (or missing) part ends the comparison with a match.
-bool arealistvalue(std::string_view value, const NodelistEntry& e) {
-  const std::int32_t zone = readinteger(value);
-  if (zone == 0) return true;
-  if (zone != e.zone) return false;
-  const std::int32_t wanted[] = {e.region, e.host, e.hub};
-  std::size_t from = 0;
-  for (const std::int32_t have : wanted) {
-    std::int32_t part = 0;
-    if (!nextpart(value, from, part) || part == 0) return true;
+    if (part == 0) {
+      if (inlist) return true;
+      continue;
+    }
     if (part != have) return false;
   }
   return true;
@@ -174,7 +165,7 @@ int testvalue(std::int32_t kind, std::string& value, std::int32_t& word, bool in
     case rulekindconnect:
       return testword(kind, value, word, e, files);
     case rulekindarea:
-      return (inlist ? arealistvalue(value, e) : areacondition(value, e)) ? 1 : 0;
+      return areamatches(value, e, inlist) ? 1 : 0;
     case rulekindnode: return matchtext(e.nodefield, value);
     case rulekindlocation: return matchtext(e.locationfield, value);
     case rulekindsysop: return matchtext(e.sysopfield, value);
