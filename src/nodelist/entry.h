@@ -74,8 +74,8 @@ struct NodelistEntry {
 };
 
 inline std::uint64_t flagbit(std::string_view flag) {
-  const unsigned first = flag.empty() ? 0 : static_cast<unsigned char>(flag.front());
-  const unsigned last = flag.empty() ? 0 : static_cast<unsigned char>(flag.back());
+  const std::size_t first = flag.empty() ? 0 : static_cast<unsigned char>(flag.front());
+  const std::size_t last = flag.empty() ? 0 : static_cast<unsigned char>(flag.back());
   return std::uint64_t{1} << ((flag.size() * 31 + first * 7 + last) & 63);
 }
 
