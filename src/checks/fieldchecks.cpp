@@ -1,5 +1,7 @@
 #include "checks/fieldchecks.h"
 
+#include "common/bytes.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -25,7 +27,18 @@ int emptyfield(std::string_view field, const NodelistEntry& entry, ProgramFiles&
 
 int checkascii(const NodelistEntry& entry, ProgramFiles& files) {
   const auto length = std::min(static_cast<std::size_t>(std::max(entry.length, 0)), entry.line.size());
-  for (std::size_t i = 0; i < length; ++i) {
+  // Skip the words of eight good bytes (NULs, 33 to 126) quickly; the
+  // first word with another byte is looked at byte by byte.
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const std::uint64_t x = loadword(entry.line.data() + i);
+    if ((x & bytehighs) != 0) break;
+    const std::uint64_t y = x | (zerobytes(x) >> 1);  // NULs read as '@'
+    const std::uint64_t below33 = (y - byteones * 33) & ~y & bytehighs;
+    const std::uint64_t above126 = (y + byteones * (127 - 126)) & bytehighs;
+    if ((below33 | above126) != 0) break;
+  }
+  for (; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(entry.line[i]);
     // The parser's field and flag separators are not part of the text.
     if (byte == 0) continue;

@@ -90,6 +90,29 @@ TEST(FieldChecks, IllegalAscii) {
   });
 }
 
+TEST(FieldChecks, IllegalAsciiAtEveryPositionOfALongLine) {
+  // The check skips good bytes eight at a time: a bad byte must be found
+  // wherever it stands, and the first of two is the one reported.
+  const std::string good = ",5,Some_BBS,Town,Sysop,49-30-1,9600,CM,XA,V34,IBN,INA:some.host.example,U,ENC";
+  for (const char bad : {' ', '\t', '\x01', '\x7f', '\x80', '\xff'}) {
+    for (std::size_t at = 3; at < good.size(); ++at) {
+      if (good[at] == ',') continue;
+      std::string line = good;
+      line[at] = bad;
+      if (at + 9 < line.size() && line[at + 9] != ',') line[at + 9] = '\x7f';
+      TestFiles t;
+      Settings s = defaultsettings();
+      NodelistEntry e;
+      RunState st;
+      ASSERT_EQ(parseline(line, s, e, st, t.files), 0);
+      ASSERT_EQ(checkascii(e, t.files), 1) << at;
+      const auto lines = t.resultlines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], "0:0:0:0:0/5/5 Illegal ASCII (" + std::string(1, bad) + ")") << at;
+    }
+  }
+}
+
 TEST(FieldChecks, IllegalAsciiSeesTheCutLine) {
   // With cutinternetflags the values after ":" are gone before the check.
   expectcases({

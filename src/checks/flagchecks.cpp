@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "report/errorrecord.h"
 
 namespace {
@@ -15,13 +16,8 @@ bool istflag(std::string_view flag, const Settings& settings) {
   return allowed(flag[1]) && allowed(flag[2]);
 }
 
-// A "*" item matches by the text before its first "*"; otherwise its first
-// "?" ends the prefix and the item's length must match.
-bool matchespattern(std::string_view flag, std::string_view item) {
-  if (const std::size_t star = item.find('*'); star != std::string_view::npos)
-    return flag.substr(0, star) == item.substr(0, star);
-  const std::size_t mark = item.find('?');
-  return flag.size() == item.size() && flag.substr(0, mark) == item.substr(0, mark);
+bool matchespattern(std::string_view flag, const ListPattern& item) {
+  return (item.star || flag.size() == item.length) && beginswith(flag, item.prefix);
 }
 
 // A length over the limit, both taken as unsigned: a negative limit never
@@ -35,6 +31,18 @@ struct ListStep {
   ConfigList Settings::*list;
   std::int32_t NodelistEntry::*connectclass;  // null: sets no class
 };
+
+// The list bits of the combined index, looked up once per list kind.
+template <std::size_t N>
+struct ListBits {
+  std::uint8_t bit[N];
+};
+template <std::size_t N>
+ListBits<N> bitsof(const ListStep (&lists)[N]) {
+  ListBits<N> bits{};
+  for (std::size_t i = 0; i < N; ++i) bits.bit[i] = flaglistbit(lists[i].list);
+  return bits;
+}
 
 // The first list that knows a flag decides, so the order matters.
 constexpr ListStep normallists[] = {
@@ -57,6 +65,7 @@ bool listedbypattern(std::string_view flag, const ConfigList& list, const Settin
 template <std::size_t N>
 int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
                const Settings& settings, ProgramFiles& files, std::string_view message) {
+  const ListBits<N> bits = bitsof(lists);  // per call: the normal and user lists share this code
   int written = 0;
   for (const std::string_view flag : flags) {
     // One hash lookup tells which lists hold the flag as an exact item.
@@ -65,13 +74,15 @@ int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags,
       const auto found = settings.exactflaglists.find(flag);
       if (found != settings.exactflaglists.end()) exact = found->second;
     }
-    const auto listed = [&](ConfigList Settings::*list) {
-      if (!settings.flaglistsindexed) return islisted(flag, settings.*list, settings);
-      return (exact & flaglistbit(list)) != 0 || listedbypattern(flag, settings.*list, settings);
+    const auto listed = [&](std::size_t i) {
+      const ConfigList& list = settings.*lists[i].list;
+      if (!settings.flaglistsindexed) return islisted(flag, list, settings);
+      return (exact & bits.bit[i]) != 0 || listedbypattern(flag, list, settings);
     };
     bool known = false;
-    for (const ListStep& step : lists) {
-      if (!(settings.*step.onswitch) || !listed(step.list)) continue;
+    for (std::size_t i = 0; i < N; ++i) {
+      const ListStep& step = lists[i];
+      if (!(settings.*step.onswitch) || !listed(i)) continue;
       if (step.connectclass != nullptr) entry.*step.connectclass = 1;
       known = true;
       break;
@@ -102,7 +113,7 @@ bool islisted(std::string_view flag, const ConfigList& list, const Settings& set
 namespace {
 bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings) {
   if (list.hastflag && istflag(flag, settings)) return true;
-  for (const std::string& item : list.patterns) {
+  for (const ListPattern& item : list.patterns) {
     if (matchespattern(flag, item)) return true;
   }
   return false;

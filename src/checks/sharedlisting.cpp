@@ -81,10 +81,31 @@ int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
   const auto record = [&](std::size_t i) { return raw.data() + i * listingsize; };
 
   // Sorting the record numbers keeps the 100-byte records where they are.
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return std::memcmp(record(a), record(b), textmax) < 0; });
+  // The first sixteen text bytes, as big-endian numbers, order the records
+  // as the bytes do and decide most comparisons without memcmp; the record
+  // number breaks ties, so equal texts stay in nodelist order.
+  struct Key {
+    std::uint64_t head;
+    std::uint64_t next;
+    std::uint32_t index;
+  };
+  const auto bigendian = [](const unsigned char* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+  };
+  std::vector<Key> keys(count);
+  for (std::size_t i = 0; i < count; ++i)
+    keys[i] = Key{bigendian(record(i)), bigendian(record(i) + 8), static_cast<std::uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    const int rest = std::memcmp(record(a.index) + 16, record(b.index) + 16, textmax - 16);
+    return rest != 0 ? rest < 0 : a.index < b.index;
+  });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].index;
+  keys = std::vector<Key>();
 
   int found = 0;
   std::size_t groupstart = 0;

@@ -1,13 +1,24 @@
 #include "common/text.h"
 
+#include <cstring>
 #include <limits>
 
-// Branch-free so that the compiler can vectorise the whole-line case.
+// Eight characters at a time: every nodelist line is lower-cased whole.
 void lowercase(char* begin, char* end) {
-  for (; begin != end; ++begin) {
-    const auto u = static_cast<unsigned char>(*begin);
-    *begin = static_cast<char>(u + (static_cast<unsigned>(u - 'A') < 26u ? 32 : 0));
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  while (end - begin >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, begin, 8);
+    const std::uint64_t low7 = x & ~highs;
+    const std::uint64_t atleasta = low7 + (0x80 - 'A') * ones;  // high bit: >= 'A'
+    const std::uint64_t abovez = low7 + (0x7f - 'Z') * ones;    // high bit: > 'Z'
+    const std::uint64_t upper = (atleasta ^ abovez) & ~x & highs;
+    x |= upper >> 2;  // 0x80 >> 2 is the case bit 0x20
+    std::memcpy(begin, &x, 8);
+    begin += 8;
   }
+  for (; begin != end; ++begin) *begin = lowerchar(*begin);
 }
 
 void lowercase(std::string& text) { lowercase(text.data(), text.data() + text.size()); }

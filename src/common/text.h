@@ -16,6 +16,19 @@ inline char lowerchar(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 void lowercase(std::string& text);
+
+// Equality and prefix tests written out: the texts compared per entry are
+// a few characters long, where a call of memcmp costs more than the loop.
+inline bool sametext(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+inline bool beginswith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && sametext(text.substr(0, prefix.size()), prefix);
+}
 void lowercase(char* begin, char* end);
 
 std::string_view skipwhite(std::string_view text);

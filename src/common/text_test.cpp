@@ -29,3 +29,16 @@ TEST(TextHelpers, CaseAndWhiteSpace) {
   EXPECT_TRUE(startswithnocase("[General] x", "[general]"));
   EXPECT_FALSE(startswithnocase("[gen", "[general]"));
 }
+
+TEST(TextHelpers, LowercaseChangesOnlyAToZAtEveryPosition) {
+  // Every byte value at every offset of the eight-at-a-time loop.
+  for (int offset = 0; offset < 9; ++offset) {
+    std::string text(static_cast<std::size_t>(offset), '.');
+    for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
+    std::string expected = text;
+    for (char& c : expected)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    lowercase(text);
+    EXPECT_EQ(text, expected) << offset;
+  }
+}

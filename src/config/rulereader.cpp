@@ -70,7 +70,8 @@ int parse(std::string_view line, Rule& rule, const Settings& settings) {
   if (rule.consequencekind == rulekindnone) return incorrect;
 
   c.skipwhite();
-  if (c.at('(')) {
+  // "(" is tested before "or", and "or" before "and".
+  if (c.at('(')) {  // NOLINT(bugprone-branch-clone)
     rule.combination = combinationallof;
   } else if (c.take("or")) {
     rule.combination = combinationanyof;

@@ -11,7 +11,9 @@ bool ConfigList::add(std::string_view item) {
   if (equalsnocase(text, "tflag")) {
     hastflag = true;
   } else if (text.find_first_of("*?") != std::string::npos) {
-    patterns.push_back(text);
+    const std::size_t star = text.find('*');
+    const std::size_t cut = star != std::string::npos ? star : text.find('?');
+    patterns.push_back(ListPattern{text.substr(0, cut), star != std::string::npos, text.size()});
   } else {
     exact.insert(text);
   }

@@ -20,6 +20,15 @@ struct TextHash {
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 using TextMap = std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>>;
 
+// A "*" or "?" item taken apart: a "*" item knows every flag that begins
+// with the text before its first "*"; otherwise the text before the first
+// "?" must begin the flag and the lengths must be equal.
+struct ListPattern {
+  std::string prefix;
+  bool star = false;
+  std::size_t length = 0;  // of the whole item
+};
+
 // The items of one list section, in file order, without duplicates. Beside
 // the items it keeps an index for fast lookups: exact items in a hash set,
 // the "*" and "?" items in order, and whether the "tflag" item is present.
@@ -27,7 +36,7 @@ struct ConfigList {
   std::vector<std::string> items;
   TextSet seen;   // every item
   TextSet exact;  // items without "*" or "?", not "tflag"
-  std::vector<std::string> patterns;      // items with "*" or "?", in order
+  std::vector<ListPattern> patterns;  // items with "*" or "?", in order
   bool hastflag = false;
 
   int count() const { return static_cast<int>(items.size()); }
@@ -68,6 +77,11 @@ struct Rule {
   std::int32_t conditionsense = 0;
   std::int32_t consequencesense = 0;
   std::int32_t combination = 0;
+  // The rules engine's note of the word a "position", "keyword" or
+  // "connect" value names, once it has been examined and lower-cased
+  // (0: not yet, or no word).
+  std::int32_t conditionword = 0;
+  std::vector<std::int32_t> valuewords;
 };
 
 struct Settings {

@@ -68,7 +68,16 @@ struct NodelistEntry {
   std::int32_t hasat = 0;
   std::int32_t hasnc = 0;
   std::vector<std::size_t> commas;  // the parser's scratch: comma positions of the line
+  // One bit per flag (normal and user), by flagbit: a flag whose bit is
+  // clear is not among the entry's flags, which the rules ask often.
+  std::uint64_t flagbits = 0;
 };
+
+inline std::uint64_t flagbit(std::string_view flag) {
+  const std::size_t first = flag.empty() ? 0 : static_cast<unsigned char>(flag.front());
+  const std::size_t last = flag.empty() ? 0 : static_cast<unsigned char>(flag.back());
+  return std::uint64_t{1} << ((flag.size() * 31 + first * 7 + last) & 63);
+}
 
 inline EntryPosition positionof(const NodelistEntry& e) {
   return EntryPosition{e.level, e.keyword, e.zone, e.region, e.host, e.hub, e.net, e.node};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/bytes.h"
 #include "common/text.h"
 #include "nodelist/flagedits.h"
 #include "report/errorrecord.h"
@@ -37,7 +38,11 @@ std::string findtflag(std::string_view line, const std::vector<std::size_t>& com
 
 void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
   const char* d = line.data();
-  for (std::size_t i = from; i < line.size(); ++i) {
+  std::size_t i = from;
+  for (; i + 8 <= line.size(); i += 8) {
+    for (std::uint64_t m = equalbytes(loadword(d + i), ','); m != 0; m &= m - 1) commas.push_back(i + firstbyte(m));
+  }
+  for (; i < line.size(); ++i) {
     if (d[i] == ',') commas.push_back(i);
   }
 }
@@ -167,6 +172,7 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   entry.ucommainserted = entry.userflagsstripped = 0;
   entry.connectanalog = entry.connectisdn = entry.connectinternet = 0;
   entry.hasat = entry.hasnc = 0;
+  entry.flagbits = 0;
 
   // The host's sysop follows every Host line and is forgotten at every Zone
   // or Region line, with or without flags.
@@ -236,6 +242,8 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
   entry.normalflagcount = static_cast<std::int32_t>(entry.normalflags.size());
   entry.userflagcount = static_cast<std::int32_t>(entry.userflags.size());
+  for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
+  for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
 
   const std::string_view nc = casesensitive ? "NC" : "nc";
   const std::string_view unc = casesensitive ? "UNC" : "unc";

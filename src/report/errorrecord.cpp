@@ -1,15 +1,40 @@
 #include "report/errorrecord.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "common/fatal.h"
 
+namespace {
+
+// Seven int32 of at most 11 characters and their separators: the buffer
+// cannot overflow.
+constexpr std::size_t headsize = 7 * 12 + 1;
+
+bool put(std::FILE* file, std::string_view text) {
+  return text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+}  // namespace
+
+// "%i:%i:%i:%i:%i/%i/%i %s %s\n", written without printf: one record is
+// written for every finding, and printf's parsing dominated the cost.
 void writeerror(ProgramFiles& files, const EntryPosition& p, std::string_view message,
                 std::string_view detail) {
-  const int n = std::fprintf(files.resultfile.get(), "%i:%i:%i:%i:%i/%i/%i %.*s %.*s\n", p.zone, p.region,
-                             p.host, p.hub, p.net, p.node, p.keyword, static_cast<int>(message.size()),
-                             message.data(), static_cast<int>(detail.size()), detail.data());
-  if (n < 0) failworkfilewrite(files.resultpath);
+  char head[headsize];
+  char* at = head;
+  char* const end = head + headsize;
+  const std::int32_t numbers[] = {p.zone, p.region, p.host, p.hub, p.net, p.node, p.keyword};
+  const char separators[] = {':', ':', ':', ':', '/', '/', ' '};
+  for (std::size_t i = 0; i < 7; ++i) {
+    at = std::to_chars(at, end, numbers[i]).ptr;
+    *at++ = separators[i];
+  }
+  std::FILE* file = files.resultfile.get();
+  const bool written = put(file, std::string_view(head, static_cast<std::size_t>(at - head))) &&
+                       put(file, message) && std::fputc(' ', file) != EOF && put(file, detail) &&
+                       std::fputc('\n', file) != EOF;
+  if (!written) failworkfilewrite(files.resultpath);
 }
 
 void flushresult(ProgramFiles& files) {

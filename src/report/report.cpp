@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -76,25 +77,58 @@ void writeheader(ReportWriter& out, const RunState& state, const ProgramFiles& f
 
 // A heading is due where its level changes from the previous item, or
 // below a heading just written; levels of 0 get none.
+void appendnumber(std::string& text, std::int32_t number) {
+  char digits[12];  // an int32 with its sign: the buffer cannot overflow
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// "Z", "Z:R", "Z:R:H" or "Z:R:H:H": the numbers a heading shows.
+void appendlevels(std::string& text, const ReportItem& item, int levels) {
+  const std::int32_t numbers[] = {item.zone, item.region, item.host, item.hub};
+  for (int i = 0; i < levels; ++i) {
+    if (i > 0) text += ':';
+    appendnumber(text, numbers[i]);
+  }
+}
+
 void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
   out.put("Errors: \n\n");
   const ReportItem* previous = nullptr;
+  std::string text;  // one buffer for every line: a report may hold a line per entry
   for (const ReportItem& item : items) {
-    const std::string zone = std::to_string(item.zone);
-    const std::string region = zone + ":" + std::to_string(item.region);
-    const std::string host = region + ":" + std::to_string(item.host);
+    text.clear();
     bool above = previous == nullptr || item.zone != previous->zone;
-    if (above) out.put("----\nZone " + zone + "\n");
+    if (above) {
+      text += "----\nZone ";
+      appendlevels(text, item, 1);
+      text += '\n';
+    }
     if (item.region != 0 && (above || item.region != previous->region)) {
       above = true;
-      out.put("------\nRegion " + region + "\n");
+      text += "------\nRegion ";
+      appendlevels(text, item, 2);
+      text += '\n';
     }
     if (item.host != 0 && (above || item.host != previous->host)) {
       above = true;
-      out.put("----\nHost " + host + "\n");
+      text += "----\nHost ";
+      appendlevels(text, item, 3);
+      text += '\n';
     }
-    if (item.hub != 0 && (above || item.hub != previous->hub)) out.put("----\nHub " + host + ":" + std::to_string(item.hub) + "\n");
-    out.put(zone + ":" + std::to_string(item.net) + "/" + std::to_string(item.node) + " " + item.text + "\n");
+    if (item.hub != 0 && (above || item.hub != previous->hub)) {
+      text += "----\nHub ";
+      appendlevels(text, item, 4);
+      text += '\n';
+    }
+    appendnumber(text, item.zone);
+    text += ':';
+    appendnumber(text, item.net);
+    text += '/';
+    appendnumber(text, item.node);
+    text += ' ';
+    text += item.text;
+    text += '\n';
+    out.put(text);
     previous = &item;
   }
 }

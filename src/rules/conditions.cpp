@@ -39,7 +39,7 @@ constexpr Word connectwords[] = {
 template <std::size_t N>
 std::int32_t wordcode(std::string_view value, const Word (&words)[N]) {
   for (const Word& w : words) {
-    if (w.text == value) return w.code;
+    if (sametext(w.text, value)) return w.code;
   }
   return 0;
 }
@@ -66,26 +66,25 @@ int incorrectvalue(ProgramFiles& files) {
 
 // The value is lower-cased in the rule itself, so later messages show the
 // form that was compared.
-int testword(std::int32_t kind, std::string& value, const NodelistEntry& e, ProgramFiles& files) {
-  lowercase(value);
-  std::int32_t code = 0;
-  switch (kind) {
-    case rulekindposition:
-      code = wordcode(value, positionwords);
-      if (code != 0) return e.level == code ? 1 : 0;
-      break;
-    case rulekindkeyword:
-      code = wordcode(value, keywordwords);
-      if (code != 0) return e.keyword == code ? 1 : 0;
-      break;
-    case rulekindconnect:
-      code = wordcode(value, connectwords);
-      if (code != 0) return connectholds(code, e) ? 1 : 0;
-      break;
-    default:
-      break;
+// Once a value has been lower-cased and found to be a word, `word` keeps
+// the word's code: the value would give the same answer every time.
+int testword(std::int32_t kind, std::string& value, std::int32_t& word, const NodelistEntry& e,
+             ProgramFiles& files) {
+  if (word == 0) {
+    lowercase(value);
+    switch (kind) {
+      case rulekindposition: word = wordcode(value, positionwords); break;
+      case rulekindkeyword: word = wordcode(value, keywordwords); break;
+      case rulekindconnect: word = wordcode(value, connectwords); break;
+      default: break;
+    }
+    if (word == 0) return incorrectvalue(files);
   }
-  return incorrectvalue(files);
+  switch (kind) {
+    case rulekindposition: return e.level == word ? 1 : 0;
+    case rulekindkeyword: return e.keyword == word ? 1 : 0;
+    default: return connectholds(word, e) ? 1 : 0;
+  }
 }
 
 // The next part of an area value: the text after the ":" at or after
@@ -98,8 +97,10 @@ bool nextpart(std::string_view value, std::size_t& from, std::int32_t& number) {
   return true;
 }
 
-// In a condition a zero region or host stands for that part alone.
-bool areacondition(std::string_view value, const NodelistEntry& e) {
+// The area tests, Z:R:H:H. In a condition a zero region or host stands for
+// that part alone; in a list value a zero (or missing) part ends the
+// comparison with a match.
+bool areamatches(std::string_view value, const NodelistEntry& e, bool inlist) {
   const std::int32_t zone = readinteger(value);
   if (zone == 0) return true;
   if (zone != e.zone) return false;
@@ -108,21 +109,10 @@ bool areacondition(std::string_view value, const NodelistEntry& e) {
   for (const std::int32_t have : wanted) {
     std::int32_t part = 0;
     if (!nextpart(value, from, part)) return true;
-    if (part != 0 && part != have) return false;
-  }
-  return true;
-}
-
-// In a list value a zero (or missing) part ends the comparison with a match.
-bool arealistvalue(std::string_view value, const NodelistEntry& e) {
-  const std::int32_t zone = readinteger(value);
-  if (zone == 0) return true;
-  if (zone != e.zone) return false;
-  const std::int32_t wanted[] = {e.region, e.host, e.hub};
-  std::size_t from = 0;
-  for (const std::int32_t have : wanted) {
-    std::int32_t part = 0;
-    if (!nextpart(value, from, part) || part == 0) return true;
+    if (part == 0) {
+      if (inlist) return true;
+      continue;
+    }
     if (part != have) return false;
   }
   return true;
@@ -151,13 +141,15 @@ Pattern compilepattern(std::string_view text) {
 }
 
 bool matches(std::string_view text, const Pattern& p) {
-  if (p.wild == std::string_view::npos) return text == p.text;
+  if (p.wild == std::string_view::npos) return sametext(text, p.text);
   if (!p.star && text.size() != p.text.size()) return false;
-  return text.starts_with(p.text.substr(0, p.wild));
+  return beginswith(text, p.text.substr(0, p.wild));
 }
 
 bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
   const Pattern p = compilepattern(pattern);
+  // Most rules name flags an entry does not have: its flag bits say so.
+  if (p.wild == std::string_view::npos && (e.flagbits & flagbit(pattern)) == 0) return false;
   const auto match = [&p](std::string_view flag) { return matches(flag, p); };
   return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
          std::any_of(e.userflags.begin(), e.userflags.end(), match);
@@ -165,14 +157,15 @@ bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
 
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-int testvalue(std::int32_t kind, std::string& value, bool inlist, const NodelistEntry& e, ProgramFiles& files) {
+int testvalue(std::int32_t kind, std::string& value, std::int32_t& word, bool inlist, const NodelistEntry& e,
+              ProgramFiles& files) {
   switch (kind) {
     case rulekindposition:
     case rulekindkeyword:
     case rulekindconnect:
-      return testword(kind, value, e, files);
+      return testword(kind, value, word, e, files);
     case rulekindarea:
-      return (inlist ? arealistvalue(value, e) : areacondition(value, e)) ? 1 : 0;
+      return areamatches(value, e, inlist) ? 1 : 0;
     case rulekindnode: return matchtext(e.nodefield, value);
     case rulekindlocation: return matchtext(e.locationfield, value);
     case rulekindsysop: return matchtext(e.sysopfield, value);
@@ -193,14 +186,15 @@ int matchtext(std::string_view text, std::string_view pattern) {
 }
 
 int testcondition(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
-  return testvalue(rule.conditionkind, rule.conditionvalue, false, entry, files);
+  return testvalue(rule.conditionkind, rule.conditionvalue, rule.conditionword, false, entry, files);
 }
 
 int testconsequence(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
   const bool anyof = rule.combination == combinationanyof;
   const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
+  if (rule.valuewords.size() < count) rule.valuewords.resize(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    const int holds = testvalue(rule.consequencekind, rule.values[i], true, entry, files);
+    const int holds = testvalue(rule.consequencekind, rule.values[i], rule.valuewords[i], true, entry, files);
     if (holds < 0) return -1;
     if (anyof && holds == 1) return 1;
     if (!anyof && holds == 0) return 0;
