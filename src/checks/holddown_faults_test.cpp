@@ -87,7 +87,7 @@ int waitfor(pid_t pid) {
 TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
   // 512-byte blocks of `ulimit -f` (dash). This run's HoldDown.tmp fits
   // under the limit, the history (280 bytes more) does not.
-  constexpr int blocks = 100;
+  constexpr std::size_t blocks = 100;
   constexpr std::size_t limit = blocks * 512;
   constexpr int holds = 1412, downs = 10;
   constexpr std::size_t entries = holds + downs;
@@ -104,7 +104,7 @@ TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
   ASSERT_EQ(free.read("HoldDown.dat").size(), holddownheadersize + entries * holddownrecordsize);
   ASSERT_NE(free.read("results/week2.0").find("   10 errors."), std::string::npos);
   // Result holds the ten findings, each well under 100 bytes.
-  static_assert(10 * 100 < limit);
+  static_assert(std::size_t{10} * 100 < limit);
   ASSERT_LT(largestreport(free), limit);
   ASSERT_LT(free.log().size(), limit);
 
