@@ -9,11 +9,11 @@
 
 namespace registry {
 
-inline constexpr std::array<std::string_view, 10> baudrates = {
-    "300", "1200", "2400", "4800", "9600", "14400", "16800", "19200", "28800", "33600"};
+inline constexpr std::array<std::string_view, 10> baudrates = {"300",   "1200",  "2400",  "4800",  "9600",
+                                                               "14400", "16800", "19200", "28800", "33600"};
 
 inline constexpr std::array<std::string_view, 22> modemflags = {
-    "V22", "V29",  "V32", "V32b", "V34", "V90C", "V90S", "V32T", "VFC", "HST", "H14",
+    "V22", "V29", "V32", "V32b", "V34", "V90C", "V90S", "V32T", "VFC", "HST", "H14",
     "H16", "X2C", "X2S", "ZYX",  "Z19", "H96",  "PEP",  "CSP",  "MNP", "V42", "V42b"};
 
 inline constexpr std::array<std::string_view, 6> isdnflags = {"V110L", "V110H", "V120L", "V120H", "X75", "ISDN"};
@@ -32,7 +32,7 @@ inline constexpr std::array<std::string_view, 10> userflags = {"ZEC", "REC", "NE
                                                                "SMH", "RPK", "NPK", "ENC", "CDP"};
 
 // Listed nowhere: flags dropped from the standard and local inventions.
-inline constexpr std::array<std::string_view, 10> unknownflags = {"V21",  "V33",  "MAX", "K12",  "NSMH",
+inline constexpr std::array<std::string_view, 10> unknownflags = {"V21",  "V33",   "MAX",  "K12",   "NSMH",
                                                                   "RSMH", "XYZZY", "BETA", "LOCAL", "QWK"};
 
 }  // namespace registry

@@ -94,8 +94,7 @@ Date civilfromdays(long z) {
 int dayofyear(Date d) { return static_cast<int>(daysfromcivil(d) - daysfromcivil(Date{d.year, 1, 1})) + 1; }
 
 const char* weekdayname(Date d) {
-  static const char* const names[] = {"Thursday", "Friday",   "Saturday", "Sunday",
-                                      "Monday",   "Tuesday", "Wednesday"};
+  static const char* const names[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
   const long days = daysfromcivil(d);
   return names[((days % 7) + 7) % 7];
 }
@@ -179,12 +178,11 @@ std::string word(std::uint64_t x, int syllables, bool capital) {
 }
 
 constexpr std::array<std::string_view, 32> firstnames = {
-    "Anna", "Ben",   "Carl", "Dora", "Erik", "Frida", "Gus",   "Hanna", "Ivan",  "Jana", "Karl",
-    "Lena", "Mark",  "Nina", "Otto", "Paula", "Rolf", "Sara",  "Tom",   "Uta",   "Vera", "Walt",
+    "Anna",  "Ben",  "Carl", "Dora", "Erik",  "Frida", "Gus",  "Hanna", "Ivan",  "Jana", "Karl",
+    "Lena",  "Mark", "Nina", "Otto", "Paula", "Rolf",  "Sara", "Tom",   "Uta",   "Vera", "Walt",
     "Xenia", "Yuri", "Zoe",  "Alex", "Bruno", "Clara", "Dirk", "Eva",   "Felix", "Greta"};
 constexpr std::array<std::string_view, 8> surnamesuffixes = {"", "s", "er", "ov", "sen", "mann", "ez", "i"};
-constexpr std::array<std::string_view, 8> citysuffixes = {"burg", "ville", "ton", "stadt",
-                                                          "holm", "by",    "field", ""};
+constexpr std::array<std::string_view, 8> citysuffixes = {"burg", "ville", "ton", "stadt", "holm", "by", "field", ""};
 
 // Unique for every entry index below 80^4 (a bijection scrambles the
 // order so that neighbours do not look alike).
@@ -207,12 +205,9 @@ std::string cityname(int zone, int net) {
 
 const std::vector<std::string_view>& countrycodes(int zone) {
   static const std::vector<std::string_view> codes[] = {
-      {"1"},
-      {"49", "44", "31", "33", "39", "46", "7", "420", "358", "41"},
-      {"61", "64"},
-      {"55", "54", "56"},
-      {"27", "254"},
-      {"81", "886", "852", "65"},
+      {"1"},         {"49", "44", "31", "33", "39", "46", "7", "420", "358", "41"},
+      {"61", "64"},  {"55", "54", "56"},
+      {"27", "254"}, {"81", "886", "852", "65"},
   };
   return codes[(zone - 1) % 6];
 }
@@ -334,7 +329,8 @@ class Generator {
       --left;
       const long members = std::min<long>(left, rng_.between(5, 60));
       // Most hubs are listed again as a node of their own hub.
-      const long repeat = rng_.chance(900) && members > 0 ? rng_.between(0, static_cast<int>(std::min(members - 1, 3L))) : -1;
+      const long repeat =
+          rng_.chance(900) && members > 0 ? rng_.between(0, static_cast<int>(std::min(members - 1, 3L))) : -1;
       int j = 0;
       for (long i = 0; i < members && j < 95; ++i) {
         j = nextnumber(j);
@@ -468,8 +464,7 @@ class Generator {
     int userwanted = rng_.chance(250) ? rng_.between(1, 3) : 0;
     if (normal.size() + static_cast<std::size_t>(userwanted) + (userwanted ? 1 : 0) > static_cast<std::size_t>(wanted))
       userwanted = 0;
-    const std::size_t normalwanted =
-        static_cast<std::size_t>(wanted - (userwanted ? userwanted + 1 : 0));
+    const std::size_t normalwanted = static_cast<std::size_t>(wanted - (userwanted ? userwanted + 1 : 0));
     for (int tries = 0; normal.size() < normalwanted && tries < 40; ++tries) {
       switch (rng_.below(8)) {
         case 0: add(std::string(rng_.pick(registry::operatingflags))); break;

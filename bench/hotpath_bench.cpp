@@ -53,18 +53,39 @@ void addall(ConfigList& list, const Array& items) {
 
 Settings benchsettings(ProgramFiles& files) {
   Settings s = defaultsettings();
-  for (std::int32_t Settings::*on :
-       {&Settings::checkascii, &Settings::checknumberfield, &Settings::checkduplicateaka,
-        &Settings::checknodefieldempty, &Settings::checklocationfieldempty, &Settings::checksysopfieldempty,
-        &Settings::checksysopversusnet, &Settings::checkphonefieldempty, &Settings::checkphonesubfields,
-        &Settings::checkphoneascii, &Settings::checkphoneversusnet, &Settings::checkbaudfieldempty,
-        &Settings::checkbaudrates, &Settings::checknormalflags, &Settings::checkmodemflags,
-        &Settings::checkisdnflags, &Settings::checkinternetflags, &Settings::checkotherflags,
-        &Settings::checkuserflags, &Settings::checkmodemuserflags, &Settings::checkisdnuserflags,
-        &Settings::checkinternetuserflags, &Settings::checkotheruserflags, &Settings::stripuserflags,
-        &Settings::checkuseofuserflag, &Settings::checknormalflaglength, &Settings::checkemailaddressinflag,
-        &Settings::checkncflag, &Settings::checkrules, &Settings::checkholddown, &Settings::cutinternetflags,
-        &Settings::splitmailperiodflags, &Settings::reportnoflags}) {
+  for (std::int32_t Settings::*on : {&Settings::checkascii,
+                                     &Settings::checknumberfield,
+                                     &Settings::checkduplicateaka,
+                                     &Settings::checknodefieldempty,
+                                     &Settings::checklocationfieldempty,
+                                     &Settings::checksysopfieldempty,
+                                     &Settings::checksysopversusnet,
+                                     &Settings::checkphonefieldempty,
+                                     &Settings::checkphonesubfields,
+                                     &Settings::checkphoneascii,
+                                     &Settings::checkphoneversusnet,
+                                     &Settings::checkbaudfieldempty,
+                                     &Settings::checkbaudrates,
+                                     &Settings::checknormalflags,
+                                     &Settings::checkmodemflags,
+                                     &Settings::checkisdnflags,
+                                     &Settings::checkinternetflags,
+                                     &Settings::checkotherflags,
+                                     &Settings::checkuserflags,
+                                     &Settings::checkmodemuserflags,
+                                     &Settings::checkisdnuserflags,
+                                     &Settings::checkinternetuserflags,
+                                     &Settings::checkotheruserflags,
+                                     &Settings::stripuserflags,
+                                     &Settings::checkuseofuserflag,
+                                     &Settings::checknormalflaglength,
+                                     &Settings::checkemailaddressinflag,
+                                     &Settings::checkncflag,
+                                     &Settings::checkrules,
+                                     &Settings::checkholddown,
+                                     &Settings::cutinternetflags,
+                                     &Settings::splitmailperiodflags,
+                                     &Settings::reportnoflags}) {
     s.*on = 1;
   }
   addall(s.baudrates, registry::baudrates);
@@ -122,8 +143,8 @@ int checkentry(Settings& s, NodelistEntry& e, RunState& state, ProgramFiles& f) 
 
 // The work files would grow without end over millions of iterations.
 void emptyworkfiles(ProgramFiles& f, RunState& state) {
-  for (std::FILE* file : {f.resultfile.get(), f.akafile.get(), f.sysopfile.get(), f.phonefile.get(),
-                          f.holddowntmpfile.get()}) {
+  for (std::FILE* file :
+       {f.resultfile.get(), f.akafile.get(), f.sysopfile.get(), f.phonefile.get(), f.holddowntmpfile.get()}) {
     std::fflush(file);
     if (ftruncate(fileno(file), 0) != 0) std::perror("ftruncate");
     std::rewind(file);

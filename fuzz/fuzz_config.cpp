@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
-  const std::string path =
-      files.writefile("Zorvane.cfg", std::string(reinterpret_cast<const char*>(data), size));
+  const std::string path = files.writefile("Zorvane.cfg", std::string(reinterpret_cast<const char*>(data), size));
   files.files.configfile.open(path);
   Settings settings;
   readconfiguration(files.files, settings);

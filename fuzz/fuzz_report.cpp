@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < head) return 0;
   ProgramFiles& f = files.files;
   Settings settings = defaultsettings();
-  std::int32_t* range[] = {&settings.resultzone, &settings.resultregion, &settings.resulthost,
-                           &settings.resulthub};
+  std::int32_t* range[] = {&settings.resultzone, &settings.resultregion, &settings.resulthost, &settings.resulthub};
   const int levels = data[0] % 5;
   for (int i = 0; i < 4; ++i) *range[i] = i < levels ? static_cast<std::int8_t>(data[1 + i]) : -1;
 

@@ -1,11 +1,10 @@
 #include "checks/fieldchecks.h"
 
-#include "common/bytes.h"
-
 #include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "common/bytes.h"
 #include "report/errorrecord.h"
 
 namespace {

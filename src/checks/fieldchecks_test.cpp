@@ -83,9 +83,13 @@ TEST(FieldChecks, IllegalAscii) {
       {"tab", ascii, ",5,Some_BBS,To\twn,Sysop,49-30-1,9600,CM", {at5 + "Illegal ASCII (\t)"}},
       {"delete", ascii, ",5,Some_BBS,Town,Sys\x7fop,49-30-1,9600,CM", {at5 + "Illegal ASCII (\x7f)"}},
       {"byte above 127", ascii, ",5,Some_BBS,M\xfcnchen,Sysop,49-30-1,9600,CM", {at5 + "Illegal ASCII (\xfc)"}},
-      {"control character among the flags", ascii, ",5,Some_BBS,Town,Sysop,49-30-1,9600,CM,X\x01",
+      {"control character among the flags",
+       ascii,
+       ",5,Some_BBS,Town,Sysop,49-30-1,9600,CM,X\x01",
        {at5 + "Illegal ASCII (\x01)"}},
-      {"several bad characters: one record, the first", ascii, ",5,A\tB C\x7f,Town,Sysop,49-30-1,9600,CM",
+      {"several bad characters: one record, the first",
+       ascii,
+       ",5,A\tB C\x7f,Town,Sysop,49-30-1,9600,CM",
        {at5 + "Illegal ASCII (\t)"}},
   });
 }
@@ -116,7 +120,10 @@ TEST(FieldChecks, IllegalAsciiAtEveryPositionOfALongLine) {
 TEST(FieldChecks, IllegalAsciiSeesTheCutLine) {
   // With cutinternetflags the values after ":" are gone before the check.
   expectcases({
-      {"blank in a cut value", ascii, ",5,N,L,S,1-1-1,300,IBN:my host", {},
+      {"blank in a cut value",
+       ascii,
+       ",5,N,L,S,1-1-1,300,IBN:my host",
+       {},
        [](Settings& s) { s.cutinternetflags = 1; }},
       {"blank in a kept value", ascii, ",5,N,L,S,1-1-1,300,IBN:my host", {at5 + "Illegal ASCII ( )"}},
   });
@@ -136,7 +143,9 @@ TEST(FieldChecks, IllegalNumber) {
       {"upper limit itself", number, ",20,N,L,S,1-1-1,300,CM", {}, limits},
       {"below the limit", number, ",9,N,L,S,1-1-1,300,CM", {"2:24:2410:0:2410/9/5 Illegal Number (9)"}, limits},
       {"above the limit", number, ",21,N,L,S,1-1-1,300,CM", {"2:24:2410:0:2410/21/5 Illegal Number (21)"}, limits},
-      {"a Hub's number", number, "Hub,40000,N,L,S,1-1-1,300,CM",
+      {"a Hub's number",
+       number,
+       "Hub,40000,N,L,S,1-1-1,300,CM",
        {"2:24:2410:40000:2410/40000/4 Illegal Number (40000)"}},
   });
 }
@@ -167,8 +176,7 @@ TEST(FieldChecks, PhoneSubfields) {
       {"two subfields", subfields, ",5,N,L,S,7-1234567,300,CM", {at5 + "Too less phone subfields. (2)"}},
       {"one subfield", subfields, ",5,N,L,S,71234567,300,CM", {at5 + "Too less phone subfields. (1)"}},
       {"unpublished with 3", subfields, ",5,N,L,S,-Unpublished-,300,CM", {}},
-      {"unpublished with 4", subfields, ",5,N,L,S,-Unpublished-,300,CM", {at5 + "Too less phone subfields. (3)"},
-       four},
+      {"unpublished with 4", subfields, ",5,N,L,S,-Unpublished-,300,CM", {at5 + "Too less phone subfields. (3)"}, four},
       {"only hyphens count", subfields, ",5,N,L,S,--,300,CM", {}},
       {"empty phone stays silent", subfields, ",5,N,L,S,,300,CM", {}},
   });
@@ -183,11 +191,18 @@ TEST(FieldChecks, PhoneCharacters) {
       {"first of several", phoneascii, ",5,N,L,S,49-3x-1/2,300,CM", {at5 + "Illegal char in phone field (x)"}},
       {"unpublished, lower-cased by the parser", phoneascii, ",5,N,L,S,-Unpublished-,300,CM", {}},
       {"unpublished, case-sensitive", phoneascii, ",5,N,L,S,-Unpublished-,300,CM", {}, casesensitive},
-      {"small unpublished, case-sensitive", phoneascii, ",5,N,L,S,-unpublished-,300,CM",
-       {at5 + "Illegal char in phone field (u)"}, casesensitive},
-      {"unpublished without hyphens", phoneascii, ",5,N,L,S,Unpublished,300,CM",
+      {"small unpublished, case-sensitive",
+       phoneascii,
+       ",5,N,L,S,-unpublished-,300,CM",
+       {at5 + "Illegal char in phone field (u)"},
+       casesensitive},
+      {"unpublished without hyphens",
+       phoneascii,
+       ",5,N,L,S,Unpublished,300,CM",
        {at5 + "Illegal char in phone field (u)"}},
-      {"unpublished with more", phoneascii, ",5,N,L,S,-Unpublished-1,300,CM",
+      {"unpublished with more",
+       phoneascii,
+       ",5,N,L,S,-Unpublished-1,300,CM",
        {at5 + "Illegal char in phone field (u)"}},
       {"empty phone stays silent", phoneascii, ",5,N,L,S,,300,CM", {}},
   });

@@ -164,8 +164,7 @@ int checkuseofuserflag(const NodelistEntry& entry, const Settings& settings, Pro
 
 int checkncflag(const NodelistEntry& entry, ProgramFiles& files) {
   // An empty sysop is no name, so it cannot be the host's.
-  if (entry.keyword == keywordhost || !entry.hasnc || entry.sysopfield.empty() ||
-      entry.sysopfield != entry.hostsysop)
+  if (entry.keyword == keywordhost || !entry.hasnc || entry.sysopfield.empty() || entry.sysopfield != entry.hostsysop)
     return 0;
   writeerror(files, entry, "Sysop with NC flag is Host", ".");
   return 1;

@@ -23,9 +23,7 @@ struct FlagFixture {
   NodelistEntry entry;
   RunState state;
 
-  void parse(const std::string& line) {
-    ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line;
-  }
+  void parse(const std::string& line) { ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line; }
   // The records so far without their positions: "message detail".
   std::vector<std::string> findings() {
     std::vector<std::string> out;
@@ -121,8 +119,9 @@ TEST(IsListed, LongListAgreesWithTheWalkOverItems) {
   const Settings s = defaultsettings();
   int listed = 0;
   for (int i = 0; i < 25000; i += 41) {
-    for (const std::string& flag : {"f" + std::to_string(i), "v32" + std::to_string(i), "ibn:" + std::to_string(i),
-                                    "x" + std::to_string(i % 12), "t" + std::to_string(i % 100), "q?" + std::to_string(i)}) {
+    for (const std::string& flag :
+         {"f" + std::to_string(i), "v32" + std::to_string(i), "ibn:" + std::to_string(i), "x" + std::to_string(i % 12),
+          "t" + std::to_string(i % 100), "q?" + std::to_string(i)}) {
       const bool expected = walk(flag, list);
       ASSERT_EQ(islisted(flag, list, s), expected) << flag;
       listed += expected;
@@ -147,34 +146,34 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
     bool known;
     int analog, isdn, internet;
   } cases[] = {
-      {"cm", true, 0, 0, 0},       // other only
-      {"both", true, 0, 0, 0},     // other and modem: other decides
-      {"v34", true, 1, 0, 0},      // modem
-      {"mi", true, 1, 0, 0},       // modem and ISDN: modem decides
-      {"x75", true, 0, 1, 0},      // ISDN
+      {"cm", true, 0, 0, 0},         // other only
+      {"both", true, 0, 0, 0},       // other and modem: other decides
+      {"v34", true, 1, 0, 0},        // modem
+      {"mi", true, 1, 0, 0},         // modem and ISDN: modem decides
+      {"x75", true, 0, 1, 0},        // ISDN
       {"ibn:24554", true, 0, 0, 1},  // internet through "ibn*"
-      {"ina", false, 0, 0, 0},     // only in the list whose switch is off
+      {"ina", false, 0, 0, 0},       // only in the list whose switch is off
       {"zzz", false, 0, 0, 0},
   };
   // The same answers with the reader's combined index of exact items.
   for (const bool indexed : {false, true})
-  for (const Case& c : cases) {
-    FlagFixture f;
-    f.settings.checkotherflags = f.settings.checkmodemflags = f.settings.checkisdnflags =
-        f.settings.checkinternetflags = 1;
-    f.settings.otherflags = listof({"cm", "both"});
-    f.settings.modemflags = listof({"v34", "both", "mi"});
-    f.settings.isdnflags = listof({"x75", "mi"});
-    f.settings.internetflags = listof({"ibn*"});
-    f.settings.checkisdnuserflags = 1;
-    f.settings.isdnuserflags = listof({"ina"});  // a user list knows no normal flag
-    if (indexed) indexflaglists(f.settings);
-    f.parse(head + c.flag);
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), c.known ? 0 : 1) << c.flag;
-    EXPECT_EQ(f.entry.connectanalog, c.analog) << c.flag;
-    EXPECT_EQ(f.entry.connectisdn, c.isdn) << c.flag;
-    EXPECT_EQ(f.entry.connectinternet, c.internet) << c.flag;
-  }
+    for (const Case& c : cases) {
+      FlagFixture f;
+      f.settings.checkotherflags = f.settings.checkmodemflags = f.settings.checkisdnflags =
+          f.settings.checkinternetflags = 1;
+      f.settings.otherflags = listof({"cm", "both"});
+      f.settings.modemflags = listof({"v34", "both", "mi"});
+      f.settings.isdnflags = listof({"x75", "mi"});
+      f.settings.internetflags = listof({"ibn*"});
+      f.settings.checkisdnuserflags = 1;
+      f.settings.isdnuserflags = listof({"ina"});  // a user list knows no normal flag
+      if (indexed) indexflaglists(f.settings);
+      f.parse(head + c.flag);
+      EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), c.known ? 0 : 1) << c.flag;
+      EXPECT_EQ(f.entry.connectanalog, c.analog) << c.flag;
+      EXPECT_EQ(f.entry.connectisdn, c.isdn) << c.flag;
+      EXPECT_EQ(f.entry.connectinternet, c.internet) << c.flag;
+    }
 }
 
 TEST(CheckNormalFlags, ClassesAddUpOverTheFlagsAndListSwitchesMatter) {
@@ -284,7 +283,7 @@ TEST(CheckUserFlags, FirstUserListWinsAndSetsItsClass) {
   f.settings.internetuserflags = listof({"ivm"});
   f.settings.checkinternetflags = 1;
   f.settings.internetflags = listof({"nope"});  // normal lists know no user flag
-  indexflaglists(f.settings);  // as the reader leaves them
+  indexflaglists(f.settings);                   // as the reader leaves them
   f.parse(head + "CM,U,BOTH,ISDX,NOPE");
   EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 1);
   EXPECT_EQ(f.findings(), Strings{"Unknown user flag nope"});
@@ -400,22 +399,27 @@ TEST(CheckNcFlag, SysopOfTheCurrentHost) {
       // A Host line without flags still opens its net with its own sysop.
       {{"Host,100,Net,Town,Joe_Host,1-2-3,300,CM", "Host,200,Net,Town,Ann,1-2-3,300,",
         ",1,Node,Town,Joe_Host,1-2-3,300,CM,U,NC"},
-       false, 0},
+       false,
+       0},
       {{"Host,100,Net,Town,Joe_Host,1-2-3,300,CM", "Host,200,Net,Town,Ann,1-2-3,300,",
         ",1,Node,Town,Ann,1-2-3,300,CM,U,NC"},
-       false, 1},
+       false,
+       1},
       // A Region or Zone line forgets the host.
       {{"Host,100,Net,Town,Joe_Host,1-2-3,300,CM", "Region,20,Reg,Town,Rita,1-2-3,300,CM",
         ",1,Node,Town,Joe_Host,1-2-3,300,CM,U,NC"},
-       false, 0},
+       false,
+       0},
       {{"Host,100,Net,Town,Joe_Host,1-2-3,300,CM", "Zone,2,Zone,Town,Zed,1-2-3,300,",
         ",1,Node,Town,Joe_Host,1-2-3,300,CM,U,NC"},
-       false, 0},
+       false,
+       0},
       // An empty sysop is nobody's, even while no host is known.
       {{",1,Node,Town,,1-2-3,300,CM,U,NC"}, false, 0},
       {{"Host,100,Net,Town,Joe_Host,1-2-3,300,CM", "Zone,2,Zone,Town,Zed,1-2-3,300,CM",
         ",1,Node,Town,,1-2-3,300,CM,U,NC"},
-       false, 0},
+       false,
+       0},
       {{"Host,100,Net,Town,,1-2-3,300,CM", ",1,Node,Town,,1-2-3,300,CM,U,NC"}, false, 0},
   };
   for (const Case& c : cases) {

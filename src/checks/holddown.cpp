@@ -200,14 +200,11 @@ int updateholddown(const Settings& settings, RunState& state, ProgramFiles& file
 int updateholddown(const Settings& settings, RunState& state, ProgramFiles& files, const HistoryWriter& writer) {
   StoredHistory stored;
   switch (readstoredhistory(files, stored)) {
-    case Stored::missing:
-      recreateholddown(files, state, writer);
-      return 0;
+    case Stored::missing: recreateholddown(files, state, writer); return 0;
     case Stored::damaged:
       startover(files, state, writer, "Hold/down data damaged. Hold/down data re-created.");
       return 0;
-    case Stored::read:
-      break;
+    case Stored::read: break;
   }
   if (stored.idtext != storedid(state.idtext)) {
     startover(files, state, writer, "ID mismatch. Hold/down data re-created.");

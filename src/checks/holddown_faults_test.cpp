@@ -3,11 +3,10 @@
 // of a run that rewrites a large history. HoldDown.dat must always be the
 // old or the new history, whole.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,8 +27,9 @@ const std::string week2 = ";A KillNet Nodelist for Friday, January 13, 2023 -- D
 
 // A list of `holds` Hold and `downs` Down entries, a thousand to a net.
 std::string holddownlist(const std::string& idline, int holds, int downs) {
-  std::string list = idline + "\r\nZone,2,Zone_2,Europe,Sysop,-Unpublished-,300,CM\r\n"
-                              "Region,24,Region_24,Germany,Sysop,-Unpublished-,300,CM\r\n";
+  std::string list = idline +
+                     "\r\nZone,2,Zone_2,Europe,Sysop,-Unpublished-,300,CM\r\n"
+                     "Region,24,Region_24,Germany,Sysop,-Unpublished-,300,CM\r\n";
   for (int i = 0; i < holds + downs; ++i) {
     if (i % 1000 == 0) list += "Host," + std::to_string(1000 + i / 1000) + ",Net,Town,Sysop,49-1-1,300,CM\r\n";
     list += std::string(i < holds ? "Hold," : "Down,") + std::to_string(i % 1000 + 1) +
@@ -164,13 +164,15 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     const int status = waitfor(pid);
-    if (WIFSIGNALED(status)) ++killed;
-    else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (WIFSIGNALED(status))
+      ++killed;
+    else
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     const std::string history = dir.read("HoldDown.dat");
     const bool isold = history == old, isnew = history == fresh;
-    ASSERT_TRUE(isold || isnew) << "after " << std::chrono::duration<double>(delay).count()
-                                << " s: HoldDown.dat of " << history.size() << " bytes is neither history";
+    ASSERT_TRUE(isold || isnew) << "after " << std::chrono::duration<double>(delay).count() << " s: HoldDown.dat of "
+                                << history.size() << " bytes is neither history";
     midwrite += dir.exists(newhistoryname);
     keptold += isold;
     gotnew += isnew;

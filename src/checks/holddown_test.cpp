@@ -1,9 +1,8 @@
 #include "checks/holddown.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -443,8 +442,7 @@ TEST(HoldDownProgram, HistoryLastsFromRunToRun) {
   dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckholddown\n");
   std::string hub101;
   for (int v : {4, 6, 2, 24, 240, 100, 240, 101, 3}) hub101 += le32(v);
-  const std::string third =
-      header(testnet, 2023, 1, 20, 20, 3) + record240(6, 5, 3) + record240(7, 6, 3) + hub101;
+  const std::string third = header(testnet, 2023, 1, 20, 20, 3) + record240(6, 5, 3) + record240(7, 6, 3) + hub101;
   for (const std::string& idline : {week1, week2, week3, week3}) {
     const RunOutput out = runprogram(dir, idline);
     EXPECT_EQ(out.exitcode, 0) << out.console;

@@ -85,8 +85,11 @@ TEST(RedundantHub, EndOfTheHubsPart) {
           {"end", host + hub, {10}},
           {"end without line end", host + "Hub,10,Hub_BBS,Hub_Town,Hub_Sysop,49-30-1,9600,CM", {10}},
           {"end at Ctrl-Z", host + hub + "\x1a,1,N,T,Hub_Sysop,1-2-3,300,CM\n", {10}},
-          {"repeated after the part", host + hub + ",1,N,T,Other,1-2-3,300,CM\nHost,200,N,Town,Ida,1-2-3,300,CM\n"
-           ",1,N,T,Hub_Sysop,1-2-3,300,CM\n", {10}},
+          {"repeated after the part",
+           host + hub +
+               ",1,N,T,Other,1-2-3,300,CM\nHost,200,N,Town,Ida,1-2-3,300,CM\n"
+               ",1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+           {10}},
           {"repeated", host + hub + ",1,N,T,Other,1-2-3,300,CM\n,2,N,T,Hub_Sysop,1-2-3,300,CM\n", {}},
       },
       [](Settings&) {});
@@ -107,7 +110,9 @@ TEST(RedundantHub, DefaultComparesTheSysop) {
           {"other sysop", node("", "Hub_Sysop2"), {10}},
           {"sysop prefix", node("", "Hub"), {10}},
           {"fewer than seven commas", host + hub + ",5,Other_BBS,Other_Town,Hub_Sysop,7-7-7\n", {10}},
-          {"crlf", "Host,100,N,T,H,1-2-3,300,CM\r\nHub,10,B,T,Hub_Sysop,1-2-3,300,CM\r\n,1,N,T,Hub_Sysop,1,300,CM\r\n", {}},
+          {"crlf",
+           "Host,100,N,T,H,1-2-3,300,CM\r\nHub,10,B,T,Hub_Sysop,1-2-3,300,CM\r\n,1,N,T,Hub_Sysop,1,300,CM\r\n",
+           {}},
       },
       [](Settings&) {});
   runcases({{"other case", node("", "HUB_SYSOP"), {10}}, {"same case", node("", "Hub_Sysop"), {}}},
@@ -146,9 +151,7 @@ TEST(RedundantHub, NamedFields) {
             {"other sysop", changed(5, "Other"), {10}},
             {"other phone", changed(6, "Other"), {10}},
             {"other baud", changed(7, "Other"), {10}}},
-           [](Settings& s) {
-             s.hubcomparenode = s.hubcomparelocation = s.hubcomparephone = s.hubcomparebaud = 1;
-           });
+           [](Settings& s) { s.hubcomparenode = s.hubcomparelocation = s.hubcomparephone = s.hubcomparebaud = 1; });
 }
 
 TEST(RedundantHub, FlagsComparedAsWholeItems) {
@@ -171,11 +174,14 @@ TEST(RedundantHub, FlagsComparedAsWholeItems) {
           {"no user flag", with("CM,XA,U,ENC", "XA,CM,U"), {10}},
           {"value differs", with("IBN:24554", "IBN:24555"), {10}},
           {"value against none", with("IBN:24554", "IBN"), {10}},
-          {"long candidate", with("CM,XA", [] {
-             std::string flags;
-             for (int i = 0; i < 200; ++i) flags += "F" + std::to_string(1000 + i) + ",";
-             return flags + "CM,XA";
-           }()), {}},
+          {"long candidate",
+           with("CM,XA",
+                [] {
+                  std::string flags;
+                  for (int i = 0; i < 200; ++i) flags += "F" + std::to_string(1000 + i) + ",";
+                  return flags + "CM,XA";
+                }()),
+           {}},
       },
       [](Settings& s) {
         s.hubcomparesysop = 0;
@@ -212,18 +218,18 @@ TEST(RedundantHub, CandidateFlagsGetTheSameEdits) {
              s.stripuserflags = 1;
            });
   // Without the strip the texts are compared as written.
-  runcases({{"normalised", with("XA,UENC,UNEC", "XA,U,ENC,NEC"), {10}},
-            {"same", with("XA,UENC,UNEC", "XA,UENC,UNEC"), {}}},
-           flagsonly);
+  runcases(
+      {{"normalised", with("XA,UENC,UNEC", "XA,U,ENC,NEC"), {10}}, {"same", with("XA,UENC,UNEC", "XA,UENC,UNEC"), {}}},
+      flagsonly);
 }
 
 // A comment is no entry, even one with seven commas and the hub's sysop.
 TEST(RedundantHub, CommentsAndEmptyLinesArePassedOver) {
-  runcases({{"comment only", sourcefile("src/checks/testdata/hub_comments.txt"), {10}},
-            {"entry after comments", host + hub + ";S comment\n\n;\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n", {}},
-            {"comment with the hub's fields",
-             host + hub + ";,1,Hub_BBS,Hub_Town,Hub_Sysop,49-30-1,9600,CM,XA\n", {10}}},
-           [](Settings&) {});
+  runcases(
+      {{"comment only", sourcefile("src/checks/testdata/hub_comments.txt"), {10}},
+       {"entry after comments", host + hub + ";S comment\n\n;\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n", {}},
+       {"comment with the hub's fields", host + hub + ";,1,Hub_BBS,Hub_Town,Hub_Sysop,49-30-1,9600,CM,XA\n", {10}}},
+      [](Settings&) {});
 }
 
 TEST(RedundantHub, LastLineWithoutLineEndIsACandidate) {
@@ -249,7 +255,7 @@ TEST(RedundantHub, EntriesAfterAHubAreEachCheckedOnce) {
   r.run(sourcefile("src/checks/testdata/hub_sections.txt"));
   EXPECT_EQ(r.reported, (Numbers{20, 40, 50, 60}));
   EXPECT_EQ(r.addresses, (std::vector<std::string>{"2:2/0", "2:20/0", "2:100/0", "2:100/1", "2:100/10", "2:100/11",
-                                                    "2:100/12", "2:100/20", "2:100/21", "2:200/0", "2:200/30",
-                                                    "2:200/31", "2:200/40", "2:30/0", "2:30/50", "3:3/0", "3:3/60"}));
+                                                   "2:100/12", "2:100/20", "2:100/21", "2:200/0", "2:200/30",
+                                                   "2:200/31", "2:200/40", "2:30/0", "2:30/50", "3:3/0", "3:3/60"}));
   EXPECT_EQ(r.t.resultlines().size(), 4u);
 }

@@ -15,9 +15,7 @@ inline std::uint64_t loadword(const char* p) {
 }
 
 // The high bit of every byte of x that is zero, exactly.
-inline std::uint64_t zerobytes(std::uint64_t x) {
-  return ~(((x & ~bytehighs) + ~bytehighs) | x | ~bytehighs);
-}
+inline std::uint64_t zerobytes(std::uint64_t x) { return ~(((x & ~bytehighs) + ~bytehighs) | x | ~bytehighs); }
 
 // The high bit of every byte of x that equals c, exactly.
 inline std::uint64_t equalbytes(std::uint64_t x, char c) {

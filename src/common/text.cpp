@@ -49,9 +49,7 @@ int comparenocase(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool equalsnocase(std::string_view a, std::string_view b) {
-  return comparenocase(a, b) == 0;
-}
+bool equalsnocase(std::string_view a, std::string_view b) { return comparenocase(a, b) == 0; }
 
 bool startswithnocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsnocase(text.substr(0, prefix.size()), prefix);

@@ -7,14 +7,10 @@
 #include <string_view>
 
 // White space is codes 9 to 13 and the blank; bytes above 127 never are.
-inline bool iswhite(char c) {
-  return c == ' ' || (c >= 9 && c <= 13);
-}
+inline bool iswhite(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Only the letters A to Z change.
-inline char lowerchar(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char lowerchar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 void lowercase(std::string& text);
 
 // Equality and prefix tests written out: the texts compared per entry are

@@ -9,9 +9,21 @@ TEST(ReadInteger, FollowsTheOneReadingRule) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"12", 12},     {"  \t-7x", -7}, {"+5", 5},   {"12abc", 12}, {"abc", 0}, {"", 0},
-      {"- 3", 0},     {"\x80" "5", 0}, {"007", 7},  {"99999999999", INT_MAX},
-      {"-99999999999", INT_MIN},       {"2147483647", INT_MAX},    {"-2147483648", INT_MIN},
+      {"12", 12},
+      {"  \t-7x", -7},
+      {"+5", 5},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"- 3", 0},
+      {"\x80"
+       "5",
+       0},
+      {"007", 7},
+      {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(readinteger(c.text), c.value) << c.text;
 }

@@ -89,8 +89,7 @@ constexpr std::array<ListSection, 9> listsections{{
     {"[isdn flags]", "[ISDN flags] not configured.", "No ISDN flags configured.", &Settings::isdnflags},
     {"[isdn user flags]", "[ISDN user flags] not configured.", "No user ISDN flags configured.",
      &Settings::isdnuserflags},
-    {"[internet flags]", "[Internet flags] not configured.", "No internet flags configured.",
-     &Settings::internetflags},
+    {"[internet flags]", "[Internet flags] not configured.", "No internet flags configured.", &Settings::internetflags},
     {"[internet user flags]", "[Internet user flags] not configured.", "No user internet flags configured.",
      &Settings::internetuserflags},
     {"[other flags]", "[other flags] not configured.", "No other flags configured.", &Settings::otherflags},
@@ -138,9 +137,7 @@ void applyresultrange(Settings& settings, std::string_view value) {
   }
 }
 
-void logconfig(ProgramFiles& files, std::string_view message) {
-  writelog(files.logfile.get(), "*", message, "");
-}
+void logconfig(ProgramFiles& files, std::string_view message) { writelog(files.logfile.get(), "*", message, ""); }
 
 }  // namespace
 
@@ -207,8 +204,8 @@ int addlistitems(std::string_view line, ConfigList& list) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = line.find(',', start);
-    const std::string_view item = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                      : comma - start);
+    const std::string_view item =
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (list.add(item)) ++added;
     if (comma == std::string_view::npos) break;
     start = comma + 1;

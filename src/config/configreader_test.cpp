@@ -186,7 +186,7 @@ TEST(ReadConfiguration, FixtureInAnyOrderWithCrLfAndCtrlZ) {
 TEST(ReadConfiguration, HeaderForms) {
   struct Case {
     const char* text;
-    bool found;      // no "[Checks] not configured."
+    bool found;  // no "[Checks] not configured."
     bool checkascii;
   };
   const Case cases[] = {

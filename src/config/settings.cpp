@@ -1,8 +1,8 @@
 #include "config/settings.h"
 
-#include "common/text.h"
-
 #include <iterator>
+
+#include "common/text.h"
 
 bool ConfigList::add(std::string_view item) {
   if (item.empty()) return false;

@@ -34,8 +34,8 @@ struct ListPattern {
 // the "*" and "?" items in order, and whether the "tflag" item is present.
 struct ConfigList {
   std::vector<std::string> items;
-  TextSet seen;   // every item
-  TextSet exact;  // items without "*" or "?", not "tflag"
+  TextSet seen;                       // every item
+  TextSet exact;                      // items without "*" or "?", not "tflag"
   std::vector<ListPattern> patterns;  // items with "*" or "?", in order
   bool hastflag = false;
 
@@ -60,12 +60,12 @@ enum RuleKind : std::int32_t {
   rulekindtflag = 11,
 };
 
-constexpr std::int32_t senseplain = 1;            // if P
-constexpr std::int32_t sensenegated = 2;          // if not P
-constexpr std::int32_t consequenceplain = 3;      // then Q
-constexpr std::int32_t consequencenegated = 4;    // then not Q
-constexpr std::int32_t combinationallof = 5;      // "and" or no word
-constexpr std::int32_t combinationanyof = 6;      // "or"
+constexpr std::int32_t senseplain = 1;          // if P
+constexpr std::int32_t sensenegated = 2;        // if not P
+constexpr std::int32_t consequenceplain = 3;    // then Q
+constexpr std::int32_t consequencenegated = 4;  // then not Q
+constexpr std::int32_t combinationallof = 5;    // "and" or no word
+constexpr std::int32_t combinationanyof = 6;    // "or"
 
 // One accepted rule of [rules].
 struct Rule {

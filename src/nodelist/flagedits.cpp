@@ -7,8 +7,10 @@ void cutinternetflags(std::string& text, std::size_t from) {
   bool cutting = false;
   for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ',') cutting = false;
-    else if (c == ':') cutting = true;
+    if (c == ',')
+      cutting = false;
+    else if (c == ':')
+      cutting = true;
     if (!cutting) text[out++] = c;
   }
   text.resize(out);

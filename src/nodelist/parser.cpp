@@ -29,7 +29,8 @@ std::string findtflag(std::string_view line, const std::vector<std::size_t>& com
     for (std::size_t k = 6; k < commas.size(); ++k) {
       const std::size_t at = commas[k] + 1;
       if (at >= line.size() || line[at] != t) continue;
-      if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ',')) return std::string(line.substr(at, 3));
+      if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ','))
+        return std::string(line.substr(at, 3));
       return {};
     }
   }
@@ -114,9 +115,7 @@ int decodenumber(NodelistEntry& entry, ProgramFiles& files) {
       entry.hub = n;
       entry.node = n;
       break;
-    default:
-      entry.node = n;
-      break;
+    default: entry.node = n; break;
   }
   return 0;
 }
@@ -177,8 +176,10 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   // The host's sysop follows every Host line and is forgotten at every Zone
   // or Region line, with or without flags.
   if (settings.checkncflag) {
-    if (entry.keyword == keywordhost) entry.hostsysop.assign(entry.sysopfield);
-    else if (entry.keyword == keywordzone || entry.keyword == keywordregion) entry.hostsysop.clear();
+    if (entry.keyword == keywordhost)
+      entry.hostsysop.assign(entry.sysopfield);
+    else if (entry.keyword == keywordzone || entry.keyword == keywordregion)
+      entry.hostsysop.clear();
   }
 
   if (commas.size() < 7 || flagstart >= line.size()) {
@@ -193,7 +194,8 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   const std::string_view flagtext = std::string_view(line).substr(flagstart);
   if (flagtext.find('@') != std::string_view::npos) entry.hasat = 1;
   const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
-  const bool split = settings.splitmailperiodflags && (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
+  const bool split = settings.splitmailperiodflags &&
+                     (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
   const char u = casesensitive ? 'U' : 'u';
   // The user flags begin at the first flag that starts with the U.
   const auto userat = [&] {

@@ -31,15 +31,13 @@ Parsed parse(const std::vector<std::string>& lines, const Settings& s) {
   return p;
 }
 
-std::vector<std::string> texts(const std::vector<std::string_view>& views) {
-  return {views.begin(), views.end()};
-}
+std::vector<std::string> texts(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
 
 }  // namespace
 
 TEST(ParseEntry, SplitsFieldsAndFlags) {
-  const Parsed p = parse({"Hub,100,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,TAB,U,ENC"},
-                         defaultsettings());
+  const Parsed p =
+      parse({"Hub,100,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,TAB,U,ENC"}, defaultsettings());
   ASSERT_EQ(p.result, 0);
   const NodelistEntry& e = p.entry;
   EXPECT_EQ(e.keyword, keywordhub);
@@ -126,8 +124,8 @@ TEST(ParseEntry, TooFewFieldsAreCompletedAndReported) {
   const Parsed p = parse({"Host,240,N,L,S,1-1-1"}, s);
   ASSERT_EQ(p.result, 0);
   EXPECT_EQ(p.state.errors, 2);
-  EXPECT_EQ(p.records, (std::vector<std::string>{"0:0:240:0:240/0/3 Too less fields ",
-                                                  "0:0:240:0:240/0/3 No flags. "}));
+  EXPECT_EQ(p.records,
+            (std::vector<std::string>{"0:0:240:0:240/0/3 Too less fields ", "0:0:240:0:240/0/3 No flags. "}));
   EXPECT_EQ(p.entry.baudfield, "");
   EXPECT_EQ(p.entry.phonefield, "1-1-1");
 

@@ -10,6 +10,4 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-inline File openfile(const std::string& path, const char* mode) {
-  return File(std::fopen(path.c_str(), mode));
-}
+inline File openfile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }

@@ -22,7 +22,9 @@ TEST(TextReader, LineEndsAndCtrlZ) {
     std::vector<std::string> lines;
   } cases[] = {
       {"a\r\nb\nc", {"a", "b", "c"}},
-      {"a\r\n\r\n\x1a" "after\r\n", {"a", ""}},
+      {"a\r\n\r\n\x1a"
+       "after\r\n",
+       {"a", ""}},
       {"a\rb\n", {"a\rb"}},
       {"", {}},
       {"\x1a", {}},

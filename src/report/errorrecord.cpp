@@ -19,8 +19,7 @@ bool put(std::FILE* file, std::string_view text) {
 
 // "%i:%i:%i:%i:%i/%i/%i %s %s\n", written without printf: one record is
 // written for every finding, and printf's parsing dominated the cost.
-void writeerror(ProgramFiles& files, const EntryPosition& p, std::string_view message,
-                std::string_view detail) {
+void writeerror(ProgramFiles& files, const EntryPosition& p, std::string_view message, std::string_view detail) {
   char head[headsize];
   char* at = head;
   char* const end = head + headsize;
@@ -31,9 +30,8 @@ void writeerror(ProgramFiles& files, const EntryPosition& p, std::string_view me
     *at++ = separators[i];
   }
   std::FILE* file = files.resultfile.get();
-  const bool written = put(file, std::string_view(head, static_cast<std::size_t>(at - head))) &&
-                       put(file, message) && std::fputc(' ', file) != EOF && put(file, detail) &&
-                       std::fputc('\n', file) != EOF;
+  const bool written = put(file, std::string_view(head, static_cast<std::size_t>(at - head))) && put(file, message) &&
+                       std::fputc(' ', file) != EOF && put(file, detail) && std::fputc('\n', file) != EOF;
   if (!written) failworkfilewrite(files.resultpath);
 }
 

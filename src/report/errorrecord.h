@@ -8,8 +8,7 @@
 #include "run/programfiles.h"
 
 // Writes one record at the end of Result; a failed write is fatal.
-void writeerror(ProgramFiles& files, const EntryPosition& position, std::string_view message,
-                std::string_view detail);
+void writeerror(ProgramFiles& files, const EntryPosition& position, std::string_view message, std::string_view detail);
 inline void writeerror(ProgramFiles& files, const NodelistEntry& entry, std::string_view message,
                        std::string_view detail) {
   writeerror(files, positionof(entry), message, detail);

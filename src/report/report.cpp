@@ -17,7 +17,9 @@ namespace {
 
 const char* const rule = "----------------------------------------\n";
 
-std::string twodigits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+std::string twodigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
 
 // Writes the report's text and remembers whether every write arrived.
 class ReportWriter {

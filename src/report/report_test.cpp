@@ -2,10 +2,9 @@
 // the order of the findings, their headings and the report range.
 #include "report/report.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -361,18 +360,16 @@ TEST_F(Report, HeadingsFollowTheItemsOwnNumbers) {
   } cases[] = {
       {"the same region number in the next zone",
        {{1, 10, 100, 0, 100, 1}, {2, 10, 100, 0, 100, 1}},
-       {"----", "Zone 1", "------", "Region 1:10", "----", "Host 1:10:100", "1:100/1 X ", "----", "Zone 2",
-        "------", "Region 2:10", "----", "Host 2:10:100", "2:100/1 X "}},
+       {"----", "Zone 1", "------", "Region 1:10", "----", "Host 1:10:100", "1:100/1 X ", "----", "Zone 2", "------",
+        "Region 2:10", "----", "Host 2:10:100", "2:100/1 X "}},
       {"hub 100 of one host right after hub 100 of another",
        {{2, 24, 240, 100, 240, 100}, {2, 24, 241, 100, 241, 100}},
-       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100",
-        "2:240/100 X ", "----", "Host 2:24:241", "----", "Hub 2:24:241:100", "2:241/100 X "}},
+       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100", "2:240/100 X ",
+        "----", "Host 2:24:241", "----", "Hub 2:24:241:100", "2:241/100 X "}},
       {"the same hub number in the next host",
-       {{2, 24, 240, 100, 240, 100}, {2, 24, 240, 100, 240, 101}, {2, 24, 241, 100, 241, 100},
-        {2, 24, 241, 0, 241, 1}},
-       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100",
-        "2:240/100 X ", "2:240/101 X ", "----", "Host 2:24:241", "2:241/1 X ", "----", "Hub 2:24:241:100",
-        "2:241/100 X "}},
+       {{2, 24, 240, 100, 240, 100}, {2, 24, 240, 100, 240, 101}, {2, 24, 241, 100, 241, 100}, {2, 24, 241, 0, 241, 1}},
+       {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "----", "Hub 2:24:240:100", "2:240/100 X ",
+        "2:240/101 X ", "----", "Host 2:24:241", "2:241/1 X ", "----", "Hub 2:24:241:100", "2:241/100 X "}},
       {"the same host number in the next region",
        {{2, 24, 240, 0, 240, 1}, {2, 25, 240, 0, 240, 2}},
        {"----", "Zone 2", "------", "Region 2:24", "----", "Host 2:24:240", "2:240/1 X ", "------", "Region 2:25",
@@ -383,8 +380,8 @@ TEST_F(Report, HeadingsFollowTheItemsOwnNumbers) {
         "2:240/0 X "}},
       {"a zone without regions",
        {{3, 0, 30, 0, 30, 1}, {3, 0, 30, 5, 30, 5}, {4, 0, 30, 5, 30, 5}},
-       {"----", "Zone 3", "----", "Host 3:0:30", "3:30/1 X ", "----", "Hub 3:0:30:5", "3:30/5 X ", "----",
-        "Zone 4", "----", "Host 4:0:30", "----", "Hub 4:0:30:5", "4:30/5 X "}},
+       {"----", "Zone 3", "----", "Host 3:0:30", "3:30/1 X ", "----", "Hub 3:0:30:5", "3:30/5 X ", "----", "Zone 4",
+        "----", "Host 4:0:30", "----", "Hub 4:0:30:5", "4:30/5 X "}},
   };
   for (const Case& c : cases) {
     clearresult();
@@ -421,8 +418,8 @@ TEST_F(Report, LongTextsAreKeptWhole) {
   const std::string detail(200, 'd');
   add({2, 24, 240, 0, 240, 1}, message, detail);
   add({2, 24, 240, 0, 240, 2}, "Empty node field.");
-  EXPECT_EQ(findings(report()), (std::vector<std::string>{"2:240/1 " + message + " " + detail,
-                                                            "2:240/2 Empty node field. "}));
+  EXPECT_EQ(findings(report()),
+            (std::vector<std::string>{"2:240/1 " + message + " " + detail, "2:240/2 Empty node field. "}));
 }
 
 TEST_F(Report, ReadsExactlyTheCountedLines) {
@@ -469,10 +466,11 @@ TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
 TEST(ReportRun, ThreeRunsKeepThreeReports) {
   TempProgramDir dir;
   const std::string checks = "[checks]\ncheckascii\ncheckphonefieldempty\ncheckbaudrates\n[baud rates]\n300,9600\n";
-  dir.write("list", ";A Tiny Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
-                    "Zone,2,Z,L,S,1-1-1,300,CM\r\n"
-                    "Host,240,H,L,S,1-1-1,300,CM\r\n"
-                    ",5,My BBS,L,S,,2400,CM\r\n");
+  dir.write("list",
+            ";A Tiny Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
+            "Zone,2,Z,L,S,1-1-1,300,CM\r\n"
+            "Host,240,H,L,S,1-1-1,300,CM\r\n"
+            ",5,My BBS,L,S,,2400,CM\r\n");
   dir.write("Zorvane.cfg", "[general]\n" + checks);
   RunOutput out = dir.run({"list"});
   EXPECT_EQ(out.exitcode, 0) << out.console;

@@ -31,9 +31,8 @@ enum ConnectWord : std::int32_t {
 };
 
 constexpr Word connectwords[] = {
-    {"analog", connectanalogword},         {"isdn", connectisdnword},
-    {"internet", connectinternetword},     {"analogonly", connectanalogonlyword},
-    {"isdnonly", connectisdnonlyword},     {"internetonly", connectinternetonlyword},
+    {"analog", connectanalogword},         {"isdn", connectisdnword},         {"internet", connectinternetword},
+    {"analogonly", connectanalogonlyword}, {"isdnonly", connectisdnonlyword}, {"internetonly", connectinternetonlyword},
 };
 
 template <std::size_t N>
@@ -68,8 +67,7 @@ int incorrectvalue(ProgramFiles& files) {
 // form that was compared.
 // Once a value has been lower-cased and found to be a word, `word` keeps
 // the word's code: the value would give the same answer every time.
-int testword(std::int32_t kind, std::string& value, std::int32_t& word, const NodelistEntry& e,
-             ProgramFiles& files) {
+int testword(std::int32_t kind, std::string& value, std::int32_t& word, const NodelistEntry& e, ProgramFiles& files) {
   if (word == 0) {
     lowercase(value);
     switch (kind) {
@@ -162,10 +160,8 @@ int testvalue(std::int32_t kind, std::string& value, std::int32_t& word, bool in
   switch (kind) {
     case rulekindposition:
     case rulekindkeyword:
-    case rulekindconnect:
-      return testword(kind, value, word, e, files);
-    case rulekindarea:
-      return areamatches(value, e, inlist) ? 1 : 0;
+    case rulekindconnect: return testword(kind, value, word, e, files);
+    case rulekindarea: return areamatches(value, e, inlist) ? 1 : 0;
     case rulekindnode: return matchtext(e.nodefield, value);
     case rulekindlocation: return matchtext(e.locationfield, value);
     case rulekindsysop: return matchtext(e.sysopfield, value);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "testsupport/programdir.h"
 #include "testsupport/parsedlist.h"
+#include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -52,13 +52,16 @@ struct MatchCase {
 
 TEST(MatchText, WildcardsCompareOnlyThePrefixAndForQuestionMarksTheLength) {
   const MatchCase cases[] = {
-      {"", "*", 1},          {"anything", "*", 1},    {"abxyz", "ab*cd", 1},   {"ab", "ab*cd", 1},
-      {"a", "ab*cd", 0},     {"xbbs", "*bbs", 1},     {"bbsx", "*bbs", 1},     {"abc", "a?c", 1},
-      {"abz", "a?c", 1},     {"abcd", "a?c", 0},      {"ab", "a?c", 0},        {"xbc", "a?c", 0},
-      {"x", "?", 1},         {"", "?", 0},            {"xy", "?", 0},          {"a", "a?c*", 1},
-      {"axxxxx", "a?c*", 1}, {"b", "a?c*", 0},        {"300", "300", 1},       {"3000", "300", 0},
-      {"30", "300", 0},      {"", "", 1},             {"x", "", 0},            {"TyZ", "tyz", 0},
-      {"TyZ", "TyZ", 1},     {"49-30-1", "49-*", 1}, {"31-20-1", "49-*", 0}, {"ab?", "ab?", 1},
+      {"", "*", 1},        {"anything", "*", 1},   {"abxyz", "ab*cd", 1},
+      {"ab", "ab*cd", 1},  {"a", "ab*cd", 0},      {"xbbs", "*bbs", 1},
+      {"bbsx", "*bbs", 1}, {"abc", "a?c", 1},      {"abz", "a?c", 1},
+      {"abcd", "a?c", 0},  {"ab", "a?c", 0},       {"xbc", "a?c", 0},
+      {"x", "?", 1},       {"", "?", 0},           {"xy", "?", 0},
+      {"a", "a?c*", 1},    {"axxxxx", "a?c*", 1},  {"b", "a?c*", 0},
+      {"300", "300", 1},   {"3000", "300", 0},     {"30", "300", 0},
+      {"", "", 1},         {"x", "", 0},           {"TyZ", "tyz", 0},
+      {"TyZ", "TyZ", 1},   {"49-30-1", "49-*", 1}, {"31-20-1", "49-*", 0},
+      {"ab?", "ab?", 1},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(matchtext(c.text, c.pattern), c.expected) << '"' << c.text << "\" against \"" << c.pattern << '"';
@@ -181,8 +184,10 @@ TEST(TestConsequence, EachKindAsAnyOfAndAllOf) {
   for (const ListCase& c : cases) {
     Rule any = listrule(c.kind, c.values, combinationanyof);
     Rule all = listrule(c.kind, c.values, combinationallof);
-    EXPECT_EQ(testconsequence(any, seg[c.entry], s, t.files), c.anyof) << "any-of, kind " << c.kind << " on " << c.entry;
-    EXPECT_EQ(testconsequence(all, seg[c.entry], s, t.files), c.allof) << "all-of, kind " << c.kind << " on " << c.entry;
+    EXPECT_EQ(testconsequence(any, seg[c.entry], s, t.files), c.anyof)
+        << "any-of, kind " << c.kind << " on " << c.entry;
+    EXPECT_EQ(testconsequence(all, seg[c.entry], s, t.files), c.allof)
+        << "all-of, kind " << c.kind << " on " << c.entry;
   }
   EXPECT_TRUE(t.loglines().empty());
 }
@@ -215,7 +220,8 @@ TEST(AreaTests, ZeroPartsInConditionsAndListValues) {
   for (const AreaCase& c : cases) {
     Rule cond = conditionrule(rulekindarea, c.value);
     Rule list = listrule(rulekindarea, {c.value}, combinationallof);
-    EXPECT_EQ(testcondition(cond, seg[c.entry], s, t.files), c.condition) << "condition " << c.value << " on " << c.entry;
+    EXPECT_EQ(testcondition(cond, seg[c.entry], s, t.files), c.condition)
+        << "condition " << c.value << " on " << c.entry;
     EXPECT_EQ(testconsequence(list, seg[c.entry], s, t.files), c.listvalue) << "list " << c.value << " on " << c.entry;
   }
 }
@@ -230,14 +236,14 @@ struct ConnectCase {
 
 TEST(ConnectWords, FollowTheClassesOfTheEntry) {
   const ConnectCase cases[] = {
-      {0, 0, 0, "analog", 0},       {0, 0, 0, "isdn", 0},       {0, 0, 0, "internet", 0},
-      {0, 0, 0, "analogonly", 0},   {0, 0, 0, "isdnonly", 0},   {0, 0, 0, "internetonly", 0},
-      {1, 0, 0, "analog", 1},       {1, 0, 0, "analogonly", 1}, {1, 0, 0, "isdn", 0},
-      {0, 1, 0, "isdn", 1},         {0, 1, 0, "isdnonly", 1},   {0, 1, 0, "analogonly", 0},
-      {0, 0, 1, "internet", 1},     {0, 0, 1, "internetonly", 1}, {0, 0, 1, "isdnonly", 0},
-      {1, 1, 0, "analog", 1},       {1, 1, 0, "isdn", 1},       {1, 1, 0, "analogonly", 0},
-      {1, 1, 0, "isdnonly", 0},     {0, 1, 1, "internetonly", 0}, {1, 0, 1, "analogonly", 0},
-      {1, 1, 1, "internet", 1},     {1, 1, 1, "internetonly", 0},
+      {0, 0, 0, "analog", 0},     {0, 0, 0, "isdn", 0},         {0, 0, 0, "internet", 0},
+      {0, 0, 0, "analogonly", 0}, {0, 0, 0, "isdnonly", 0},     {0, 0, 0, "internetonly", 0},
+      {1, 0, 0, "analog", 1},     {1, 0, 0, "analogonly", 1},   {1, 0, 0, "isdn", 0},
+      {0, 1, 0, "isdn", 1},       {0, 1, 0, "isdnonly", 1},     {0, 1, 0, "analogonly", 0},
+      {0, 0, 1, "internet", 1},   {0, 0, 1, "internetonly", 1}, {0, 0, 1, "isdnonly", 0},
+      {1, 1, 0, "analog", 1},     {1, 1, 0, "isdn", 1},         {1, 1, 0, "analogonly", 0},
+      {1, 1, 0, "isdnonly", 0},   {0, 1, 1, "internetonly", 0}, {1, 0, 1, "analogonly", 0},
+      {1, 1, 1, "internet", 1},   {1, 1, 1, "internetonly", 0},
   };
   TestFiles t;
   const Settings s = defaultsettings();
@@ -272,10 +278,10 @@ TEST(CaseModes, TflagKeepsItsCaseOtherFieldsFollowTheMode) {
     int expected;
   };
   const ModeCase cases[] = {
-      {0, rulekindtflag, "TyZ", 1},      {1, rulekindtflag, "TyZ", 1},      {0, rulekindtflag, "tyz", 0},
-      {1, rulekindtflag, "tyz", 0},      {1, rulekindtflag, "TYZ", 0},      {1, rulekindnode, "Node_BBS", 1},
-      {1, rulekindnode, "node_bbs", 0},  {0, rulekindnode, "node_bbs", 1},  {1, rulekindflag, "V32B", 1},
-      {1, rulekindflag, "v32b", 0},      {1, rulekindflag, "TyZ", 1},       {0, rulekindflag, "tyz", 1},
+      {0, rulekindtflag, "TyZ", 1},     {1, rulekindtflag, "TyZ", 1},     {0, rulekindtflag, "tyz", 0},
+      {1, rulekindtflag, "tyz", 0},     {1, rulekindtflag, "TYZ", 0},     {1, rulekindnode, "Node_BBS", 1},
+      {1, rulekindnode, "node_bbs", 0}, {0, rulekindnode, "node_bbs", 1}, {1, rulekindflag, "V32B", 1},
+      {1, rulekindflag, "v32b", 0},     {1, rulekindflag, "TyZ", 1},      {0, rulekindflag, "tyz", 1},
   };
   for (const int mode : {0, 1}) {
     TestFiles t;
@@ -327,7 +333,7 @@ TEST(IncorrectValues, LoggedEachTimeTheyAreExamined) {
     std::int32_t kind;
     const char* value;
   } incorrect[] = {
-      {rulekindkeyword, " hub "}, {rulekindkeyword, "hubb"}, {rulekindposition, "zone"},
+      {rulekindkeyword, " hub "}, {rulekindkeyword, "hubb"},  {rulekindposition, "zone"},
       {rulekindposition, ""},     {rulekindconnect, "modem"}, {rulekindconnect, "analog "},
   };
   std::size_t logged = 0;

@@ -117,8 +117,10 @@ void describeviolation(const Rule& rule, const NodelistEntry& entry, ProgramFile
   message += rule.consequencesense == consequencenegated ? leadin.negated : leadin.plain;
   const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
   const Openers& o = openers[kind];
-  if (rule.combination == combinationanyof) message += count == 1 ? o.anyone : o.anyseveral;
-  else message += count == 1 ? o.allone : o.allseveral;
+  if (rule.combination == combinationanyof)
+    message += count == 1 ? o.anyone : o.anyseveral;
+  else
+    message += count == 1 ? o.allone : o.allseveral;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) message += ',';
     message += rule.values[i];

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "testsupport/programdir.h"
 #include "testsupport/parsedlist.h"
+#include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -80,17 +80,25 @@ struct SenseCase {
 TEST(EvaluateRules, BothSensesOfConditionAndConsequence) {
   const SenseCase cases[] = {
       // a hub with CM
-      {"hub_bbs", false, false, 0}, {"hub_bbs", false, true, 1},
-      {"hub_bbs", true, false, 0},  {"hub_bbs", true, true, 0},
+      {"hub_bbs", false, false, 0},
+      {"hub_bbs", false, true, 1},
+      {"hub_bbs", true, false, 0},
+      {"hub_bbs", true, true, 0},
       // a hub without CM
-      {"wien_hub", false, false, 1}, {"wien_hub", false, true, 0},
-      {"wien_hub", true, false, 0},  {"wien_hub", true, true, 0},
+      {"wien_hub", false, false, 1},
+      {"wien_hub", false, true, 0},
+      {"wien_hub", true, false, 0},
+      {"wien_hub", true, true, 0},
       // a host with CM
-      {"berlin_net", false, false, 0}, {"berlin_net", false, true, 0},
-      {"berlin_net", true, false, 0},  {"berlin_net", true, true, 1},
+      {"berlin_net", false, false, 0},
+      {"berlin_net", false, true, 0},
+      {"berlin_net", true, false, 0},
+      {"berlin_net", true, true, 1},
       // a node without CM
-      {"node_bbs", false, false, 0}, {"node_bbs", false, true, 0},
-      {"node_bbs", true, false, 1},  {"node_bbs", true, true, 0},
+      {"node_bbs", false, false, 0},
+      {"node_bbs", false, true, 0},
+      {"node_bbs", true, false, 1},
+      {"node_bbs", true, true, 0},
   };
   for (const SenseCase& c : cases) {
     TestFiles t;
@@ -169,21 +177,21 @@ TEST(DescribeViolation, LeadInsAndOpenersOfEveryKind) {
        "Z:R:H:H (", "all Z:R:H:H ("},
       {rulekindkeyword, "Has keyword field (", "Has not keyword field (", "but is ", "but is not ", "(", "one of (",
        "(", "all ("},
-      {rulekindnode, "Has Node field (", "Has not Node field (", "but is ", "but is not ", "Node (",
-       "one of Nodes (", "Node (", "all Nodes ("},
-      {rulekindlocation, "Has Location field (", "Has not Location field (", "but has ", "but has not ",
-       "Location (", "one of Locations (", "Location (", "all Locations ("},
+      {rulekindnode, "Has Node field (", "Has not Node field (", "but is ", "but is not ", "Node (", "one of Nodes (",
+       "Node (", "all Nodes ("},
+      {rulekindlocation, "Has Location field (", "Has not Location field (", "but has ", "but has not ", "Location (",
+       "one of Locations (", "Location (", "all Locations ("},
       {rulekindsysop, "Has Sysop field (", "Has not Sysop field (", "but is ", "but is not ", "Sysop (",
        "one of Sysops (", "Sysop (", "all Sysops ("},
       {rulekindphone, "Has Phone (", "Has not Phone (", "but has ", "but has not ", "Phone (", "one of Phones (",
        "Phone (", "all Phones ("},
       {rulekindbaud, "Has Baud rate (", "Has not Baud rate (", "but has ", "but has not ", "Baud rate (",
        "one of Baud rates (", "Baud rate (", "all Baud rates ("},
-      {rulekindflag, "Has Flag (", "Has not Flag (", "but has ", "but has not ", "Flag (", "one of Flags (",
-       "Flag (", "all Flags ("},
+      {rulekindflag, "Has Flag (", "Has not Flag (", "but has ", "but has not ", "Flag (", "one of Flags (", "Flag (",
+       "all Flags ("},
       {rulekindconnect, "Is/has (", "Is/has not (", "but is ", "but is not ", " (", "one of (", "(", "all ("},
-      {rulekindtflag, "Has T-flag (", "Has not T-flag (", "but has ", "but has not ", "T-flag (",
-       "one of T-flags (", "T-flag (", "all T-flags ("},
+      {rulekindtflag, "Has T-flag (", "Has not T-flag (", "but has ", "but has not ", "T-flag (", "one of T-flags (",
+       "T-flag (", "all T-flags ("},
   };
   TestFiles t;
   const Settings s = defaultsettings();

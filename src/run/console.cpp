@@ -42,6 +42,4 @@ void showgoodbye() {
   std::printf("\n\n");
 }
 
-void showmessage(std::string_view message) {
-  std::printf(" %.*s\n", static_cast<int>(message.size()), message.data());
-}
+void showmessage(std::string_view message) { std::printf(" %.*s\n", static_cast<int>(message.size()), message.data()); }

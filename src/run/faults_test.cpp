@@ -1,9 +1,8 @@
 // The run under faults: full disks, unwritable program files, a busy
 // program directory, and nodelists that are no nodelists.
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>

@@ -28,6 +28,4 @@ void writelog(std::FILE* logfile, std::string_view mark, std::string_view messag
   std::fflush(logfile);
 }
 
-bool lockprogramdir(ProgramFiles& files) {
-  return ::flock(::fileno(files.logfile.get()), LOCK_EX | LOCK_NB) == 0;
-}
+bool lockprogramdir(ProgramFiles& files) { return ::flock(::fileno(files.logfile.get()), LOCK_EX | LOCK_NB) == 0; }

@@ -43,22 +43,32 @@ struct Step {
 constexpr Step entrysteps[] = {
     {&Settings::checkascii, [](Run& r) { return checkascii(r.entry, r.files); }},
     {&Settings::checknumberfield, [](Run& r) { return checknumberfield(r.entry, r.settings, r.files); }},
-    {&Settings::checkduplicateaka, [](Run& r) { recordaka(r.entry, r.state, r.files); return 0; }},
+    {&Settings::checkduplicateaka,
+     [](Run& r) {
+       recordaka(r.entry, r.state, r.files);
+       return 0;
+     }},
     {&Settings::checknodefieldempty, [](Run& r) { return checknodefieldempty(r.entry, r.files); }},
     {&Settings::checklocationfieldempty, [](Run& r) { return checklocationfieldempty(r.entry, r.files); }},
     {&Settings::checksysopfieldempty, [](Run& r) { return checksysopfieldempty(r.entry, r.files); }},
-    {&Settings::checksysopversusnet, [](Run& r) { recordsysop(r.entry, r.state, r.files); return 0; }},
+    {&Settings::checksysopversusnet,
+     [](Run& r) {
+       recordsysop(r.entry, r.state, r.files);
+       return 0;
+     }},
     {&Settings::checkphonefieldempty, [](Run& r) { return checkphonefieldempty(r.entry, r.files); }},
     {&Settings::checkphonesubfields, [](Run& r) { return checkphonesubfields(r.entry, r.settings, r.files); }},
     {&Settings::checkphoneascii, [](Run& r) { return checkphoneascii(r.entry, r.settings, r.files); }},
     {&Settings::checkphoneversusnet,
-     [](Run& r) { recordphone(r.entry, r.settings, r.state, r.files); return 0; }},
+     [](Run& r) {
+       recordphone(r.entry, r.settings, r.state, r.files);
+       return 0;
+     }},
     {&Settings::checkbaudfieldempty, [](Run& r) { return checkbaudfieldempty(r.entry, r.files); }},
     {&Settings::checkbaudrates, [](Run& r) { return checkbaudrates(r.entry, r.settings, r.files); }},
     {&Settings::checknormalflags, [](Run& r) { return checknormalflags(r.entry, r.settings, r.files); }},
     {&Settings::checkuserflags, [](Run& r) { return checkuserflags(r.entry, r.settings, r.files); }},
-    {&Settings::checknormalflaglength,
-     [](Run& r) { return checknormalflaglength(r.entry, r.settings, r.files); }},
+    {&Settings::checknormalflaglength, [](Run& r) { return checknormalflaglength(r.entry, r.settings, r.files); }},
     {&Settings::checkemailaddressinflag, [](Run& r) { return checkemailaddressinflag(r.entry, r.files); }},
     {&Settings::checkuseofuserflag, [](Run& r) { return checkuseofuserflag(r.entry, r.settings, r.files); }},
     {&Settings::checkncflag, [](Run& r) { return checkncflag(r.entry, r.files); }},
@@ -72,7 +82,11 @@ constexpr Step entrysteps[] = {
        return found;
      }},
     {&Settings::checkrules, [](Run& r) { return evaluaterules(r.settings, r.entry, r.files); }},
-    {&Settings::checkholddown, [](Run& r) { recordholddown(r.entry, r.state, r.files); return 0; }},
+    {&Settings::checkholddown,
+     [](Run& r) {
+       recordholddown(r.entry, r.state, r.files);
+       return 0;
+     }},
 };
 
 // The steps after the last line, in their fixed order.

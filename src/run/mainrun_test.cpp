@@ -116,14 +116,19 @@ TEST(MainRun, RealNodelistTextRunsToTheEnd) {
   std::string flags300, flags5000;
   while (flags300.size() < 300) flags300 += ",XA";
   while (flags5000.size() < 5000) flags5000 += ",V34";
-  const std::string list = ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
-                           ";S comment\r\n"
-                           "\r\n"
-                           "Zone,2,Z,L,S,1-1-1,300,CM\r\n"
-                           "Host,240,H,L,S,1-1-1,300" + flags300 + "\r\n"
-                           ",1,N,L,S,1-1-1,300" + flags5000 + "\r\n"
-                           ",2,N,L,S,1-1-1,300,CM\r\n"
-                           "\x1a";
+  const std::string list =
+      ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
+      ";S comment\r\n"
+      "\r\n"
+      "Zone,2,Z,L,S,1-1-1,300,CM\r\n"
+      "Host,240,H,L,S,1-1-1,300" +
+      flags300 +
+      "\r\n"
+      ",1,N,L,S,1-1-1,300" +
+      flags5000 +
+      "\r\n"
+      ",2,N,L,S,1-1-1,300,CM\r\n"
+      "\x1a";
   dir.write("nodelist.007", list);
   const RunOutput out = dir.run({"nodelist.007"});
   EXPECT_EQ(out.exitcode, 0) << out.console;

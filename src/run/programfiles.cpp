@@ -72,15 +72,9 @@ void reportopenfailure(int code, ProgramFiles& files) {
       writelog(log, "!", "Could not open nodelist", files.nodelistpath);
       showusage();
       break;
-    case 3:
-      writelog(log, "!", "Could not open configuration file.", files.configpath);
-      break;
-    case 4:
-      writelog(log, "!", "Could not create result file.", "");
-      break;
-    default:
-      writelog(log, "!", "Could not create a temporary file.", "");
-      break;
+    case 3: writelog(log, "!", "Could not open configuration file.", files.configpath); break;
+    case 4: writelog(log, "!", "Could not create result file.", ""); break;
+    default: writelog(log, "!", "Could not create a temporary file.", ""); break;
   }
 }
 

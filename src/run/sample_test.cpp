@@ -12,10 +12,8 @@ TEST(SampleNodelist, GivesTheExpectedReport) {
   dir.write("nodelist.352", sourcefile("examples/nodelist.352"));
   const RunOutput out = dir.run({"nodelist.352"});
   ASSERT_EQ(out.exitcode, 0) << out.console;
-  EXPECT_NE(out.console.find(" Report written to " + dir.path() + "results/nodelist.352.0.\n"),
-            std::string::npos);
-  EXPECT_EQ(maskstamps(dir.read("results/nodelist.352.0")),
-            sourcefile("src/run/testdata/nodelist.352.report"));
+  EXPECT_NE(out.console.find(" Report written to " + dir.path() + "results/nodelist.352.0.\n"), std::string::npos);
+  EXPECT_EQ(maskstamps(dir.read("results/nodelist.352.0")), sourcefile("src/run/testdata/nodelist.352.report"));
   // The shipped configuration is complete: no section is missing and
   // every rule reads.
   const std::string log = dir.log();

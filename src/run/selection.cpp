@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::size_t idlinemax = 255;
 
-constexpr std::array<std::string_view, 12> monthnames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> monthnames = {"January",   "February", "March",    "April",
+                                                         "May",       "June",     "July",     "August",
+                                                         "September", "October",  "November", "December"};
 
 // The text of line from pos on; empty when pos lies beyond its end.
 std::string_view from(std::string_view line, std::size_t pos) {
@@ -55,8 +55,7 @@ void selectnodelist(ProgramFiles& files) {
     for (const std::string& argument : files.nodelistarguments)
       if (isregularfile(argument)) candidates.push_back(argument);
   } else {
-    const std::string& pattern =
-        files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front();
+    const std::string& pattern = files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front();
     candidates = findmatchingfiles(pattern);
     // A plain name with "[" or "?" in it need not match itself as a pattern.
     if (candidates.empty() && isregularfile(pattern)) candidates.push_back(pattern);

@@ -1,9 +1,8 @@
 #include "run/selection.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -16,18 +15,12 @@ TEST(DayCount, JulianAndGregorianDates) {
   struct Case {
     std::int32_t day, month, year, expected;
   } cases[] = {
-      {4, 10, 1582, 2299160},   // last Julian day
-      {15, 10, 1582, 2299161},  // first Gregorian day
-      {1, 1, 2000, 2451545},
-      {31, 12, 1999, 2451544},
-      {1, 3, 2000, 2451605},  // after 29 February
-      {1, 3, 1900, 2415080},  // 1900 has no 29 February
-      {1, 3, 2100, 2488129},
-      {1, 3, 1600, 2305508},
-      {1, 3, 1500, 2268993},  // Julian leap year
-      {1, 1, 1970, 2440588},
-      {31, 12, 2024, 2460676},
-      {1, 1, 1, 1721424},
+      {4, 10, 1582, 2299160},                                                   // last Julian day
+      {15, 10, 1582, 2299161},                                                  // first Gregorian day
+      {1, 1, 2000, 2451545},   {31, 12, 1999, 2451544}, {1, 3, 2000, 2451605},  // after 29 February
+      {1, 3, 1900, 2415080},                                                    // 1900 has no 29 February
+      {1, 3, 2100, 2488129},   {1, 3, 1600, 2305508},   {1, 3, 1500, 2268993},  // Julian leap year
+      {1, 1, 1970, 2440588},   {31, 12, 2024, 2460676}, {1, 1, 1, 1721424},
       {0, 0, 0, 1721058},  // an identification line without a date
   };
   for (const Case& c : cases)
@@ -57,10 +50,10 @@ TEST(ReadIdLine, FieldsOfTheLine) {
     std::int32_t month, day, year, daynumber;
   } cases[] = {
       {";A Friday, January 7, 2000 -- Day number 007 : 12345", ";A", 1, 7, 2000, 7},
-      {";A ExampleNet Nodelist for Friday, January 7, 2000 -- Day number 007 : 12345",
-       ";A ExampleNet Nodelist for", 1, 7, 2000, 7},
-      {";A FidoNet Nodelist for Friday, December 29, 2023 -- Day number 363 : 09422",
-       ";A FidoNet Nodelist for", 12, 29, 2023, 363},
+      {";A ExampleNet Nodelist for Friday, January 7, 2000 -- Day number 007 : 12345", ";A ExampleNet Nodelist for", 1,
+       7, 2000, 7},
+      {";A FidoNet Nodelist for Friday, December 29, 2023 -- Day number 363 : 09422", ";A FidoNet Nodelist for", 12, 29,
+       2023, 363},
       {";A\tNet\tFriday, May  3, 2024 -- Day number 124", ";A\tNet", 5, 3, 2024, 124},
       // Only what the line has: no ID before the comma, no month, no year.
       {";A,foo", "", 0, 0, 0, 0},

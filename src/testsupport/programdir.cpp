@@ -93,8 +93,7 @@ std::string maskstamps(std::string text) {
   const std::string report = "Date/Time:   ";
   for (std::size_t at = text.find(report); at != std::string::npos; at = text.find(report, at + 1)) {
     const std::size_t end = text.find('\n', at);
-    text.replace(at + report.size(), (end == std::string::npos ? text.size() : end) - at - report.size(),
-                 "<masked>");
+    text.replace(at + report.size(), (end == std::string::npos ? text.size() : end) - at - report.size(), "<masked>");
   }
   return text;
 }
