@@ -30,32 +30,26 @@ struct ListStep {
   std::int32_t Settings::*onswitch;
   ConfigList Settings::*list;
   std::int32_t NodelistEntry::*connectclass;  // null: sets no class
+  std::uint8_t bit;                           // the list's bit in the combined index
 };
-
-// The list bits of the combined index, looked up once per list kind.
-template <std::size_t N>
-struct ListBits {
-  std::uint8_t bit[N];
-};
-template <std::size_t N>
-ListBits<N> bitsof(const ListStep (&lists)[N]) {
-  ListBits<N> bits{};
-  for (std::size_t i = 0; i < N; ++i) bits.bit[i] = flaglistbit(lists[i].list);
-  return bits;
-}
 
 // The first list that knows a flag decides, so the order matters.
 constexpr ListStep normallists[] = {
-    {&Settings::checkotherflags, &Settings::otherflags, nullptr},
-    {&Settings::checkmodemflags, &Settings::modemflags, &NodelistEntry::connectanalog},
-    {&Settings::checkisdnflags, &Settings::isdnflags, &NodelistEntry::connectisdn},
-    {&Settings::checkinternetflags, &Settings::internetflags, &NodelistEntry::connectinternet},
+    {&Settings::checkotherflags, &Settings::otherflags, nullptr, flaglistbit(&Settings::otherflags)},
+    {&Settings::checkmodemflags, &Settings::modemflags, &NodelistEntry::connectanalog,
+     flaglistbit(&Settings::modemflags)},
+    {&Settings::checkisdnflags, &Settings::isdnflags, &NodelistEntry::connectisdn, flaglistbit(&Settings::isdnflags)},
+    {&Settings::checkinternetflags, &Settings::internetflags, &NodelistEntry::connectinternet,
+     flaglistbit(&Settings::internetflags)},
 };
 constexpr ListStep userlists[] = {
-    {&Settings::checkotheruserflags, &Settings::otheruserflags, nullptr},
-    {&Settings::checkmodemuserflags, &Settings::modemuserflags, &NodelistEntry::connectanalog},
-    {&Settings::checkisdnuserflags, &Settings::isdnuserflags, &NodelistEntry::connectisdn},
-    {&Settings::checkinternetuserflags, &Settings::internetuserflags, &NodelistEntry::connectinternet},
+    {&Settings::checkotheruserflags, &Settings::otheruserflags, nullptr, flaglistbit(&Settings::otheruserflags)},
+    {&Settings::checkmodemuserflags, &Settings::modemuserflags, &NodelistEntry::connectanalog,
+     flaglistbit(&Settings::modemuserflags)},
+    {&Settings::checkisdnuserflags, &Settings::isdnuserflags, &NodelistEntry::connectisdn,
+     flaglistbit(&Settings::isdnuserflags)},
+    {&Settings::checkinternetuserflags, &Settings::internetuserflags, &NodelistEntry::connectinternet,
+     flaglistbit(&Settings::internetuserflags)},
 };
 
 // Looks every flag up in the lists whose switch is on; sets the class of the
@@ -65,7 +59,6 @@ bool listedbypattern(std::string_view flag, const ConfigList& list, const Settin
 template <std::size_t N>
 int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
                const Settings& settings, ProgramFiles& files, std::string_view message) {
-  const ListBits<N> bits = bitsof(lists);  // per call: the normal and user lists share this code
   int written = 0;
   for (const std::string_view flag : flags) {
     // One hash lookup tells which lists hold the flag as an exact item.
@@ -77,7 +70,7 @@ int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags,
     const auto listed = [&](std::size_t i) {
       const ConfigList& list = settings.*lists[i].list;
       if (!settings.flaglistsindexed) return islisted(flag, list, settings);
-      return (exact & bits.bit[i]) != 0 || listedbypattern(flag, list, settings);
+      return (exact & lists[i].bit) != 0 || listedbypattern(flag, list, settings);
     };
     bool known = false;
     for (std::size_t i = 0; i < N; ++i) {

@@ -36,20 +36,6 @@ void setdefaults(Settings& settings) {
   settings.maxweekdown = 2;
 }
 
-namespace {
-constexpr ConfigList Settings::*flaglists[] = {
-    &Settings::otherflags,     &Settings::modemflags,     &Settings::isdnflags,     &Settings::internetflags,
-    &Settings::otheruserflags, &Settings::modemuserflags, &Settings::isdnuserflags, &Settings::internetuserflags,
-};
-}  // namespace
-
-std::uint8_t flaglistbit(ConfigList Settings::*list) {
-  for (std::size_t i = 0; i < std::size(flaglists); ++i) {
-    if (flaglists[i] == list) return static_cast<std::uint8_t>(1u << i);
-  }
-  return 0;
-}
-
 void indexflaglists(Settings& settings) {
   settings.exactflaglists.clear();
   for (std::size_t i = 0; i < std::size(flaglists); ++i) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -157,8 +158,19 @@ struct Settings {
   bool flaglistsindexed = false;
 };
 
-// The bit of each flag list in Settings::exactflaglists.
-std::uint8_t flaglistbit(ConfigList Settings::*list);
+// The eight flag lists; a list's bit in Settings::exactflaglists is its
+// place here.
+inline constexpr ConfigList Settings::*flaglists[] = {
+    &Settings::otherflags,     &Settings::modemflags,     &Settings::isdnflags,     &Settings::internetflags,
+    &Settings::otheruserflags, &Settings::modemuserflags, &Settings::isdnuserflags, &Settings::internetuserflags,
+};
+
+constexpr std::uint8_t flaglistbit(ConfigList Settings::*list) {
+  for (std::size_t i = 0; i < std::size(flaglists); ++i) {
+    if (flaglists[i] == list) return static_cast<std::uint8_t>(1u << i);
+  }
+  return 0;
+}
 void indexflaglists(Settings& settings);
 
 // The defaults that hold before the configuration file is read.
