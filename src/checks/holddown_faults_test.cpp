@@ -85,10 +85,10 @@ int waitfor(pid_t pid) {
 }  // namespace
 
 TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
-  // 512-byte blocks of `ulimit -f` (dash). This run's HoldDown.tmp fits
-  // under the limit, the history (280 bytes more) does not.
-  constexpr std::size_t blocks = 100;
-  constexpr std::size_t limit = blocks * 512;
+  // A limit in bytes (prlimit, not the shell's ulimit, whose block size
+  // differs between shells). This run's HoldDown.tmp fits under it, the
+  // history (280 bytes more) does not.
+  constexpr std::size_t limit = 100 * 512;
   constexpr int holds = 1412, downs = 10;
   constexpr std::size_t entries = holds + downs;
   static_assert(entries * holddownrecordsize <= limit);
@@ -114,7 +114,8 @@ TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
   const std::string old = dir.read("HoldDown.dat");
   ASSERT_NE(old, free.read("HoldDown.dat"));
 
-  out = dir.run({"week2"}, "trap '' XFSZ; ulimit -f " + std::to_string(blocks));
+  out = dir.run({"week2"},
+                "trap '' XFSZ; prlimit --pid $$ --fsize=" + std::to_string(limit) + ":" + std::to_string(limit));
   EXPECT_EQ(out.exitcode, 8) << out.console;
   EXPECT_NE(out.console.find("\n Could not write hold/down data.\n"), std::string::npos) << out.console;
   // The findings are still reported before the run ends.
