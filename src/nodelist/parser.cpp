@@ -196,25 +196,18 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
   const bool split = settings.splitmailperiodflags &&
                      (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
-  const char u = casesensitive ? 'U' : 'u';
   // The user flags begin at the first flag that starts with the U.
-  const auto userat = [&] {
-    if (line[flagstart] == u) return flagstart;
-    for (std::size_t k = 7; k < commas.size(); ++k) {
-      if (commas[k] + 1 < line.size() && line[commas[k] + 1] == u) return commas[k] + 1;
-    }
-    return std::string::npos;
+  const auto finduser = [&] {
+    const std::size_t at = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
+    return at == std::string::npos ? at : flagstart + at;
   };
-  std::size_t userstart = userat();
+  std::size_t userstart = finduser();
   const bool strip = settings.stripuserflags && userstart != std::string::npos;
   if (cut || split || strip) {
     // The edits move text: the views are taken again afterwards.
     if (cut) cutinternetflags(line, flagstart);
     if (split) splitmailperiodflags(line, flagstart);
-    if (cut || split) {
-      const std::size_t at = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
-      userstart = at == std::string::npos ? at : flagstart + at;
-    }
+    if (cut || split) userstart = finduser();
     if (strip && userstart != std::string::npos) {
       entry.userflagsstripped = 1;
       if (stripuserflags(line, userstart)) entry.ucommainserted = 1;
