@@ -1,6 +1,6 @@
-// The per-entry path on its own: the entry parser and every per-entry check
-// in the main run's order, on typical nodelist lines, with a Settings that
-// switches them all on and knows the registered flags, and the rules of
+// The per-entry path on its own: the entry parser and the main run's own
+// per-entry steps, on typical nodelist lines, with a Settings that switches
+// them all on and knows the registered flags, and the rules of
 // bench/rules.txt read by the program's rule reader.
 
 #include <benchmark/benchmark.h>
@@ -12,20 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "checks/duplicateaka.h"
-#include "checks/fieldchecks.h"
-#include "checks/flagchecks.h"
-#include "checks/holddown.h"
-#include "checks/sharedlisting.h"
 #include "common/text.h"
 #include "config/rulereader.h"
 #include "config/settings.h"
 #include "flagregistry.h"
 #include "nodelist/entry.h"
 #include "nodelist/parser.h"
-#include "rules/evaluation.h"
-#include "run/runstate.h"
-#include "testsupport/workfiles.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "run/programfiles.h"
+#include "run/steps.h"
 
 #ifndef ZORVANE_SOURCE_DIR
 #define ZORVANE_SOURCE_DIR "."
@@ -51,42 +47,43 @@ void addall(ConfigList& list, const Array& items) {
   }
 }
 
-Settings benchsettings(ProgramFiles& files) {
-  Settings s = defaultsettings();
-  for (std::int32_t Settings::*on : {&Settings::checkascii,
-                                     &Settings::checknumberfield,
-                                     &Settings::checkduplicateaka,
-                                     &Settings::checknodefieldempty,
-                                     &Settings::checklocationfieldempty,
-                                     &Settings::checksysopfieldempty,
-                                     &Settings::checksysopversusnet,
-                                     &Settings::checkphonefieldempty,
-                                     &Settings::checkphonesubfields,
-                                     &Settings::checkphoneascii,
-                                     &Settings::checkphoneversusnet,
-                                     &Settings::checkbaudfieldempty,
-                                     &Settings::checkbaudrates,
-                                     &Settings::checknormalflags,
-                                     &Settings::checkmodemflags,
-                                     &Settings::checkisdnflags,
-                                     &Settings::checkinternetflags,
-                                     &Settings::checkotherflags,
-                                     &Settings::checkuserflags,
-                                     &Settings::checkmodemuserflags,
-                                     &Settings::checkisdnuserflags,
-                                     &Settings::checkinternetuserflags,
-                                     &Settings::checkotheruserflags,
-                                     &Settings::stripuserflags,
-                                     &Settings::checkuseofuserflag,
-                                     &Settings::checknormalflaglength,
-                                     &Settings::checkemailaddressinflag,
-                                     &Settings::checkncflag,
-                                     &Settings::checkrules,
-                                     &Settings::checkholddown,
-                                     &Settings::cutinternetflags,
-                                     &Settings::splitmailperiodflags,
-                                     &Settings::reportnoflags}) {
-    s.*on = 1;
+Settings benchsettings(Log& log) {
+  Settings s;
+  setdefaults(s);
+  for (bool Settings::*on : {&Settings::checkascii,
+                             &Settings::checknumberfield,
+                             &Settings::checkduplicateaka,
+                             &Settings::checknodefieldempty,
+                             &Settings::checklocationfieldempty,
+                             &Settings::checksysopfieldempty,
+                             &Settings::checksysopversusnet,
+                             &Settings::checkphonefieldempty,
+                             &Settings::checkphonesubfields,
+                             &Settings::checkphoneascii,
+                             &Settings::checkphoneversusnet,
+                             &Settings::checkbaudfieldempty,
+                             &Settings::checkbaudrates,
+                             &Settings::checknormalflags,
+                             &Settings::checkmodemflags,
+                             &Settings::checkisdnflags,
+                             &Settings::checkinternetflags,
+                             &Settings::checkotherflags,
+                             &Settings::checkuserflags,
+                             &Settings::checkmodemuserflags,
+                             &Settings::checkisdnuserflags,
+                             &Settings::checkinternetuserflags,
+                             &Settings::checkotheruserflags,
+                             &Settings::stripuserflags,
+                             &Settings::checkuseofuserflag,
+                             &Settings::checknormalflaglength,
+                             &Settings::checkemailaddressinflag,
+                             &Settings::checkncflag,
+                             &Settings::checkrules,
+                             &Settings::checkholddown,
+                             &Settings::cutinternetflags,
+                             &Settings::splitmailperiodflags,
+                             &Settings::reportnoflags}) {
+    s.*on = true;
   }
   addall(s.baudrates, registry::baudrates);
   addall(s.modemflags, registry::modemflags);
@@ -106,64 +103,67 @@ Settings benchsettings(ProgramFiles& files) {
     const std::string_view text = skipwhite(line);
     if (text.empty() || text[0] == ';') continue;
     Rule rule;
-    if (parserule(line, rule, s, files) == 1) s.rules.push_back(std::move(rule));
+    if (parserule(line, rule, s, log)) s.rules.push_back(std::move(rule));
   }
-  s.rulecount = static_cast<std::int32_t>(s.rules.size());
+  indexflaglists(s);
   return s;
 }
 
-// The per-entry steps of the main run, in its order (the redundant-hub
-// check runs for Hub lines only and reads ahead, so it is not part of a
-// node's path).
-int checkentry(Settings& s, NodelistEntry& e, RunState& state, ProgramFiles& f) {
-  int found = 0;
-  found += checkascii(e, f);
-  found += checknumberfield(e, s, f);
-  recordaka(e, state, f);
-  found += checknodefieldempty(e, f);
-  found += checklocationfieldempty(e, f);
-  found += checksysopfieldempty(e, f);
-  recordsysop(e, state, f);
-  found += checkphonefieldempty(e, f);
-  found += checkphonesubfields(e, s, f);
-  found += checkphoneascii(e, s, f);
-  recordphone(e, s, state, f);
-  found += checkbaudfieldempty(e, f);
-  found += checkbaudrates(e, s, f);
-  found += checknormalflags(e, s, f);
-  found += checkuserflags(e, s, f);
-  found += checknormalflaglength(e, s, f);
-  found += checkemailaddressinflag(e, f);
-  found += checkuseofuserflag(e, s, f);
-  found += checkncflag(e, f);
-  found += evaluaterules(s, e, f);
-  recordholddown(e, state, f);
-  return found;
-}
+// Files as the main run has them open, in a directory of their own.
+struct BenchFiles {
+  std::string dir;
+  ProgramFiles files;
 
-// The work files would grow without end over millions of iterations.
-void emptyworkfiles(ProgramFiles& f, RunState& state) {
-  for (std::FILE* file :
-       {f.resultfile.get(), f.akafile.get(), f.sysopfile.get(), f.phonefile.get(), f.holddowntmpfile.get()}) {
-    std::fflush(file);
-    if (ftruncate(fileno(file), 0) != 0) std::perror("ftruncate");
-    std::rewind(file);
+  BenchFiles() {
+    char tmpl[] = "/tmp/zorvane-bench-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) std::perror("mkdtemp");
+    dir = std::string(tmpl) + "/";
+    openlog(files.log, dir);
+    createfindings(files.findings, dir + "Result");
+    CrossEntryFiles& r = files.records;
+    createrecordfile(r.aka, dir + "Aka.tmp");
+    createrecordfile(r.sysop, dir + "Sysop.tmp");
+    createrecordfile(r.phone, dir + "Phone.tmp");
+    createrecordfile(r.holddown, dir + "HoldDown.tmp");
   }
-  state = RunState{};
-}
+  ~BenchFiles() {
+    files.log.file.reset();
+    std::remove(files.log.path.c_str());
+    closefiles(files);
+    ::rmdir(dir.c_str());
+  }
+  BenchFiles(const BenchFiles&) = delete;
+  BenchFiles& operator=(const BenchFiles&) = delete;
+
+  // The work files would grow without end over millions of iterations.
+  void empty() {
+    CrossEntryFiles& r = files.records;
+    for (std::FILE* file :
+         {files.findings.file.get(), r.aka.file.get(), r.sysop.file.get(), r.phone.file.get(), r.holddown.file.get()}) {
+      std::fflush(file);
+      if (ftruncate(fileno(file), 0) != 0) std::perror("ftruncate");
+      std::rewind(file);
+    }
+    files.findings.count = 0;
+    for (RecordFile* records : {&r.aka, &r.sysop, &r.phone, &r.holddown}) records->count = 0;
+  }
+};
 
 struct Fixture {
-  TestFiles work;
+  BenchFiles work;
   Settings settings;
   NodelistEntry entry;
-  RunState state;
+  EntryWork steps;
 
-  Fixture() : settings(benchsettings(work.files)) {
+  Fixture()
+      : settings(benchsettings(work.files.log)),
+        steps(startentrywork(settings, work.files.findings, work.files.records, work.files.log)) {
     // A position as in the middle of a real list.
     for (const char* line : {"Zone,2,Europe,Kanoholm,Zone_2_Coordinator,-Unpublished-,300,CM,IBN",
                              "Region,24,Germany,Bergburg,Otto_Nosatemann,-Unpublished-,300,CM,IBN",
                              "Host,240,Net_240,Bergburg,Eva_Pidovusen,49-30-1111111,33600,CM,XA,IBN,U,NEC"}) {
-      parseline(line, settings, entry, state, work.files);
+      entry.line = line;
+      parseentry(settings, entry, work.files.findings);
     }
   }
 };
@@ -175,7 +175,8 @@ void BM_ParseEntry(benchmark::State& bench) {
   const std::string line = typicallines[bench.range(0)];
   for (auto _ : bench) {
     fx.entry.line = line;
-    benchmark::DoNotOptimize(parseentry(fx.settings, fx.entry, fx.state, fx.work.files));
+    parseentry(fx.settings, fx.entry, fx.work.files.findings);
+    benchmark::DoNotOptimize(fx.entry.length);
   }
   bench.SetItemsProcessed(bench.iterations());
 }
@@ -184,22 +185,24 @@ void BM_EntryPath(benchmark::State& bench) {
   Fixture fx;
   const std::string line = typicallines[bench.range(0)];
   int sincerefill = 0;
-  int found = 0;
+  std::int64_t found = 0;
   for (auto _ : bench) {
+    const std::int64_t before = fx.work.files.findings.count;
     fx.entry.line = line;
-    parseentry(fx.settings, fx.entry, fx.state, fx.work.files);
-    found = checkentry(fx.settings, fx.entry, fx.state, fx.work.files);
+    parseentry(fx.settings, fx.entry, fx.work.files.findings);
+    runentrysteps(fx.entry, fx.settings, fx.steps);
+    found = fx.work.files.findings.count - before;
     benchmark::DoNotOptimize(found);
     if (++sincerefill == refillevery) {
       bench.PauseTiming();
-      emptyworkfiles(fx.work.files, fx.state);
+      fx.work.empty();
       sincerefill = 0;
       bench.ResumeTiming();
     }
   }
   bench.SetItemsProcessed(bench.iterations());
-  bench.counters["rules"] = static_cast<double>(fx.settings.rulecount);
-  bench.counters["findings"] = found;
+  bench.counters["rules"] = static_cast<double>(fx.settings.rules.size());
+  bench.counters["findings"] = static_cast<double>(found);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
   const std::string path = files.writefile("Zorvane.cfg", std::string(reinterpret_cast<const char*>(data), size));
-  files.files.configfile.open(path);
+  TextReader config;
+  config.open(path);
   Settings settings;
-  readconfiguration(files.files, settings);
-  files.files.configfile.close();
+  readconfiguration(config, settings, files.log);
   // Keep the log from growing without end.
-  files.files.logfile = openfile(files.files.logpath, "w");
+  files.log.file = openfile(files.log.path, "w");
   return 0;
 }

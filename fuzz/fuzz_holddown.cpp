@@ -9,24 +9,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
-  ProgramFiles& f = files.files;
-  files.writefile("HoldDown.dat", std::string(reinterpret_cast<const char*>(data), size));
-  f.holddowntmpfile = openfile(f.holddowntmppath, "wb+");
-  f.resultfile = openfile(f.resultpath, "w+");
-  f.logfile = openfile(f.logpath, "w");
+  const std::string history = files.writefile("HoldDown.dat", std::string(reinterpret_cast<const char*>(data), size));
+  createrecordfile(files.holddown, files.dir() + "HoldDown.tmp");
+  createfindings(files.findings, files.dir() + "Result");
+  files.log.file = openfile(files.log.path, "w");
 
   const Settings settings = defaultsettings();
-  RunState state;
-  state.idtext = ";A FuzzNet Nodelist for";
-  state.year = 2026;
-  state.month = 12;
-  state.day = 18;
+  NodelistDate date;
+  date.idtext = ";A FuzzNet Nodelist for";
+  date.year = 2026;
+  date.month = 12;
+  date.day = 18;
   NodelistEntry entry;
   const char* lines[] = {"Zone,2,Z,L,S,1-1-1,300,CM", "Host,240,H,L,S,1-1-1,300,CM", "Hold,1,N,L,S,1-1-1,300,CM",
                          "Down,2,N,L,S,1-1-1,300,CM", "Hold,3,N,L,S,1-1-1,300,CM"};
   for (const char* line : lines) {
-    parseline(line, settings, entry, state, f);
-    recordholddown(entry, state, f);
+    parseline(line, settings, entry, files.findings);
+    recordholddown(entry, settings, files.holddown);
   }
   // The same steps without the fsyncs of file and directory, which would
   // bound the speed.
@@ -35,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.replace = [](const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
   };
-  updateholddown(settings, state, f, writer);
+  updateholddown(settings, date, files.holddown, history, files.findings, files.log, writer);
   return 0;
 }

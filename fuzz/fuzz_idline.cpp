@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/selection.h"
+#include "nodelist/nodelistdate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   NodelistDate date;

@@ -5,12 +5,8 @@
 #include <string>
 
 #include "nodelist/parser.h"
+#include "output/fatal.h"
 #include "testsupport/workfiles.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::freopen("/dev/null", "w", stdout);  // the parser's console lines
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
@@ -25,13 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.checkncflag = (a >> 5) & 1;
   s.numberfields = b % 12;  // also 0 and small values
   NodelistEntry entry;
-  RunState state;
   // Two passes with one entry: the position and host sysop carry over.
   const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);
   for (int pass = 0; pass < 2; ++pass) {
     entry.line = line;
-    parseentry(s, entry, state, files.files);
+    try {
+      parseentry(s, entry, files.findings);
+    } catch (const FatalError&) {
+      break;  // an illegal keyword or number ends the run
+    }
   }
-  std::rewind(files.files.resultfile.get());
+  std::rewind(files.findings.file.get());
   return 0;
 }

@@ -5,9 +5,6 @@
 #include <tuple>
 #include <vector>
 
-#include "checks/recordfile.h"
-#include "report/errorrecord.h"
-
 namespace {
 
 // Equal addresses must end up next to each other whatever their keyword or
@@ -22,33 +19,27 @@ bool sameaddress(const EntryPosition& a, const EntryPosition& b) {
 
 }  // namespace
 
-void recordaka(const NodelistEntry& entry, RunState& state, ProgramFiles& files) {
+void recordaka(const NodelistEntry& entry, const Settings&, RecordFile& akas) {
   // A point's number counts under the node before it, which the position
   // does not hold: points of different nodes would look alike.
-  if (entry.keyword == keywordpoint) return;
+  if (entry.position.keyword == Keyword::point) return;
   std::array<unsigned char, positionsize> record{};
-  putposition(record.data(), positionof(entry));
-  appendrecord(files.akafile.get(), files.akapath, record.data(), record.size());
-  ++state.akacount;
+  putposition(record.data(), entry.position);
+  appendrecord(akas, record.data(), record.size());
 }
 
-int findduplicateakas(RunState& state, ProgramFiles& files) {
-  std::vector<EntryPosition> akas;
+void findduplicateakas(RecordFile& akas, Findings& findings) {
+  std::vector<EntryPosition> positions;
   {
-    const std::vector<unsigned char> raw = readallrecords(
-        files.akafile.get(), files.akapath, static_cast<std::size_t>(std::max(state.akacount, 0)), positionsize);
-    akas.reserve(raw.size() / positionsize);
+    const std::vector<unsigned char> raw = readallrecords(akas, positionsize);
+    positions.reserve(raw.size() / positionsize);
     for (std::size_t at = 0; at + positionsize <= raw.size(); at += positionsize)
-      akas.push_back(getposition(raw.data() + at));
+      positions.push_back(getposition(raw.data() + at));
   }
-  std::sort(akas.begin(), akas.end(),
+  std::sort(positions.begin(), positions.end(),
             [](const EntryPosition& a, const EntryPosition& b) { return sortkey(a) < sortkey(b); });
 
-  int found = 0;
-  for (std::size_t i = 0; i + 1 < akas.size(); ++i) {
-    if (!sameaddress(akas[i], akas[i + 1])) continue;
-    writeerror(files, akas[i], "Duplicate AKA.", "");
-    ++found;
+  for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+    if (sameaddress(positions[i], positions[i + 1])) writeerror(findings, positions[i], "Duplicate AKA.", "");
   }
-  return found;
 }

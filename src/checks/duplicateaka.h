@@ -2,9 +2,10 @@
 // afterwards addresses listed more than once are reported.
 #pragma once
 
+#include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "output/findings.h"
+#include "output/recordfile.h"
 
-void recordaka(const NodelistEntry& entry, RunState& state, ProgramFiles& files);
-int findduplicateakas(RunState& state, ProgramFiles& files);
+void recordaka(const NodelistEntry& entry, const Settings& settings, RecordFile& akas);
+void findduplicateakas(RecordFile& akas, Findings& findings);

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "checks/recordfile.h"
+#include "output/recordfile.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -17,12 +18,11 @@ struct AkaRun {
   TestFiles t;
   Settings settings = defaultsettings();
   NodelistEntry entry;
-  RunState state;
 
   void record(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-      ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line;
-      recordaka(entry, state, t.files);
+      ASSERT_NO_THROW(parseline(line, settings, entry, t.findings)) << line;
+      recordaka(entry, settings, t.aka);
     }
   }
 };
@@ -84,7 +84,9 @@ TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
   AkaRun run;
   run.record(c.lines);
   const std::vector<std::string> before = run.t.resultlines();
-  const int found = findduplicateakas(run.state, run.t.files);
+  const std::int64_t counted = run.t.findings.count;
+  findduplicateakas(run.t.aka, run.t.findings);
+  const auto found = static_cast<int>(run.t.findings.count - counted);
   std::vector<std::string> written = run.t.resultlines();
   written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before.size()));
   EXPECT_EQ(written, c.expected);
@@ -98,9 +100,9 @@ TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
   AkaRun run;
   run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
               "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
-  EXPECT_EQ(run.state.akacount, 4);
-  std::fflush(run.t.files.akafile.get());
-  std::ifstream in(run.t.files.akapath, std::ios::binary);
+  EXPECT_EQ(run.t.aka.count, 4);
+  std::fflush(run.t.aka.file.get());
+  std::ifstream in(run.t.aka.path, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_EQ(bytes.size(), 4 * positionsize);
   const unsigned char* last = bytes.data() + 3 * positionsize;

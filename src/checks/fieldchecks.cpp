@@ -1,11 +1,12 @@
 #include "checks/fieldchecks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
-#include "report/errorrecord.h"
 
 namespace {
 
@@ -13,19 +14,14 @@ namespace {
 std::string parenthesised(char c) { return std::string("(") + c + ")"; }
 std::string parenthesised(std::int32_t n) { return "(" + std::to_string(n) + ")"; }
 
-int finding(const NodelistEntry& entry, ProgramFiles& files, std::string_view message, std::string_view detail) {
-  writeerror(files, entry, message, detail);
-  return 1;
-}
-
-int emptyfield(std::string_view field, const NodelistEntry& entry, ProgramFiles& files, std::string_view message) {
-  return field.empty() ? finding(entry, files, message, "") : 0;
+void emptyfield(std::string_view field, const NodelistEntry& entry, Findings& findings, std::string_view message) {
+  if (field.empty()) writeerror(findings, entry.position, message, "");
 }
 
 }  // namespace
 
-int checkascii(const NodelistEntry& entry, ProgramFiles& files) {
-  const auto length = std::min(static_cast<std::size_t>(std::max(entry.length, 0)), entry.line.size());
+void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
+  const std::size_t length = std::min(entry.length, entry.line.size());
   // Skip the words of eight good bytes (NULs, 33 to 126) quickly; the
   // first word with another byte is looked at byte by byte.
   std::size_t i = 0;
@@ -41,61 +37,65 @@ int checkascii(const NodelistEntry& entry, ProgramFiles& files) {
     const auto byte = static_cast<unsigned char>(entry.line[i]);
     // The parser's field and flag separators are not part of the text.
     if (byte == 0) continue;
-    if (byte < 33 || byte > 126) return finding(entry, files, "Illegal ASCII", parenthesised(entry.line[i]));
+    if (byte < 33 || byte > 126) {
+      writeerror(findings, entry.position, "Illegal ASCII", parenthesised(entry.line[i]));
+      return;
+    }
   }
-  return 0;
 }
 
-int checknumberfield(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
-  if (entry.number >= settings.numberfieldmin && entry.number <= settings.numberfieldmax) return 0;
-  return finding(entry, files, "Illegal Number", parenthesised(entry.number));
+void checknumberfield(NodelistEntry& entry, const Settings& settings, Findings& findings) {
+  if (entry.number >= settings.numberfieldmin && entry.number <= settings.numberfieldmax) return;
+  writeerror(findings, entry.position, "Illegal Number", parenthesised(entry.number));
 }
 
-int checknodefieldempty(const NodelistEntry& entry, ProgramFiles& files) {
-  return emptyfield(entry.nodefield, entry, files, "Empty node field.");
+void checknodefieldempty(NodelistEntry& entry, const Settings&, Findings& findings) {
+  emptyfield(entry.nodefield, entry, findings, "Empty node field.");
 }
 
-int checklocationfieldempty(const NodelistEntry& entry, ProgramFiles& files) {
-  return emptyfield(entry.locationfield, entry, files, "Empty location field.");
+void checklocationfieldempty(NodelistEntry& entry, const Settings&, Findings& findings) {
+  emptyfield(entry.locationfield, entry, findings, "Empty location field.");
 }
 
-int checksysopfieldempty(const NodelistEntry& entry, ProgramFiles& files) {
-  return emptyfield(entry.sysopfield, entry, files, "Empty sysop field.");
+void checksysopfieldempty(NodelistEntry& entry, const Settings&, Findings& findings) {
+  emptyfield(entry.sysopfield, entry, findings, "Empty sysop field.");
 }
 
-int checkphonefieldempty(const NodelistEntry& entry, ProgramFiles& files) {
-  return emptyfield(entry.phonefield, entry, files, "Empty phone field.");
+void checkphonefieldempty(NodelistEntry& entry, const Settings&, Findings& findings) {
+  emptyfield(entry.phonefield, entry, findings, "Empty phone field.");
 }
 
-int checkphonesubfields(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
+void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::string_view phone = entry.phonefield;
-  if (phone.empty()) return 0;
+  if (phone.empty()) return;
   const auto hyphens = static_cast<std::int32_t>(std::count(phone.begin(), phone.end(), '-'));
-  if (hyphens >= settings.numberphonesubfields - 1) return 0;
-  return finding(entry, files, "Too less phone subfields.", parenthesised(hyphens + 1));
+  if (hyphens >= settings.numberphonesubfields - 1) return;
+  writeerror(findings, entry.position, "Too less phone subfields.", parenthesised(hyphens + 1));
 }
 
-int checkphoneascii(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
+void checkphoneascii(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::string_view phone = entry.phonefield;
-  if (phone.empty()) return 0;
+  if (phone.empty()) return;
   // Without case sensitivity the parser has lower-cased the line already.
   const std::string_view unpublished = settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-";
-  if (phone == unpublished) return 0;
+  if (phone == unpublished) return;
   for (const char c : phone) {
-    if ((c < '0' || c > '9') && c != '-') return finding(entry, files, "Illegal char in phone field", parenthesised(c));
+    if ((c < '0' || c > '9') && c != '-') {
+      writeerror(findings, entry.position, "Illegal char in phone field", parenthesised(c));
+      return;
+    }
   }
-  return 0;
 }
 
-int checkbaudfieldempty(const NodelistEntry& entry, ProgramFiles& files) {
-  return emptyfield(entry.baudfield, entry, files, "Empty baud field.");
+void checkbaudfieldempty(NodelistEntry& entry, const Settings&, Findings& findings) {
+  emptyfield(entry.baudfield, entry, findings, "Empty baud field.");
 }
 
-int checkbaudrates(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
+void checkbaudrates(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::vector<std::string>& rates = settings.baudrates.items;
   const std::string_view baud = entry.baudfield;
   // An empty field is checkbaudfieldempty's finding; no list, no check.
-  if (rates.empty() || baud.empty()) return 0;
-  if (std::find(rates.begin(), rates.end(), baud) != rates.end()) return 0;
-  return finding(entry, files, "Illegal baud rate", baud);
+  if (rates.empty() || baud.empty()) return;
+  if (std::find(rates.begin(), rates.end(), baud) != rates.end()) return;
+  writeerror(findings, entry.position, "Illegal baud rate", baud);
 }

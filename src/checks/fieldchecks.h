@@ -1,19 +1,20 @@
 // Field checks: the characters of the line, the entry number, empty fields,
 // the shape of the phone number and the baud rate. Each writes at most one
-// error record and returns the number written.
+// finding and leaves the entry as it is; the entry is not const only so
+// that every per-entry check has the one signature of the step table.
 #pragma once
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
+#include "output/findings.h"
 
-int checkascii(const NodelistEntry& entry, ProgramFiles& files);
-int checknumberfield(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
-int checknodefieldempty(const NodelistEntry& entry, ProgramFiles& files);
-int checklocationfieldempty(const NodelistEntry& entry, ProgramFiles& files);
-int checksysopfieldempty(const NodelistEntry& entry, ProgramFiles& files);
-int checkphonefieldempty(const NodelistEntry& entry, ProgramFiles& files);
-int checkphonesubfields(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
-int checkphoneascii(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
-int checkbaudfieldempty(const NodelistEntry& entry, ProgramFiles& files);
-int checkbaudrates(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
+void checkascii(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checknumberfield(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checknodefieldempty(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checklocationfieldempty(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checksysopfieldempty(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checkphonefieldempty(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checkphoneascii(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checkbaudfieldempty(NodelistEntry& entry, const Settings& settings, Findings& findings);
+void checkbaudrates(NodelistEntry& entry, const Settings& settings, Findings& findings);

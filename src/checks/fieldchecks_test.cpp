@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,28 +13,19 @@
 
 namespace {
 
-using Check = std::function<int(const NodelistEntry&, const Settings&, ProgramFiles&)>;
+// The one signature of the main run's step table.
+using Check = void (*)(NodelistEntry&, const Settings&, Findings&);
 
-const Check ascii = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) { return checkascii(e, f); };
-const Check number = checknumberfield;
-const Check nodeempty = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) {
-  return checknodefieldempty(e, f);
-};
-const Check locationempty = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) {
-  return checklocationfieldempty(e, f);
-};
-const Check sysopempty = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) {
-  return checksysopfieldempty(e, f);
-};
-const Check phoneempty = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) {
-  return checkphonefieldempty(e, f);
-};
-const Check subfields = checkphonesubfields;
-const Check phoneascii = checkphoneascii;
-const Check baudempty = [](const NodelistEntry& e, const Settings&, ProgramFiles& f) {
-  return checkbaudfieldempty(e, f);
-};
-const Check baudrates = checkbaudrates;
+constexpr Check ascii = checkascii;
+constexpr Check number = checknumberfield;
+constexpr Check nodeempty = checknodefieldempty;
+constexpr Check locationempty = checklocationfieldempty;
+constexpr Check sysopempty = checksysopfieldempty;
+constexpr Check phoneempty = checkphonefieldempty;
+constexpr Check subfields = checkphonesubfields;
+constexpr Check phoneascii = checkphoneascii;
+constexpr Check baudempty = checkbaudfieldempty;
+constexpr Check baudrates = checkbaudrates;
 
 struct FieldCase {
   const char* name;
@@ -45,7 +37,7 @@ struct FieldCase {
 };
 
 // Every case is an ordinary node of net 2410 (region 24, zone 2). The
-// check must return the number of records it added.
+// check must count every record it adds.
 std::vector<std::string> runcase(const FieldCase& c) {
   TestFiles t;
   Settings s = defaultsettings();
@@ -54,15 +46,15 @@ std::vector<std::string> runcase(const FieldCase& c) {
   s.baudrates.add("33600");
   if (c.tweak) c.tweak(s);
   NodelistEntry e;
-  RunState st;
-  EXPECT_EQ(parseline("Zone,2,Z,L,S,1-1-1,300,CM", s, e, st, t.files), 0);
-  EXPECT_EQ(parseline("Region,24,R,L,S,1-1-1,300,CM", s, e, st, t.files), 0);
-  EXPECT_EQ(parseline("Host,2410,H,L,S,1-1-1,300,CM", s, e, st, t.files), 0);
-  EXPECT_EQ(parseline(c.line, s, e, st, t.files), 0) << c.line;
+  EXPECT_NO_THROW(parseline("Zone,2,Z,L,S,1-1-1,300,CM", s, e, t.findings));
+  EXPECT_NO_THROW(parseline("Region,24,R,L,S,1-1-1,300,CM", s, e, t.findings));
+  EXPECT_NO_THROW(parseline("Host,2410,H,L,S,1-1-1,300,CM", s, e, t.findings));
+  EXPECT_NO_THROW(parseline(c.line, s, e, t.findings)) << c.line;
   const std::size_t parsers = t.resultlines().size();
-  const int returned = c.check(e, s, t.files);
+  const std::int64_t before = t.findings.count;
+  c.check(e, s, t.findings);
   std::vector<std::string> lines = t.resultlines();
-  EXPECT_EQ(static_cast<std::size_t>(returned), lines.size() - parsers) << c.name;
+  EXPECT_EQ(static_cast<std::size_t>(t.findings.count - before), lines.size() - parsers) << c.name;
   return lines;
 }
 
@@ -107,9 +99,10 @@ TEST(FieldChecks, IllegalAsciiAtEveryPositionOfALongLine) {
       TestFiles t;
       Settings s = defaultsettings();
       NodelistEntry e;
-      RunState st;
-      ASSERT_EQ(parseline(line, s, e, st, t.files), 0);
-      ASSERT_EQ(checkascii(e, t.files), 1) << at;
+      ASSERT_NO_THROW(parseline(line, s, e, t.findings));
+      const std::int64_t parsed = t.findings.count;
+      checkascii(e, s, t.findings);
+      ASSERT_EQ(t.findings.count - parsed, 1) << at;
       const auto lines = t.resultlines();
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0], "0:0:0:0:0/5/5 Illegal ASCII (" + std::string(1, bad) + ")") << at;
@@ -124,7 +117,7 @@ TEST(FieldChecks, IllegalAsciiSeesTheCutLine) {
        ascii,
        ",5,N,L,S,1-1-1,300,IBN:my host",
        {},
-       [](Settings& s) { s.cutinternetflags = 1; }},
+       [](Settings& s) { s.cutinternetflags = true; }},
       {"blank in a kept value", ascii, ",5,N,L,S,1-1-1,300,IBN:my host", {at5 + "Illegal ASCII ( )"}},
   });
 }
@@ -183,7 +176,7 @@ TEST(FieldChecks, PhoneSubfields) {
 }
 
 TEST(FieldChecks, PhoneCharacters) {
-  auto casesensitive = [](Settings& s) { s.checkcasesensitive = 1; };
+  auto casesensitive = [](Settings& s) { s.checkcasesensitive = true; };
   expectcases({
       {"digits and hyphens", phoneascii, ",5,N,L,S,49-30-0123456789,300,CM", {}},
       {"plus sign", phoneascii, ",5,N,L,S,+49-30-1,300,CM", {at5 + "Illegal char in phone field (+)"}},
@@ -227,13 +220,13 @@ TEST(FieldChecks, NoCheckChangesTheEntry) {
   Settings s = defaultsettings();
   s.baudrates.add("300");
   NodelistEntry e;
-  RunState st;
-  ASSERT_EQ(parseline(",5,A B,,,+1,,CM", s, e, st, t.files), 0);
+  ASSERT_NO_THROW(parseline(",5,A B,,,+1,,CM", s, e, t.findings));
   const std::string before = e.line;
-  const int found = checkascii(e, t.files) + checknumberfield(e, s, t.files) + checknodefieldempty(e, t.files) +
-                    checklocationfieldempty(e, t.files) + checksysopfieldempty(e, t.files) +
-                    checkphonefieldempty(e, t.files) + checkphonesubfields(e, s, t.files) +
-                    checkphoneascii(e, s, t.files) + checkbaudfieldempty(e, t.files) + checkbaudrates(e, s, t.files);
+  const std::int64_t parsed = t.findings.count;
+  for (const Check check :
+       {ascii, number, nodeempty, locationempty, sysopempty, phoneempty, subfields, phoneascii, baudempty, baudrates})
+    check(e, s, t.findings);
+  const auto found = static_cast<int>(t.findings.count - parsed);
   EXPECT_EQ(e.line, before);
   EXPECT_EQ(e.phonefield, "+1");
   const std::vector<std::string> lines = t.resultlines();

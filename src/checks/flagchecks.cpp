@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "report/errorrecord.h"
 
 namespace {
 
@@ -27,10 +26,10 @@ bool toolong(std::string_view flag, std::int32_t limit) {
 }
 
 struct ListStep {
-  std::int32_t Settings::*onswitch;
+  bool Settings::*onswitch;
   ConfigList Settings::*list;
-  std::int32_t NodelistEntry::*connectclass;  // null: sets no class
-  std::uint8_t bit;                           // the list's bit in the combined index
+  bool NodelistEntry::*connectclass;  // null: sets no class
+  std::uint8_t bit;                   // the list's bit in the combined index
 };
 
 // The first list that knows a flag decides, so the order matters.
@@ -57,9 +56,8 @@ constexpr ListStep userlists[] = {
 bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings);
 
 template <std::size_t N>
-int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
-               const Settings& settings, ProgramFiles& files, std::string_view message) {
-  int written = 0;
+void checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
+                const Settings& settings, Findings& findings, std::string_view message) {
   for (const std::string_view flag : flags) {
     // One hash lookup tells which lists hold the flag as an exact item.
     std::uint8_t exact = 0;
@@ -76,21 +74,16 @@ int checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags,
     for (std::size_t i = 0; i < N; ++i) {
       const ListStep& step = lists[i];
       if (!(settings.*step.onswitch) || !listed(i)) continue;
-      if (step.connectclass != nullptr) entry.*step.connectclass = 1;
+      if (step.connectclass != nullptr) entry.*step.connectclass = true;
       known = true;
       break;
     }
-    if (!known) {
-      writeerror(files, entry, message, flag);
-      ++written;
-    }
+    if (!known) writeerror(findings, entry.position, message, flag);
   }
-  return written;
 }
 
-int baduseofuserflag(const NodelistEntry& entry, ProgramFiles& files, std::string_view detail) {
-  writeerror(files, entry, "Incorrect use of U-flag", detail);
-  return 1;
+void baduseofuserflag(const NodelistEntry& entry, Findings& findings, std::string_view detail) {
+  writeerror(findings, entry.position, "Incorrect use of U-flag", detail);
 }
 
 bool beginswithu(std::string_view flag) { return !flag.empty() && (flag[0] == 'U' || flag[0] == 'u'); }
@@ -113,52 +106,45 @@ bool listedbypattern(std::string_view flag, const ConfigList& list, const Settin
 }
 }  // namespace
 
-int checknormalflags(NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
-  return checkflags(entry, entry.normalflags, normallists, settings, files, "Unknown normal flag");
+void checknormalflags(NodelistEntry& entry, const Settings& settings, Findings& findings) {
+  checkflags(entry, entry.normalflags, normallists, settings, findings, "Unknown normal flag");
 }
 
-int checkuserflags(NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
-  return checkflags(entry, entry.userflags, userlists, settings, files, "Unknown user flag");
+void checkuserflags(NodelistEntry& entry, const Settings& settings, Findings& findings) {
+  checkflags(entry, entry.userflags, userlists, settings, findings, "Unknown user flag");
 }
 
-int checknormalflaglength(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
-  int written = 0;
+void checknormalflaglength(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   for (const std::string_view flag : entry.normalflags) {
-    if (!toolong(flag, settings.normalflagmaxlength)) continue;
-    writeerror(files, entry, "Flag too long", flag);
-    ++written;
+    if (toolong(flag, settings.normalflagmaxlength)) writeerror(findings, entry.position, "Flag too long", flag);
   }
-  return written;
 }
 
-int checkemailaddressinflag(const NodelistEntry& entry, ProgramFiles& files) {
-  if (!entry.hasat) return 0;
-  writeerror(files, entry, "Has Email address in flag", "");
-  return 1;
+void checkemailaddressinflag(NodelistEntry& entry, const Settings&, Findings& findings) {
+  if (entry.hasat) writeerror(findings, entry.position, "Has Email address in flag", "");
 }
 
-int checkuseofuserflag(const NodelistEntry& entry, const Settings& settings, ProgramFiles& files) {
+void checkuseofuserflag(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::vector<std::string_view>& flags = entry.userflags;
-  if (flags.empty()) return 0;
+  if (flags.empty()) return;
   if (entry.userflagsstripped) {
     // The parser has put the missing comma in; it told us so.
-    if (entry.ucommainserted) return baduseofuserflag(entry, files, "(no comma).");
+    if (entry.ucommainserted) return baduseofuserflag(entry, findings, "(no comma).");
   } else {
-    if (flags[0].size() > 1) return baduseofuserflag(entry, files, "(no comma).");
+    if (flags[0].size() > 1) return baduseofuserflag(entry, findings, "(no comma).");
     for (std::size_t i = 1; i < flags.size(); ++i) {
-      if (beginswithu(flags[i])) return baduseofuserflag(entry, files, "(too long).");
+      if (beginswithu(flags[i])) return baduseofuserflag(entry, findings, "(too long).");
     }
   }
   for (const std::string_view flag : flags) {
-    if (toolong(flag, settings.userflagmaxlength)) return baduseofuserflag(entry, files, "(too long).");
+    if (toolong(flag, settings.userflagmaxlength)) return baduseofuserflag(entry, findings, "(too long).");
   }
-  return 0;
 }
 
-int checkncflag(const NodelistEntry& entry, ProgramFiles& files) {
+void checkncflag(NodelistEntry& entry, const Settings&, Findings& findings) {
   // An empty sysop is no name, so it cannot be the host's.
-  if (entry.keyword == keywordhost || !entry.hasnc || entry.sysopfield.empty() || entry.sysopfield != entry.hostsysop)
-    return 0;
-  writeerror(files, entry, "Sysop with NC flag is Host", ".");
-  return 1;
+  if (entry.position.keyword == Keyword::host || !entry.hasnc || entry.sysopfield.empty() ||
+      entry.sysopfield != entry.hostsysop)
+    return;
+  writeerror(findings, entry.position, "Sysop with NC flag is Host", ".");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ struct FlagFixture {
   TestFiles t;
   Settings settings = defaultsettings();
   NodelistEntry entry;
-  RunState state;
 
-  void parse(const std::string& line) { ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line; }
+  void parse(const std::string& line) { ASSERT_NO_THROW(parseline(line, settings, entry, t.findings)) << line; }
+  // Runs one check on the entry: the number of findings it counted.
+  std::int64_t run(void (*check)(NodelistEntry&, const Settings&, Findings&)) {
+    const std::int64_t before = t.findings.count;
+    check(entry, settings, t.findings);
+    return t.findings.count - before;
+  }
   // The records so far without their positions: "message detail".
   std::vector<std::string> findings() {
     std::vector<std::string> out;
@@ -134,7 +140,7 @@ TEST(CheckNormalFlags, EveryFlagUnknownWithoutListSwitches) {
   FlagFixture f;
   f.settings.otherflags = listof({"*"});  // not consulted: its switch is off
   f.parse(head + "CM,XA,,V34,U,ABC");
-  EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 4);
+  EXPECT_EQ(f.run(checknormalflags), 4);
   EXPECT_EQ(f.findings(), (Strings{"Unknown normal flag cm", "Unknown normal flag xa", "Unknown normal flag ",
                                    "Unknown normal flag v34"}));
   EXPECT_EQ(f.t.resultlines()[0], "0:0:0:100:0/100/4 Unknown normal flag cm");
@@ -144,7 +150,7 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
   struct Case {
     const char* flag;
     bool known;
-    int analog, isdn, internet;
+    bool analog, isdn, internet;
   } cases[] = {
       {"cm", true, 0, 0, 0},         // other only
       {"both", true, 0, 0, 0},       // other and modem: other decides
@@ -160,16 +166,16 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
     for (const Case& c : cases) {
       FlagFixture f;
       f.settings.checkotherflags = f.settings.checkmodemflags = f.settings.checkisdnflags =
-          f.settings.checkinternetflags = 1;
+          f.settings.checkinternetflags = true;
       f.settings.otherflags = listof({"cm", "both"});
       f.settings.modemflags = listof({"v34", "both", "mi"});
       f.settings.isdnflags = listof({"x75", "mi"});
       f.settings.internetflags = listof({"ibn*"});
-      f.settings.checkisdnuserflags = 1;
+      f.settings.checkisdnuserflags = true;
       f.settings.isdnuserflags = listof({"ina"});  // a user list knows no normal flag
       if (indexed) indexflaglists(f.settings);
       f.parse(head + c.flag);
-      EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), c.known ? 0 : 1) << c.flag;
+      EXPECT_EQ(f.run(checknormalflags), c.known ? 0 : 1) << c.flag;
       EXPECT_EQ(f.entry.connectanalog, c.analog) << c.flag;
       EXPECT_EQ(f.entry.connectisdn, c.isdn) << c.flag;
       EXPECT_EQ(f.entry.connectinternet, c.internet) << c.flag;
@@ -178,64 +184,64 @@ TEST(CheckNormalFlags, FirstListWinsAndSetsItsClass) {
 
 TEST(CheckNormalFlags, ClassesAddUpOverTheFlagsAndListSwitchesMatter) {
   FlagFixture f;
-  f.settings.checkmodemflags = f.settings.checkinternetflags = 1;
+  f.settings.checkmodemflags = f.settings.checkinternetflags = true;
   f.settings.modemflags = listof({"v34"});
   f.settings.isdnflags = listof({"x75"});  // switch off: not consulted
   f.settings.internetflags = listof({"ibn"});
   f.parse(head + "V34,X75,IBN,U,V34");
-  EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 1);
+  EXPECT_EQ(f.run(checknormalflags), 1);
   EXPECT_EQ(f.findings(), Strings{"Unknown normal flag x75"});
-  EXPECT_EQ(f.entry.connectanalog, 1);
-  EXPECT_EQ(f.entry.connectisdn, 0);
-  EXPECT_EQ(f.entry.connectinternet, 1);
+  EXPECT_TRUE(f.entry.connectanalog);
+  EXPECT_FALSE(f.entry.connectisdn);
+  EXPECT_TRUE(f.entry.connectinternet);
 }
 
 TEST(CheckNormalFlags, ValuesAndEmptyFlags) {
   {
     // The cut has taken the value away before the lookup.
     FlagFixture f;
-    f.settings.checkinternetflags = 1;
-    f.settings.cutinternetflags = 1;
+    f.settings.checkinternetflags = true;
+    f.settings.cutinternetflags = true;
     f.settings.internetflags = listof({"ibn", "itn"});
     f.parse(head + "IBN:24554,ITN:60177");
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 0);
-    EXPECT_EQ(f.entry.connectinternet, 1);
+    EXPECT_EQ(f.run(checknormalflags), 0);
+    EXPECT_TRUE(f.entry.connectinternet);
   }
   {
     FlagFixture f;
-    f.settings.checkinternetflags = 1;
+    f.settings.checkinternetflags = true;
     f.settings.internetflags = listof({"ibn", "itn:60177"});
     f.parse(head + "IBN:24554,ITN:60177");
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 1);
+    EXPECT_EQ(f.run(checknormalflags), 1);
     EXPECT_EQ(f.findings(), Strings{"Unknown normal flag ibn:24554"});
   }
   {
     // An empty flag is known only through an item that begins with "*".
     FlagFixture f;
-    f.settings.checkotherflags = 1;
+    f.settings.checkotherflags = true;
     f.settings.otherflags = listof({"cm", "?", "x*"});
     f.parse(head + "CM,,XA");
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 1);
+    EXPECT_EQ(f.run(checknormalflags), 1);
     EXPECT_EQ(f.findings(), Strings{"Unknown normal flag "});
     f.settings.otherflags = listof({"*x"});
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 0);
+    EXPECT_EQ(f.run(checknormalflags), 0);
   }
   {
     // T flags through the "tflag" item, in either case setting.
     FlagFixture f;
-    f.settings.checkotherflags = 1;
+    f.settings.checkotherflags = true;
     f.settings.otherflags = listof({"tflag"});
     f.parse(head + "TAB,TAY,TA");
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 2);
+    EXPECT_EQ(f.run(checknormalflags), 2);
     EXPECT_EQ(f.findings(), (Strings{"Unknown normal flag tay", "Unknown normal flag ta"}));
   }
   {
     FlagFixture f;
-    f.settings.checkcasesensitive = 1;
-    f.settings.checkotherflags = 1;
+    f.settings.checkcasesensitive = true;
+    f.settings.checkotherflags = true;
     f.settings.otherflags = listof({"tflag"});
     f.parse(head + "TAB,tab");
-    EXPECT_EQ(checknormalflags(f.entry, f.settings, f.t.files), 1);
+    EXPECT_EQ(f.run(checknormalflags), 1);
     EXPECT_EQ(f.findings(), Strings{"Unknown normal flag tab"});
   }
 }
@@ -243,58 +249,58 @@ TEST(CheckNormalFlags, ValuesAndEmptyFlags) {
 TEST(CheckUserFlags, TheUIsLookedUpToo) {
   {
     FlagFixture f;
-    f.settings.checkotheruserflags = 1;
+    f.settings.checkotheruserflags = true;
     f.settings.otheruserflags = listof({"xyz"});
     f.parse(head + "CM,U,XYZ");
-    EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 1);
+    EXPECT_EQ(f.run(checkuserflags), 1);
     EXPECT_EQ(f.findings(), Strings{"Unknown user flag u"});
   }
   {
     FlagFixture f;
-    f.settings.checkotheruserflags = 1;
+    f.settings.checkotheruserflags = true;
     f.settings.otheruserflags = listof({"u", "xyz"});
     f.parse(head + "CM,U,XYZ");
-    EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 0);
+    EXPECT_EQ(f.run(checkuserflags), 0);
   }
   {
     // Without stripuserflags the first user flag is UXYZ as written.
     FlagFixture f;
-    f.settings.checkotheruserflags = 1;
+    f.settings.checkotheruserflags = true;
     f.settings.otheruserflags = listof({"u", "xyz"});
     f.parse(head + "CM,UXYZ");
-    EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 1);
+    EXPECT_EQ(f.run(checkuserflags), 1);
     EXPECT_EQ(f.findings(), Strings{"Unknown user flag uxyz"});
   }
   {
     // No user flags, nothing to report, whatever the normal flags.
     FlagFixture f;
     f.parse(head + "CM,XYZ");
-    EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 0);
+    EXPECT_EQ(f.run(checkuserflags), 0);
   }
 }
 
 TEST(CheckUserFlags, FirstUserListWinsAndSetsItsClass) {
   FlagFixture f;
   f.settings.checkotheruserflags = f.settings.checkmodemuserflags = f.settings.checkisdnuserflags =
-      f.settings.checkinternetuserflags = 1;
+      f.settings.checkinternetuserflags = true;
   f.settings.otheruserflags = listof({"u", "both"});
   f.settings.modemuserflags = listof({"both"});
   f.settings.isdnuserflags = listof({"isd?"});
   f.settings.internetuserflags = listof({"ivm"});
-  f.settings.checkinternetflags = 1;
+  f.settings.checkinternetflags = true;
   f.settings.internetflags = listof({"nope"});  // normal lists know no user flag
   indexflaglists(f.settings);                   // as the reader leaves them
   f.parse(head + "CM,U,BOTH,ISDX,NOPE");
-  EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 1);
+  EXPECT_EQ(f.run(checkuserflags), 1);
   EXPECT_EQ(f.findings(), Strings{"Unknown user flag nope"});
-  EXPECT_EQ(f.entry.connectanalog, 0);
-  EXPECT_EQ(f.entry.connectisdn, 1);
-  EXPECT_EQ(f.entry.connectinternet, 0);
+  EXPECT_FALSE(f.entry.connectanalog);
+  EXPECT_TRUE(f.entry.connectisdn);
+  EXPECT_FALSE(f.entry.connectinternet);
 
   f.parse(head + "CM,U,IVM");
-  EXPECT_EQ(f.entry.connectisdn, 0);  // the parser clears the classes
-  EXPECT_EQ(checkuserflags(f.entry, f.settings, f.t.files), 0);
-  EXPECT_EQ(f.entry.connectinternet, 1);
+  EXPECT_FALSE(f.entry.connectisdn);  // the parser clears the classes
+  EXPECT_EQ(f.run(checkuserflags), 0);
+  EXPECT_TRUE(f.entry.connectinternet);
 }
 
 TEST(CheckNormalFlagLength, OnlyNormalFlagsOverTheLimit) {
@@ -302,14 +308,14 @@ TEST(CheckNormalFlagLength, OnlyNormalFlagsOverTheLimit) {
   const std::string f33(33, 'b');
   FlagFixture f;
   f.parse(head + f32 + "," + f33 + ",CM," + f33 + "," + f33 + ",U," + f33);
-  EXPECT_EQ(checknormalflaglength(f.entry, f.settings, f.t.files), 3);
+  EXPECT_EQ(f.run(checknormalflaglength), 3);
   EXPECT_EQ(f.findings(), Strings(3, "Flag too long " + f33));
 
   // A negative limit is a huge unsigned one: never reports.
   f.settings.normalflagmaxlength = -1;
-  EXPECT_EQ(checknormalflaglength(f.entry, f.settings, f.t.files), 0);
+  EXPECT_EQ(f.run(checknormalflaglength), 0);
   f.settings.normalflagmaxlength = 0;
-  EXPECT_EQ(checknormalflaglength(f.entry, f.settings, f.t.files), 5);
+  EXPECT_EQ(f.run(checknormalflaglength), 5);
 }
 
 TEST(CheckEmailAddressInFlag, AtSignAnywhereInTheFlags) {
@@ -327,13 +333,13 @@ TEST(CheckEmailAddressInFlag, AtSignAnywhereInTheFlags) {
     FlagFixture f;
     f.settings.cutinternetflags = c.cut;
     f.parse(head + c.flags);
-    EXPECT_EQ(checkemailaddressinflag(f.entry, f.t.files), c.records) << c.flags;
+    EXPECT_EQ(f.run(checkemailaddressinflag), c.records) << c.flags;
     EXPECT_EQ(f.findings(), Strings(c.records, "Has Email address in flag ")) << c.flags;
   }
   // Not in the other fields.
   FlagFixture f;
   f.parse("Hub,100,Some_BBS,Some_Town,sysop@home,49-30-000000,9600,CM");
-  EXPECT_EQ(checkemailaddressinflag(f.entry, f.t.files), 0);
+  EXPECT_EQ(f.run(checkemailaddressinflag), 0);
 }
 
 TEST(CheckUseOfUserFlag, Cases) {
@@ -366,7 +372,7 @@ TEST(CheckUseOfUserFlag, Cases) {
     f.settings.stripuserflags = c.strip;
     f.parse(head + c.flags);
     const int records = c.detail != nullptr ? 1 : 0;
-    EXPECT_EQ(checkuseofuserflag(f.entry, f.settings, f.t.files), records) << c.flags << " strip " << c.strip;
+    EXPECT_EQ(f.run(checkuseofuserflag), records) << c.flags << " strip " << c.strip;
     EXPECT_EQ(f.findings(), records ? Strings{std::string("Incorrect use of U-flag ") + c.detail} : Strings{})
         << c.flags << " strip " << c.strip;
   }
@@ -374,9 +380,9 @@ TEST(CheckUseOfUserFlag, Cases) {
   FlagFixture f;
   f.settings.userflagmaxlength = 0;
   f.parse(head + "XA,U");
-  EXPECT_EQ(checkuseofuserflag(f.entry, f.settings, f.t.files), 1);
+  EXPECT_EQ(f.run(checkuseofuserflag), 1);
   f.settings.userflagmaxlength = -5;  // taken as unsigned: no limit
-  EXPECT_EQ(checkuseofuserflag(f.entry, f.settings, f.t.files), 0);
+  EXPECT_EQ(f.run(checkuseofuserflag), 0);
 }
 
 TEST(CheckNcFlag, SysopOfTheCurrentHost) {
@@ -424,10 +430,10 @@ TEST(CheckNcFlag, SysopOfTheCurrentHost) {
   };
   for (const Case& c : cases) {
     FlagFixture f;
-    f.settings.checkncflag = 1;
+    f.settings.checkncflag = true;
     f.settings.checkcasesensitive = c.casesensitive;
     for (const std::string& line : c.lines) f.parse(line);
-    EXPECT_EQ(checkncflag(f.entry, f.t.files), c.records) << c.lines.back();
+    EXPECT_EQ(f.run(checkncflag), c.records) << c.lines.back();
     EXPECT_EQ(f.findings(), Strings(c.records, "Sysop with NC flag is Host .")) << c.lines.back();
   }
 }

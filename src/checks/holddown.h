@@ -16,28 +16,41 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "nodelist/nodelistdate.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "output/recordfile.h"
+#include "platform/atomicreplace.h"
 
 constexpr std::size_t holddownheadersize = 280;
 constexpr std::size_t holddownrecordsize = 36;
 
+// One block of the new history; false when it could not be written.
+bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t size);
+
 // The steps that put a new history in place; each is false when it fails.
 // Tests replace one of them to stop the update midway.
-bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t size);
-bool synchistory(std::FILE* file);  // flush and fsync
-bool replacehistory(const std::string& from, const std::string& to);
 struct HistoryWriter {
   std::function<bool(std::FILE*, const unsigned char*, std::size_t)> write = writehistoryblock;
-  std::function<bool(std::FILE*)> sync = synchistory;
-  std::function<bool(const std::string&, const std::string&)> replace = replacehistory;
+  std::function<bool(std::FILE*)> sync = syncfile;
+  std::function<bool(const std::string&, const std::string&)> replace = replacefile;
 };
 
-// Where the new history is written before it replaces HoldDown.dat.
-std::string newhistorypath(const ProgramFiles& files);
+// Where the new history is written before it replaces the one at
+// historypath.
+std::string newhistorypath(const std::string& historypath);
 
-void recordholddown(const NodelistEntry& entry, RunState& state, ProgramFiles& files);
-int updateholddown(const Settings& settings, RunState& state, ProgramFiles& files);
-int updateholddown(const Settings& settings, RunState& state, ProgramFiles& files, const HistoryWriter& writer);
-void recreateholddown(ProgramFiles& files, RunState& state);
-void recreateholddown(ProgramFiles& files, RunState& state, const HistoryWriter& writer);
+void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordFile& holddowns);
+
+// Carries the weeks of the history at historypath forward, reports the
+// entries over their limit and writes the new history; a missing history
+// is created, one that is damaged, of another series or of a later list
+// is re-created (and the log says why). False when the history could not
+// be written, which the caller reports; true also when nothing had to be
+// written.
+bool updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+                    const std::string& historypath, Findings& findings, Log& log, const HistoryWriter& writer = {});
+// Writes a history that holds this run's records alone; false when it
+// could not be written.
+bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,
+                      const HistoryWriter& writer = {});

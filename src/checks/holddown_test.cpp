@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/selection.h"
+#include "nodelist/nodelistdate.h"
+#include "platform/atomicreplace.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -67,48 +68,52 @@ struct Outcome {
   std::vector<std::string> result;
   std::vector<std::string> log;  // this run's lines, stamps masked
   std::string console;
-  bool writefailed = false;
+  bool writefailed = false;  // updateholddown returned false
 };
 
 // One program directory over a series of runs: each run records the Hold
 // and Down entries of its list and then updates the history.
 class Series {
  public:
-  Series() { settings.checkholddown = 1; }
+  Series() { settings.checkholddown = true; }
 
   Outcome run(const std::string& idline, const std::vector<std::string>& lines,
               const HistoryWriter& writer = HistoryWriter{}) {
-    ProgramFiles& f = t.files;
-    f.holddowntmpfile = openfile(f.holddowntmppath, "wb+");
-    f.resultfile = openfile(f.resultpath, "w+");
+    createrecordfile(t.holddown, t.dir() + "HoldDown.tmp");
+    createfindings(t.findings, t.dir() + "Result");
     const std::size_t logstart = t.loglines().size();
-    RunState state;
+    NodelistDate date;
     if (!idline.empty()) {
-      state.idline = idline;
-      readidline(state);
+      date.idline = idline;
+      readidline(date);
     }
     NodelistEntry entry;
     for (const auto& line : lines) {
-      EXPECT_EQ(parseline(line, settings, entry, state, f), 0) << line;
-      recordholddown(entry, state, f);
+      EXPECT_NO_THROW(parseline(line, settings, entry, t.findings)) << line;
+      recordholddown(entry, settings, t.holddown);
     }
     Outcome out;
+    const std::int64_t counted = t.findings.count;
     testing::internal::CaptureStdout();
-    out.findings = updateholddown(settings, state, f, writer);
+    const bool written = updateholddown(settings, date, t.holddown, historypath(), t.findings, t.log, writer);
     out.console = testing::internal::GetCapturedStdout();
+    out.findings = static_cast<int>(t.findings.count - counted);
     out.result = t.resultlines();
     const std::vector<std::string> log = t.loglines();
     for (std::size_t i = logstart; i < log.size(); ++i) out.log.push_back(maskstamps(log[i]));
-    out.writefailed = state.holddownwritefailed;
+    out.writefailed = !written;
     EXPECT_EQ(out.findings, static_cast<int>(out.result.size()));
+    // A failed write is the caller's to show and log.
+    EXPECT_EQ(out.console, "");
     return out;
   }
 
-  std::string history() const { return readbytes(t.files.holddowndatpath); }
+  std::string historypath() const { return t.dir() + "HoldDown.dat"; }
+  std::string history() const { return readbytes(historypath()); }
   void sethistory(const std::string& bytes) const {
-    std::ofstream(t.files.holddowndatpath, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(historypath(), std::ios::binary | std::ios::trunc) << bytes;
   }
-  bool newfileleft() const { return fs::exists(newhistorypath(t.files)); }
+  bool newfileleft() const { return fs::exists(newhistorypath(historypath())); }
 
   TestFiles t;
   Settings settings = defaultsettings();
@@ -312,9 +317,9 @@ HistoryWriter failingat(int k, int& step) {
     writehistoryblock(f, data, size / 2);
     return false;
   };
-  w.sync = [k, &step](std::FILE* f) { return step++ != k && synchistory(f); };
+  w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
   w.replace = [k, &step](const std::string& from, const std::string& to) {
-    return step++ != k && replacehistory(from, to);
+    return step++ != k && replacefile(from, to);
   };
   return w;
 }
@@ -349,9 +354,9 @@ TEST(HoldDown, FailedWriteKeepsTheOldHistory) {
       }
       EXPECT_EQ(s.history(), old) << k;
       EXPECT_FALSE(s.newfileleft()) << k;
-      EXPECT_TRUE(out.writefailed);
-      EXPECT_EQ(out.console, " Could not write hold/down data.\n");
-      EXPECT_EQ(out.log, std::vector<std::string>{"!  DD.MM.YYYY HH:MM:SS Could not write hold/down data. "});
+      EXPECT_TRUE(out.writefailed) << k;
+      // Nor is a history that could not be written said to be re-created.
+      EXPECT_TRUE(out.log.empty()) << k;
       EXPECT_EQ(out.result, c.result) << k;
     }
   }
@@ -359,11 +364,11 @@ TEST(HoldDown, FailedWriteKeepsTheOldHistory) {
 
 TEST(HoldDown, HistoryInPlaceOfADirectoryIsNotLost) {
   Series s;
-  fs::create_directory(s.t.files.holddowndatpath);
+  fs::create_directory(s.historypath());
   const Outcome out = s.run(week1, holddown);
   EXPECT_TRUE(out.writefailed);
-  EXPECT_EQ(out.log, std::vector<std::string>{"!  DD.MM.YYYY HH:MM:SS Could not write hold/down data. "});
-  EXPECT_TRUE(fs::is_directory(s.t.files.holddowndatpath));
+  EXPECT_TRUE(out.log.empty());
+  EXPECT_TRUE(fs::is_directory(s.historypath()));
   EXPECT_FALSE(s.newfileleft());
 }
 
@@ -398,11 +403,11 @@ TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
         };
         w.sync = [&](std::FILE* f) {
           if (step++ == k) ::_exit(0);
-          return synchistory(f);
+          return syncfile(f);
         };
         w.replace = [&](const std::string& from, const std::string& to) {
           if (step++ == k) ::_exit(0);
-          const bool done = replacehistory(from, to);
+          const bool done = replacefile(from, to);
           if (step++ == k) ::_exit(0);
           return done;
         };

@@ -1,91 +1,80 @@
 #include "checks/redundanthub.h"
 
-#include <array>
-#include <cstdint>
-#include <string>
+#include <algorithm>
 #include <string_view>
 
-#include "common/text.h"
-#include "nodelist/flagedits.h"
-#include "report/errorrecord.h"
+#include "nodelist/keywords.h"
 
 namespace {
 
-// The main loop skips these too; they are no entries.
-bool isskipped(std::string_view line) { return line.empty() || line[0] == ';'; }
+// Fields 3 to 7 (node to baud), each compared when its switch is on.
+struct ComparedField {
+  bool Settings::*onswitch;
+  std::string PendingHub::*hubfield;
+  std::string_view NodelistEntry::*field;
+};
+constexpr ComparedField comparedfields[] = {
+    {&Settings::hubcomparenode, &PendingHub::node, &NodelistEntry::nodefield},
+    {&Settings::hubcomparelocation, &PendingHub::location, &NodelistEntry::locationfield},
+    {&Settings::hubcomparesysop, &PendingHub::sysop, &NodelistEntry::sysopfield},
+    {&Settings::hubcomparephone, &PendingHub::phone, &NodelistEntry::phonefield},
+    {&Settings::hubcomparebaud, &PendingHub::baud, &NodelistEntry::baudfield},
+};
 
-// A Hub, Host, Region or Zone line ends the hub's part of the nodelist.
-bool endsthehub(std::string_view line) {
-  return startswithnocase(line, "hub") || startswithnocase(line, "host") || startswithnocase(line, "region") ||
-         startswithnocase(line, "zone");
+PendingHub pendinghub(const NodelistEntry& hub) {
+  PendingHub pending;
+  pending.position = hub.position;
+  for (const ComparedField& c : comparedfields) pending.*c.hubfield = hub.*c.field;
+  pending.flags.assign(hub.normalflags.begin(), hub.normalflags.end());
+  pending.flags.insert(pending.flags.end(), hub.userflags.begin(), hub.userflags.end());
+  pending.flagbits = hub.flagbits;
+  return pending;
 }
 
-// Whether item is one of the comma-separated items of text.
-bool haswholeitem(std::string_view text, std::string_view item) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-    if (text.substr(start, end - start) == item) return true;
-    if (comma == std::string_view::npos) return false;
-    start = comma + 1;
-  }
+bool hasflag(const NodelistEntry& entry, std::string_view flag) {
+  const auto isflag = [&](std::string_view f) { return f == flag; };
+  return std::any_of(entry.normalflags.begin(), entry.normalflags.end(), isflag) ||
+         std::any_of(entry.userflags.begin(), entry.userflags.end(), isflag);
 }
 
-bool hasallflags(std::string_view text, const NodelistEntry& hub) {
-  for (const std::string_view flag : hub.normalflags) {
-    if (!haswholeitem(text, flag)) return false;
-  }
-  for (const std::string_view flag : hub.userflags) {
-    if (!haswholeitem(text, flag)) return false;
-  }
-  return true;
+// Every flag of the hub is one of the entry's flags, in any order.
+bool hasallflags(const PendingHub& hub, const NodelistEntry& entry) {
+  const auto isempty = [](const std::string& flag) { return flag.empty(); };
+  // Nothing after the seventh comma: the parser lists no flags, but such an
+  // entry has always counted as having one empty flag, so it repeats a hub
+  // whose flags are all empty.
+  if (entry.normalflags.empty() && entry.userflags.empty())
+    return std::all_of(hub.flags.begin(), hub.flags.end(), isempty);
+  if ((hub.flagbits & ~entry.flagbits) != 0) return false;
+  return std::all_of(hub.flags.begin(), hub.flags.end(), [&](const std::string& flag) { return hasflag(entry, flag); });
 }
 
-// candidate is lower-cased like the hub's line was.
-bool repeatshub(const Settings& settings, const NodelistEntry& hub, std::string_view candidate) {
-  // Fields 1 to 7 (keyword to baud); the flag text follows the seventh comma.
-  std::array<std::string_view, 7> fields;
-  std::size_t start = 0;
-  for (std::string_view& field : fields) {
-    const std::size_t comma = candidate.find(',', start);
-    if (comma == std::string_view::npos) return false;
-    field = candidate.substr(start, comma - start);
-    start = comma + 1;
+bool repeatshub(const Settings& settings, const PendingHub& hub, const NodelistEntry& entry) {
+  // A line without the seven commas of its fields (which the parser
+  // completes) never repeats the hub, whatever is compared.
+  if (!entry.hasallfields) return false;
+  for (const ComparedField& c : comparedfields) {
+    if (settings.*c.onswitch && entry.*c.field != hub.*c.hubfield) return false;
   }
-  const struct {
-    std::int32_t Settings::*onswitch;
-    std::string_view hubfield;
-    std::string_view field;
-  } compared[] = {
-      {&Settings::hubcomparenode, hub.nodefield, fields[2]},
-      {&Settings::hubcomparelocation, hub.locationfield, fields[3]},
-      {&Settings::hubcomparesysop, hub.sysopfield, fields[4]},
-      {&Settings::hubcomparephone, hub.phonefield, fields[5]},
-      {&Settings::hubcomparebaud, hub.baudfield, fields[6]},
-  };
-  for (const auto& c : compared) {
-    if (settings.*c.onswitch && c.field != c.hubfield) return false;
-  }
-  if (!settings.hubcompareflag) return true;
-  // The hub's flags carry the parser's edits; the candidate's get the same.
-  std::string flags(candidate.substr(start));
-  editflags(settings, flags);
-  return hasallflags(flags, hub);
+  return !settings.hubcompareflag || hasallflags(hub, entry);
 }
 
 }  // namespace
 
-int checkredundanthub(const Settings& settings, const NodelistEntry& hub, ProgramFiles& files) {
-  TextReader& nodelist = files.nodelistfile;
-  std::string line;
-  // Every line is read whole, the last one also without its line end.
-  while (nodelist.readline(line)) {
-    if (isskipped(line)) continue;
-    if (!settings.checkcasesensitive) lowercase(line);
-    if (endsthehub(line)) break;
-    if (repeatshub(settings, hub, line)) return 0;
+void checkredundanthub(const NodelistEntry& entry, const Settings& settings, RedundantHubState& state,
+                       Findings& findings) {
+  const Keyword keyword = entry.position.keyword;
+  if (levelof(keyword) != Level::none) {
+    finishredundanthub(state, findings);
+    if (keyword == Keyword::hub) state.hub = pendinghub(entry);
+    return;
   }
-  writeerror(files, hub, "No entry in Hub redundant to Hub.", "");
-  return 1;
+  // Once repeated, the hub is done with; the rest of its part is not compared.
+  if (state.hub && repeatshub(settings, *state.hub, entry)) state.hub.reset();
+}
+
+void finishredundanthub(RedundantHubState& state, Findings& findings) {
+  if (!state.hub) return;
+  writeerror(findings, state.hub->position, "No entry in Hub redundant to Hub.", "");
+  state.hub.reset();
 }

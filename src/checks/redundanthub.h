@@ -1,9 +1,42 @@
-// Redundant hub: a Hub entry must be repeated by an entry of its own hub.
-// Reads ahead in the nodelist; the caller restores the position afterwards.
+// Redundant hub: a Hub entry must be repeated by an entry of its own part
+// of the list, the entries after it up to the next Hub, Host, Region or
+// Zone. The check follows the nodelist loop entry by entry: it keeps the
+// hub whose part is being read and compares every entry of the part with it.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
+#include "output/findings.h"
+#include "output/position.h"
 
-int checkredundanthub(const Settings& settings, const NodelistEntry& hub, ProgramFiles& files);
+// What an entry of the hub's part is compared with: copies, as the hub's
+// views die with its line when the next entry is parsed.
+struct PendingHub {
+  EntryPosition position;
+  std::string node;
+  std::string location;
+  std::string sysop;
+  std::string phone;
+  std::string baud;
+  std::vector<std::string> flags;  // normal, then user (the U marker included), as the parser edited them
+  std::uint64_t flagbits = 0;      // the hub entry's flagbits
+};
+
+struct RedundantHubState {
+  // The hub whose part is being read, while no entry has repeated it.
+  std::optional<PendingHub> hub;
+};
+
+// For every parsed entry, after the flag checks: a Hub, Host, Region or
+// Zone entry ends the pending hub's part (with its finding when nothing
+// repeated it) and a Hub entry becomes the pending hub; any other entry
+// is compared with the pending hub.
+void checkredundanthub(const NodelistEntry& entry, const Settings& settings, RedundantHubState& state,
+                       Findings& findings);
+// After the last entry: the end of the pending hub's part.
+void finishredundanthub(RedundantHubState& state, Findings& findings);

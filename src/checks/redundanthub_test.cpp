@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "output/fatal.h"
+#include "platform/textfile.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -13,37 +16,44 @@ namespace {
 
 using Numbers = std::vector<int>;
 
+constexpr std::string_view hubmessage = " No entry in Hub redundant to Hub. ";
+
 // Drives the nodelist loop as the main run does: comments and empty lines
-// skipped, every entry parsed, the hub check for Hub entries with the
-// position saved before and restored after.
+// skipped, every entry parsed and given to the check, the check finished
+// after the last line. The reported hubs are read back from Result.
 struct HubRun {
   TestFiles t;
   Settings settings = defaultsettings();
   NodelistEntry entry;
-  RunState state;
+  RedundantHubState state;
   std::vector<std::string> addresses;  // "zone:net/node" of every entry, in order
-  Numbers reported;                    // numbers of the hubs that got the record
+  Numbers reported;                    // numbers of the hubs that got the record, in Result's order
 
   HubRun() {
-    settings.checkredundanthub = 1;
-    settings.hubcomparesysop = 1;
+    settings.checkredundanthub = true;
+    settings.hubcomparesysop = true;
   }
 
   void run(const std::string& nodelist) {
-    TextReader& reader = t.files.nodelistfile;
+    TextReader reader;
     ASSERT_TRUE(reader.open(t.writefile("nodelist", nodelist)));
     std::string line;
     while (reader.readline(line)) {
       if (line.empty() || line[0] == ';') continue;
-      ASSERT_EQ(parseline(line, settings, entry, state, t.files), 0) << line;
-      addresses.push_back(std::to_string(entry.zone) + ":" + std::to_string(entry.net) + "/" +
-                          std::to_string(entry.node));
-      if (entry.keyword != keywordhub) continue;
-      const std::int64_t here = reader.tell();
-      const int records = checkredundanthub(settings, entry, t.files);
-      reader.seek(here);
-      ASSERT_TRUE(records == 0 || records == 1);
-      if (records == 1) reported.push_back(entry.number);
+      parseline(line, settings, entry, t.findings);
+      addresses.push_back(std::to_string(entry.position.zone) + ":" + std::to_string(entry.position.net) + "/" +
+                          std::to_string(entry.position.node));
+      checkredundanthub(entry, settings, state, t.findings);
+    }
+    finishredundanthub(state, t.findings);
+    EXPECT_FALSE(state.hub.has_value());
+    // "zone:region:host:hub:net/node/keyword message detail"; the parser's
+    // findings ("Too less fields") are passed over.
+    for (const std::string& record : t.resultlines()) {
+      const std::size_t space = record.find(' ');
+      if (space == std::string::npos || record.compare(space, std::string::npos, hubmessage) != 0) continue;
+      const std::size_t node = record.find('/') + 1;
+      reported.push_back(std::stoi(record.substr(node, record.find('/', node) - node)));
     }
   }
 };
@@ -116,7 +126,7 @@ TEST(RedundantHub, DefaultComparesTheSysop) {
       },
       [](Settings&) {});
   runcases({{"other case", node("", "HUB_SYSOP"), {10}}, {"same case", node("", "Hub_Sysop"), {}}},
-           [](Settings& s) { s.checkcasesensitive = 1; });
+           [](Settings& s) { s.checkcasesensitive = true; });
 }
 
 TEST(RedundantHub, NamedFields) {
@@ -138,20 +148,20 @@ TEST(RedundantHub, NamedFields) {
           {"other baud", changed(7, "300"), {10}},
       },
       [](Settings& s) {
-        s.hubcomparesysop = 0;
-        s.hubcomparephone = s.hubcomparebaud = 1;
+        s.hubcomparesysop = false;
+        s.hubcomparephone = s.hubcomparebaud = true;
       });
   runcases({{"other node", changed(3, "Other"), {10}}, {"other location", changed(4, "Other"), {}}},
-           [](Settings& s) { s.hubcomparenode = 1; });
+           [](Settings& s) { s.hubcomparenode = true; });
   runcases({{"other location", changed(4, "Other"), {10}}, {"other node", changed(3, "Other"), {}}},
-           [](Settings& s) { s.hubcomparelocation = 1; });
+           [](Settings& s) { s.hubcomparelocation = true; });
   runcases({{"copy", host + hub + candidate, {}},
             {"other node", changed(3, "Other"), {10}},
             {"other location", changed(4, "Other"), {10}},
             {"other sysop", changed(5, "Other"), {10}},
             {"other phone", changed(6, "Other"), {10}},
             {"other baud", changed(7, "Other"), {10}}},
-           [](Settings& s) { s.hubcomparenode = s.hubcomparelocation = s.hubcomparephone = s.hubcomparebaud = 1; });
+           [](Settings& s) { s.hubcomparenode = s.hubcomparelocation = s.hubcomparephone = s.hubcomparebaud = true; });
 }
 
 TEST(RedundantHub, FlagsComparedAsWholeItems) {
@@ -184,8 +194,8 @@ TEST(RedundantHub, FlagsComparedAsWholeItems) {
            {}},
       },
       [](Settings& s) {
-        s.hubcomparesysop = 0;
-        s.hubcompareflag = 1;
+        s.hubcomparesysop = false;
+        s.hubcompareflag = true;
       });
 }
 
@@ -195,27 +205,27 @@ TEST(RedundantHub, CandidateFlagsGetTheSameEdits) {
     return host + "Hub,10,B,T,Hub_Sysop,1-2-3,300," + hubflags + "\n,1,N,T,Other,1-2-3,300," + flags + "\n";
   };
   auto flagsonly = [](Settings& s) {
-    s.hubcomparesysop = 0;
-    s.hubcompareflag = 1;
+    s.hubcomparesysop = false;
+    s.hubcompareflag = true;
   };
   runcases({{"same value", with("CM,IBN:24554", "IBN:24554,CM"), {}},
             {"other value", with("CM,IBN:24554", "IBN:1,CM"), {}},
             {"no value", with("CM,IBN:24554", "IBN,CM"), {}}},
            [&](Settings& s) {
              flagsonly(s);
-             s.cutinternetflags = 1;
+             s.cutinternetflags = true;
            });
   runcases({{"same", with("CM,#02#09", "CM,#02#09"), {}}, {"split", with("CM,#02#09", "#09,#02,CM"), {}}},
            [&](Settings& s) {
              flagsonly(s);
-             s.splitmailperiodflags = 1;
+             s.splitmailperiodflags = true;
            });
   runcases({{"same", with("XA,UENC,UNEC", "XA,UENC,UNEC"), {}},
             {"normalised", with("XA,UENC,UNEC", "XA,U,ENC,NEC"), {}},
             {"prefixes", with("XA,U,ENC,NEC", "XA,UENC,U,NEC"), {}}},
            [&](Settings& s) {
              flagsonly(s);
-             s.stripuserflags = 1;
+             s.stripuserflags = true;
            });
   // Without the strip the texts are compared as written.
   runcases(
@@ -258,4 +268,128 @@ TEST(RedundantHub, EntriesAfterAHubAreEachCheckedOnce) {
                                                    "2:100/12", "2:100/20", "2:100/21", "2:200/0", "2:200/30",
                                                    "2:200/31", "2:200/40", "2:30/0", "2:30/50", "3:3/0", "3:3/60"}));
   EXPECT_EQ(r.t.resultlines().size(), 4u);
+}
+
+// Where the parser and the line-by-line look-ahead this check once made
+// could see a line differently, the outcome stays the look-ahead's.
+TEST(RedundantHub, LinesSeenByTheParser) {
+  const auto nothingcompared = [](Settings& s) { s.hubcomparesysop = false; };
+  const auto flagsonly = [](Settings& s) {
+    s.hubcomparesysop = false;
+    s.hubcompareflag = true;
+  };
+  const auto withflags = [](const std::string& hubflags, const std::string& flags) {
+    return host + "Hub,10,B,T,Hub_Sysop,1-2-3,300," + hubflags + "\n,1,N,T,Other,1-2-3,300," + flags + "\n";
+  };
+  const struct {
+    const char* name;
+    std::function<void(Settings&)> setup;
+    std::string nodelist;
+    Numbers reported;
+  } cases[] = {
+      // A line without the seven commas of its fields never repeats the
+      // hub, though the parser completes it (or, with a smaller
+      // numberfields, leaves it short).
+      {"seven commas, nothing compared", nothingcompared, host + hub + ",5,N,T,S,P,300,\n", {}},
+      {"six commas, nothing compared", nothingcompared, host + hub + ",5,N,T,S,P,300\n", {10}},
+      {"one comma, nothing compared", nothingcompared, host + hub + ",5\n", {10}},
+      {"six commas, same sysop", [](Settings&) {}, host + hub + ",5,N,T,Hub_Sysop,P,300\n", {10}},
+      {"six commas, not completed",
+       [](Settings& s) { s.numberfields = 5; },
+       host + hub + ",5,N,T,Hub_Sysop,P,300\n",
+       {10}},
+      {"six commas, flags compared", flagsonly, host + "Hub,10,B,T,S,P,300,CM\n,1,N,T,S,P,300\n", {10}},
+      {"hub without flags, six commas", flagsonly, host + "Hub,10,B,T,S,P,300\n,1,N,T,S,P,300\n", {10}},
+      // Comment and empty lines are no entries: the check never sees them.
+      {"comment like a Host",
+       [](Settings&) {},
+       host + hub + ";Host,200,N,T,Ida,1-2-3,300,CM\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+       {}},
+      {"comment like a Hub",
+       [](Settings&) {},
+       host + hub + ";Hub,20,N,T,Ida,1-2-3,300,CM\n\n;\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+       {}},
+      // The last line is an entry also without its line end.
+      {"repeated by the last line", [](Settings&) {}, host + hub + ",1,N,T,Hub_Sysop,1-2-3,300,CM", {}},
+      {"repeated by the last line, crlf",
+       [](Settings&) {},
+       "Host,100,N,T,H,1-2-3,300,CM\r\nHub,10,B,T,Hub_Sysop,1-2-3,300,CM\r\n,1,N,T,Hub_Sysop,1,300,CM",
+       {}},
+      {"last line ends the part", [](Settings&) {}, host + hub + "Host,200,N,T,Hub_Sysop,1-2-3,300,CM", {10}},
+      // Without case sensitivity every spelling of a keyword ends the part;
+      // with it only the exact one, as any other is fatal (below).
+      {"HOST", [](Settings&) {}, host + hub + "HOST,200,N,T,Ida,1-2-3,300,CM\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n", {10}},
+      {"hUb",
+       [](Settings&) {},
+       host + hub + "hUb,20,N,T,Hub_Sysop,1-2-3,300,CM\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+       {10}},
+      {"Region, case sensitive",
+       [](Settings& s) { s.checkcasesensitive = true; },
+       host + hub + "Region,2,N,T,Ida,1-2-3,300,CM\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+       {10}},
+      {"Pvt, case sensitive",
+       [](Settings& s) { s.checkcasesensitive = true; },
+       host + hub + "Pvt,1,N,T,Hub_Sysop,1-2-3,300,CM\n",
+       {}},
+      // Nothing after the seventh comma: the parser lists no flags, the
+      // look-ahead compared an empty text, which holds one empty flag.
+      {"empty flags, empty text", flagsonly, withflags(",", ""), {}},
+      {"empty flag, empty text", flagsonly, withflags("CM,", ""), {10}},
+      {"empty flags, a flag", flagsonly, withflags(",", "CM"), {10}},
+      {"empty flag, a flag and an empty one", flagsonly, withflags("CM,", "CM,"), {}},
+      {"empty flag inside", flagsonly, withflags("CM,", ",CM"), {}},
+      {"empty flags, empty text, no fields compared", nothingcompared, withflags(",", ""), {}},
+      {"cut to an empty flag, empty text",
+       [&](Settings& s) {
+         flagsonly(s);
+         s.cutinternetflags = true;
+       },
+       withflags(":1", ""),
+       {}},
+      {"cut to an empty flag, cut to an empty flag",
+       [&](Settings& s) {
+         flagsonly(s);
+         s.cutinternetflags = true;
+       },
+       withflags(":1", ":2"),
+       {}},
+      {"cut to an empty flag, a flag",
+       [&](Settings& s) {
+         flagsonly(s);
+         s.cutinternetflags = true;
+       },
+       withflags(":1", "IBN:1"),
+       {10}},
+  };
+  for (const auto& c : cases) {
+    HubRun r;
+    c.setup(r.settings);
+    r.run(c.nodelist);
+    EXPECT_EQ(r.reported, c.reported) << c.name;
+  }
+}
+
+// The look-ahead ended the hub's part at every line that began with the
+// letters of Hub, Host, Region or Zone in any case. Where the parser does
+// not read such a line as that keyword it is an illegal entry: the run
+// stops there with a fatal error, which discards Result, so no report
+// ever showed what the look-ahead made of the hub. Nothing in the check
+// has to recognise these lines.
+TEST(RedundantHub, KeywordLookalikesAreFatal) {
+  const struct {
+    const char* line;
+    bool casesensitive;
+  } cases[] = {
+      {"Hubx,20,N,T,Ida,1-2-3,300,CM", false},    {"Hosts,200,N,T,Ida,1-2-3,300,CM", false},
+      {"Regional,2,N,T,Ida,1-2-3,300,CM", false}, {"Zone2,3,N,T,Ida,1-2-3,300,CM", false},
+      {"Hub 20,N,T,Ida,1-2-3,300,CM", false},     {"Zone", false},
+      {"HUB,20,N,T,Ida,1-2-3,300,CM", true},      {"hub,20,N,T,Ida,1-2-3,300,CM", true},
+      {"HOST,200,N,T,Ida,1-2-3,300,CM", true},    {"region,2,N,T,Ida,1-2-3,300,CM", true},
+      {"ZONE,3,N,T,Ida,1-2-3,300,CM", true},
+  };
+  for (const auto& c : cases) {
+    HubRun r;
+    r.settings.checkcasesensitive = c.casesensitive;
+    EXPECT_THROW(r.run(host + hub + c.line + "\n,1,N,T,Hub_Sysop,1-2-3,300,CM\n"), FatalError) << c.line;
+  }
 }

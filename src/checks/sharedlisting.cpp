@@ -9,9 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/recordfile.h"
-#include "report/errorrecord.h"
-
 namespace {
 
 // ListingRecord: text (64 characters and a zero) at 0, unused 65..67,
@@ -20,18 +17,10 @@ constexpr std::size_t listingsize = 100;
 constexpr std::size_t textmax = 64;
 constexpr std::size_t positionat = 68;
 
-// What tells the phone and the sysop instance apart.
-struct Listing {
-  const char* message;
-  std::string ProgramFiles::*path;
-  File ProgramFiles::*file;
-  std::int32_t RunState::*count;
-};
-
-constexpr Listing phonelisting{"Phone also listed in net", &ProgramFiles::phonepath, &ProgramFiles::phonefile,
-                               &RunState::phonecount};
-constexpr Listing sysoplisting{"Sysop also listed in net", &ProgramFiles::sysoppath, &ProgramFiles::sysopfile,
-                               &RunState::sysopcount};
+// The phone and the sysop instance differ in their record file and in
+// the message of their findings.
+constexpr const char* phonemessage = "Phone also listed in net";
+constexpr const char* sysopmessage = "Sysop also listed in net";
 
 // The record holds a zero-ended text: it stops at a stray NUL and after
 // 64 characters.
@@ -40,15 +29,13 @@ std::string_view recordedtext(std::string_view field) {
   return field.substr(0, textmax);
 }
 
-void recordlisting(const Listing& kind, std::string_view field, const NodelistEntry& entry, RunState& state,
-                   ProgramFiles& files) {
+void recordlisting(std::string_view field, const NodelistEntry& entry, RecordFile& records) {
   const std::string_view text = recordedtext(field);
   if (text.empty()) return;
   std::array<unsigned char, listingsize> record{};
   std::memcpy(record.data(), text.data(), text.size());
-  putposition(record.data() + positionat, positionof(entry));
-  appendrecord((files.*kind.file).get(), files.*kind.path, record.data(), record.size());
-  ++(state.*kind.count);
+  putposition(record.data() + positionat, entry.position);
+  appendrecord(records, record.data(), record.size());
 }
 
 std::string_view textof(const unsigned char* record) {
@@ -60,7 +47,7 @@ std::string_view textof(const unsigned char* record) {
 // entries share their texts with the nets below them.
 bool sharedacrossnets(const EntryPosition& a, const EntryPosition& b) {
   if (a.zone != b.zone) return true;
-  const auto innet = [](const EntryPosition& p) { return p.level == 3 || p.level == 4; };
+  const auto innet = [](const EntryPosition& p) { return p.level == Level::host || p.level == Level::hub; };
   return innet(a) && innet(b) && a.net != b.net;
 }
 
@@ -73,10 +60,8 @@ std::string alsolisted(const char* message, const EntryPosition& other) {
   return text;
 }
 
-int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
-  const std::vector<unsigned char> raw =
-      readallrecords((files.*kind.file).get(), files.*kind.path,
-                     static_cast<std::size_t>(std::max(state.*kind.count, 0)), listingsize);
+void findshared(const char* message, RecordFile& records, Findings& findings) {
+  const std::vector<unsigned char> raw = readallrecords(records, listingsize);
   const std::size_t count = raw.size() / listingsize;
   const auto record = [&](std::size_t i) { return raw.data() + i * listingsize; };
 
@@ -107,7 +92,6 @@ int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].index;
   keys = std::vector<Key>();
 
-  int found = 0;
   std::size_t groupstart = 0;
   while (groupstart < count) {
     const std::string_view text = textof(record(order[groupstart]));
@@ -118,9 +102,7 @@ int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
       const EntryPosition current = getposition(record(order[i]) + positionat);
       const auto compare = [&](std::size_t j) {
         const EntryPosition other = getposition(record(order[j]) + positionat);
-        if (!sharedacrossnets(current, other)) return;
-        writeerror(files, current, alsolisted(kind.message, other), "");
-        ++found;
+        if (sharedacrossnets(current, other)) writeerror(findings, current, alsolisted(message, other), "");
       };
       // The nearest records first, those before, then those after.
       for (std::size_t j = i; j-- > groupstart;) compare(j);
@@ -128,22 +110,21 @@ int findshared(const Listing& kind, RunState& state, ProgramFiles& files) {
     }
     groupstart = groupend;
   }
-  return found;
 }
 
 }  // namespace
 
-void recordphone(const NodelistEntry& entry, const Settings& settings, RunState& state, ProgramFiles& files) {
+void recordphone(const NodelistEntry& entry, const Settings& settings, RecordFile& phones) {
   // Without case sensitivity the parser has lower-cased the line already.
   const std::string_view unpublished = settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-";
   if (entry.phonefield == unpublished) return;
-  recordlisting(phonelisting, entry.phonefield, entry, state, files);
+  recordlisting(entry.phonefield, entry, phones);
 }
 
-void recordsysop(const NodelistEntry& entry, RunState& state, ProgramFiles& files) {
-  recordlisting(sysoplisting, entry.sysopfield, entry, state, files);
+void recordsysop(const NodelistEntry& entry, const Settings&, RecordFile& sysops) {
+  recordlisting(entry.sysopfield, entry, sysops);
 }
 
-int findsharedsysops(RunState& state, ProgramFiles& files) { return findshared(sysoplisting, state, files); }
+void findsharedsysops(RecordFile& sysops, Findings& findings) { findshared(sysopmessage, sysops, findings); }
 
-int findsharedphones(RunState& state, ProgramFiles& files) { return findshared(phonelisting, state, files); }
+void findsharedphones(RecordFile& phones, Findings& findings) { findshared(phonemessage, phones, findings); }

@@ -5,10 +5,10 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "output/findings.h"
+#include "output/recordfile.h"
 
-void recordphone(const NodelistEntry& entry, const Settings& settings, RunState& state, ProgramFiles& files);
-void recordsysop(const NodelistEntry& entry, RunState& state, ProgramFiles& files);
-int findsharedsysops(RunState& state, ProgramFiles& files);
-int findsharedphones(RunState& state, ProgramFiles& files);
+void recordphone(const NodelistEntry& entry, const Settings& settings, RecordFile& phones);
+void recordsysop(const NodelistEntry& entry, const Settings& settings, RecordFile& sysops);
+void findsharedsysops(RecordFile& sysops, Findings& findings);
+void findsharedphones(RecordFile& phones, Findings& findings);

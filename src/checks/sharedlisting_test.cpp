@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "checks/recordfile.h"
+#include "output/recordfile.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -24,20 +25,23 @@ struct ListingRun {
   TestFiles t;
   Settings settings = defaultsettings();
   NodelistEntry entry;
-  RunState state;
 
   // The findings of one instance, in the order written.
   std::vector<std::string> findings(Instance which, const std::vector<std::string>& lines, int* found = nullptr) {
     for (const std::string& l : lines) {
-      EXPECT_EQ(parseline(l, settings, entry, state, t.files), 0) << l;
+      EXPECT_NO_THROW(parseline(l, settings, entry, t.findings)) << l;
       if (which == Instance::phone)
-        recordphone(entry, settings, state, t.files);
+        recordphone(entry, settings, t.phone);
       else
-        recordsysop(entry, state, t.files);
+        recordsysop(entry, settings, t.sysop);
     }
     const std::size_t before = t.resultlines().size();
-    const int n = which == Instance::phone ? findsharedphones(state, t.files) : findsharedsysops(state, t.files);
-    if (found != nullptr) *found = n;
+    const std::int64_t counted = t.findings.count;
+    if (which == Instance::phone)
+      findsharedphones(t.phone, t.findings);
+    else
+      findsharedsysops(t.sysop, t.findings);
+    if (found != nullptr) *found = static_cast<int>(t.findings.count - counted);
     std::vector<std::string> written = t.resultlines();
     written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before));
     return written;
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedListing,
                          });
 
 TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
-  for (const int casesensitive : {0, 1}) {
+  for (const bool casesensitive : {false, true}) {
     ListingRun run;
     run.settings.checkcasesensitive = casesensitive;
     EXPECT_TRUE(
@@ -148,13 +152,13 @@ TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
             .empty())
         << casesensitive;
     // Only the host lines' phones were recorded.
-    EXPECT_EQ(run.state.phonecount, 3) << casesensitive;
+    EXPECT_EQ(run.t.phone.count, 3) << casesensitive;
   }
 }
 
 TEST(SharedPhone, OtherSpellingsOfUnpublishedCountWhenCaseSensitive) {
   ListingRun run;
-  run.settings.checkcasesensitive = 1;
+  run.settings.checkcasesensitive = true;
   EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-unpublished-"),
                                            line("Host", 241, "h2"), line("", 2, "-unpublished-")}),
             (std::vector<std::string>{"2:0:240:0:240/1/5 Phone also listed in net 2:241 (/2) ",
@@ -166,7 +170,7 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
                                           line("Host", 241, "h2"), line("", 2, "john_doe")};
   {
     ListingRun run;
-    run.settings.checkcasesensitive = 1;
+    run.settings.checkcasesensitive = true;
     EXPECT_TRUE(run.findings(Instance::sysop, lines).empty());
   }
   {
@@ -180,21 +184,21 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
 TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
   ListingRun run;
   for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
-    ASSERT_EQ(parseline(l, run.settings, run.entry, run.state, run.t.files), 0);
-    recordphone(run.entry, run.settings, run.state, run.t.files);
+    ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings));
+    recordphone(run.entry, run.settings, run.t.phone);
   }
-  std::fflush(run.t.files.phonefile.get());
-  std::ifstream in(run.t.files.phonepath, std::ios::binary);
+  std::fflush(run.t.phone.file.get());
+  std::ifstream in(run.t.phone.path, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_EQ(bytes.size(), 200u);
-  EXPECT_EQ(run.state.phonecount, 2);
+  EXPECT_EQ(run.t.phone.count, 2);
 
   const unsigned char* first = bytes.data();
   EXPECT_EQ(first[0], 'z');
   EXPECT_TRUE(std::all_of(first + 1, first + 68, [](unsigned char b) { return b == 0; }));
   const EntryPosition zone = getposition(first + 68);
-  EXPECT_EQ(zone.level, 1);
-  EXPECT_EQ(zone.keyword, 1);
+  EXPECT_EQ(zone.level, Level::zone);
+  EXPECT_EQ(zone.keyword, Keyword::zone);
   EXPECT_EQ(zone.zone, 2);
   EXPECT_EQ(zone.net, 2);
 
@@ -205,7 +209,7 @@ TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
   EXPECT_EQ(second[84], 240);
   EXPECT_EQ(second[85], 0);
   EXPECT_EQ(second[92], 240);
-  EXPECT_EQ(getposition(second + 68).level, 3);
+  EXPECT_EQ(getposition(second + 68).level, Level::host);
 }
 
 }  // namespace

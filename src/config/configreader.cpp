@@ -4,16 +4,21 @@
 
 #include "common/text.h"
 #include "config/rulereader.h"
-#include "run/log.h"
 
 namespace {
 
 using NumberField = std::int32_t Settings::*;
+using SwitchField = bool Settings::*;
 using ListField = ConfigList Settings::*;
 
 struct NamedField {
   std::string_view key;
   NumberField field;
+};
+
+struct NamedSwitch {
+  std::string_view key;
+  SwitchField field;
 };
 
 constexpr std::array<NamedField, 8> generalnumbers{{
@@ -29,7 +34,7 @@ constexpr std::array<NamedField, 8> generalnumbers{{
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedField, 33> checkswitches{{
+constexpr std::array<NamedSwitch, 33> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -65,7 +70,7 @@ constexpr std::array<NamedField, 33> checkswitches{{
     {"checkrules", &Settings::checkrules},
 }};
 
-constexpr std::array<NamedField, 6> hubcompares{{
+constexpr std::array<NamedSwitch, 6> hubcompares{{
     {"node", &Settings::hubcomparenode},
     {"location", &Settings::hubcomparelocation},
     {"sysop", &Settings::hubcomparesysop},
@@ -137,7 +142,7 @@ void applyresultrange(Settings& settings, std::string_view value) {
   }
 }
 
-void logconfig(ProgramFiles& files, std::string_view message) { writelog(files.logfile.get(), "*", message, ""); }
+void logconfig(Log& log, std::string_view message) { writelog(log, markinfo, message, ""); }
 
 }  // namespace
 
@@ -172,30 +177,30 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
     }
   }
   if (key == "keepresult") {
-    settings.keepresult = 1;
+    settings.keepresult = true;
   } else if (key == "resultrange") {
     if (value) applyresultrange(settings, *value);
   }
 }
 
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value) {
-  for (const NamedField& n : checkswitches) {
+  for (const NamedSwitch& n : checkswitches) {
     if (key == n.key) {
-      settings.*n.field = 1;
+      settings.*n.field = true;
       return;
     }
   }
   if (key == "stripuserflags") {
-    settings.stripuserflags = 1;
-    settings.checkuseofuserflag = 1;
+    settings.stripuserflags = true;
+    settings.checkuseofuserflag = true;
   } else if (key == "checkredundanthub") {
-    settings.checkredundanthub = 1;
+    settings.checkredundanthub = true;
     bool any = false;
-    for (const NamedField& n : hubcompares) {
-      if (value && value->find(n.key) != std::string_view::npos) settings.*n.field = 1;
+    for (const NamedSwitch& n : hubcompares) {
+      if (value && value->find(n.key) != std::string_view::npos) settings.*n.field = true;
       if (settings.*n.field) any = true;
     }
-    if (!value || !any) settings.hubcomparesysop = 1;
+    if (!value || !any) settings.hubcomparesysop = true;
   }
 }
 
@@ -228,32 +233,31 @@ int readlistsection(TextReader& file, std::int64_t position, ConfigList& list, c
   return list.count();
 }
 
-void readconfiguration(ProgramFiles& files, Settings& settings) {
+void readconfiguration(TextReader& file, Settings& settings, Log& log) {
   setdefaults(settings);
-  TextReader& file = files.configfile;
 
   if (findsection(file, "[general]") == sectionmissing) {
-    logconfig(files, "[General] not configured. Using Defaults.");
+    logconfig(log, "[General] not configured. Using Defaults.");
   } else {
     readkeysection(file, settings, applygeneralkey);
   }
   if (findsection(file, "[checks]") == sectionmissing) {
-    logconfig(files, "[Checks] not configured.");
+    logconfig(log, "[Checks] not configured.");
   } else {
     readkeysection(file, settings, applycheckskey);
   }
   for (const ListSection& section : listsections) {
     const std::int64_t position = findsection(file, section.header);
     if (position == sectionmissing) {
-      logconfig(files, section.missing);
+      logconfig(log, section.missing);
     } else if (readlistsection(file, position, settings.*section.list, settings) == 0) {
-      logconfig(files, section.empty);
+      logconfig(log, section.empty);
     }
   }
   indexflaglists(settings);
   if (findsection(file, "[rules]") == sectionmissing) {
-    logconfig(files, "[rules] not configured.");
+    logconfig(log, "[rules] not configured.");
   } else {
-    readrules(file, settings, files);
+    readrules(file, settings, log);
   }
 }

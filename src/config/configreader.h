@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "output/log.h"
 #include "platform/textfile.h"
-#include "run/programfiles.h"
 
 // Defaults, then every section in its fixed order; missing sections and
 // empty lists are logged with "*".
-void readconfiguration(ProgramFiles& files, Settings& settings);
+void readconfiguration(TextReader& file, Settings& settings, Log& log);
 
 constexpr std::int64_t sectionmissing = -1;
 

@@ -13,7 +13,7 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-using Switch = std::int32_t Settings::*;
+using Switch = bool Settings::*;
 
 struct Loaded {
   Settings settings;
@@ -25,9 +25,10 @@ struct Loaded {
 Loaded load(const std::string& text) {
   TestFiles t;
   t.writefile("Zorvane.cfg", text);
-  EXPECT_TRUE(t.files.configfile.open(t.files.configpath));
+  TextReader config;
+  EXPECT_TRUE(config.open(t.dir() + "Zorvane.cfg"));
   Loaded r;
-  readconfiguration(t.files, r.settings);
+  readconfiguration(config, r.settings, t.log);
   for (const std::string& line : t.loglines()) {
     // "*  DD.MM.YYYY HH:MM:SS message " with an empty detail text.
     EXPECT_EQ(line.substr(0, 3), "*  ") << line;
@@ -110,7 +111,7 @@ const std::vector<std::pair<const char*, Switch>> allswitches = {
 Strings switcheson(const Settings& s) {
   Strings on;
   for (const auto& [name, field] : allswitches) {
-    if (s.*field != 0) on.push_back(name);
+    if (s.*field) on.push_back(name);
   }
   return on;
 }
@@ -124,7 +125,7 @@ void expectdefaults(const Settings& s) {
   EXPECT_EQ(s.normalflagmaxlength, 32);
   EXPECT_EQ(s.maxweekhold, 2);
   EXPECT_EQ(s.maxweekdown, 2);
-  EXPECT_EQ(s.keepresult, 0);
+  EXPECT_FALSE(s.keepresult);
   EXPECT_EQ(s.resultzone, -1);
   EXPECT_EQ(s.resultregion, -1);
   EXPECT_EQ(s.resulthost, -1);
@@ -138,7 +139,7 @@ TEST(ReadConfiguration, EmptyFileKeepsDefaultsAndLogsEverySectionInOrder) {
   expectdefaults(r.settings);
   EXPECT_TRUE(switcheson(r.settings).empty());
   EXPECT_EQ(r.messages, allmissing);
-  EXPECT_EQ(r.settings.rulecount, 0);
+  EXPECT_TRUE(r.settings.rules.empty());
   EXPECT_TRUE(r.settings.rules.empty());
 }
 
@@ -156,7 +157,7 @@ TEST(ReadConfiguration, FixtureInAnyOrderWithCrLfAndCtrlZ) {
   const Loaded r = load(sourcefile("src/config/testdata/complete.cfg"));
   const Settings& s = r.settings;
   EXPECT_EQ(s.numberfieldmax, 500);
-  EXPECT_EQ(s.keepresult, 1);
+  EXPECT_TRUE(s.keepresult);
   EXPECT_EQ(s.resultzone, 2);
   EXPECT_EQ(s.resultregion, 24);
   EXPECT_EQ(s.resulthost, -1);
@@ -165,7 +166,7 @@ TEST(ReadConfiguration, FixtureInAnyOrderWithCrLfAndCtrlZ) {
   // [checks] stands last in the file but is read before the lists and rules.
   EXPECT_EQ(s.modemflags.items, (Strings{"V32B", "V42B", "CM", "MO"}));
   EXPECT_EQ(s.baudrates.items, (Strings{"300", "1200", "2400", "9600"}));
-  ASSERT_EQ(s.rulecount, 2);
+  ASSERT_EQ(s.rules.size(), 2u);
   ASSERT_EQ(s.rules.size(), 2u);
   EXPECT_EQ(s.rules[0].values, (Strings{"CM"}));
   EXPECT_EQ(s.rules[1].conditionvalue, "TyZ");
@@ -254,11 +255,6 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       // Beyond 32 bits a number is clamped.
       {"numberfieldmax 99999999999", &Settings::numberfieldmax, INT32_MAX},
       {"numberfieldmin -99999999999", &Settings::numberfieldmin, INT32_MIN},
-      {"keepresult", &Settings::keepresult, 1},
-      {"keepresult no", &Settings::keepresult, 1},
-      {"KeepResult 0", &Settings::keepresult, 1},
-      // Keys of [checks] mean nothing here.
-      {"checkascii", &Settings::checkascii, 0},
       {"unknownkey 5\nnumberfields 9", &Settings::numberfields, 9},
   };
   for (const Case& c : cases) {
@@ -266,6 +262,21 @@ TEST(ReadConfiguration, GeneralKeyForms) {
     const Loaded r = load(std::string("[general]\n") + c.lines + "\n");
     EXPECT_EQ(r.settings.*c.field, c.expected);
     EXPECT_FALSE(logged(r, "[General] not configured. Using Defaults."));
+  }
+  const struct {
+    const char* lines;
+    Switch field;
+    bool expected;
+  } switches[] = {
+      {"keepresult", &Settings::keepresult, true},
+      {"keepresult no", &Settings::keepresult, true},
+      {"KeepResult 0", &Settings::keepresult, true},
+      // Keys of [checks] mean nothing here.
+      {"checkascii", &Settings::checkascii, false},
+  };
+  for (const auto& c : switches) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(load(std::string("[general]\n") + c.lines + "\n").settings.*c.field, c.expected);
   }
 }
 
@@ -469,19 +480,19 @@ TEST(ReadConfiguration, LongLinesAreReadWhole) {
   // A key's value far beyond the first 1023 characters.
   r = load("[checks]\ncheckredundanthub " + std::string(1500, ' ') + "phone\n[general]\nnumberfields" +
            std::string(2000, '\t') + "6\n");
-  EXPECT_EQ(r.settings.hubcomparephone, 1);
-  EXPECT_EQ(r.settings.hubcomparesysop, 0);
+  EXPECT_TRUE(r.settings.hubcomparephone);
+  EXPECT_FALSE(r.settings.hubcomparesysop);
   EXPECT_EQ(r.settings.numberfields, 6);
 
   // A long line ahead of a header does not hide it.
   r = load(std::string(5000, 'z') + "\n[checks]\ncheckascii\n");
-  EXPECT_EQ(r.settings.checkascii, 1);
+  EXPECT_TRUE(r.settings.checkascii);
 }
 
 TEST(ReadConfiguration, RulesSection) {
   Loaded r = load("[checks]\ncheckrules\n");
   EXPECT_TRUE(logged(r, "[rules] not configured."));
-  EXPECT_EQ(r.settings.rulecount, 0);
+  EXPECT_TRUE(r.settings.rules.empty());
 
   // Read after [checks], so checkcasesensitive already holds.
   r = load("[rules]\nif keyword(Hub) then flag (CM)\nif keyword(hub) then flag(CM)\n[checks]\ncheckcasesensitive\n");
@@ -490,7 +501,7 @@ TEST(ReadConfiguration, RulesSection) {
   expected.erase(expected.begin() + 1);  // [checks] is there
   expected.back() = "Incorrect rule found in configuration file.";
   EXPECT_EQ(r.messages, expected);
-  ASSERT_EQ(r.settings.rulecount, 1);
+  ASSERT_EQ(r.settings.rules.size(), 1u);
   EXPECT_EQ(r.settings.rules[0].conditionvalue, "Hub");
   EXPECT_EQ(r.settings.rules[0].values, (Strings{"CM"}));
 }

@@ -3,16 +3,12 @@
 #include <array>
 
 #include "common/text.h"
-#include "run/log.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 11> kindwords{
     "position", "area", "keyword", "node", "location", "sysop", "phone", "baud", "flag", "connect", "tflag",
 };
-
-constexpr int accepted = 1;
-constexpr int incorrect = 2;
 
 // A cursor over the rule line; words of the language are prefixes compared
 // without regard to case, so nothing has to follow them.
@@ -33,59 +29,59 @@ struct Cursor {
 };
 
 // T-flag values keep their case; all others follow checkcasesensitive.
-void applycaserule(std::string& value, int kind, const Settings& settings) {
-  if (!settings.checkcasesensitive && kind != rulekindtflag) lowercase(value);
+void applycaserule(std::string& value, RuleKind kind, const Settings& settings) {
+  if (!settings.checkcasesensitive && kind != RuleKind::tflag) lowercase(value);
 }
 
-int parse(std::string_view line, Rule& rule, const Settings& settings) {
+bool parse(std::string_view line, Rule& rule, const Settings& settings) {
   Cursor c{line};
 
   c.skipwhite();
-  if (!c.take("if")) return incorrect;
+  if (!c.take("if")) return false;
   c.skipwhite();
-  rule.conditionsense = c.take("not") ? sensenegated : senseplain;
+  rule.conditionsense = c.take("not") ? Sense::negated : Sense::plain;
 
   c.skipwhite();
   const std::size_t open = c.find('(');
-  if (open == std::string_view::npos) return incorrect;
+  if (open == std::string_view::npos) return false;
   rule.conditionkind = rulekindof(striptrailingwhite(line.substr(c.pos, open - c.pos)));
-  if (rule.conditionkind == rulekindnone) return incorrect;
+  if (rule.conditionkind == RuleKind::none) return false;
   const std::size_t close = line.find(')', open + 1);
-  if (close == std::string_view::npos || close == open + 1) return incorrect;
+  if (close == std::string_view::npos || close == open + 1) return false;
   rule.conditionvalue = line.substr(open + 1, close - open - 1);
   applycaserule(rule.conditionvalue, rule.conditionkind, settings);
   c.pos = close + 1;
 
   c.skipwhite();
-  if (!c.take("then")) return incorrect;
+  if (!c.take("then")) return false;
   c.skipwhite();
-  rule.consequencesense = c.take("not") ? consequencenegated : consequenceplain;
+  rule.consequencesense = c.take("not") ? Sense::negated : Sense::plain;
 
   c.skipwhite();
   const std::size_t wordstart = c.pos;
   while (c.pos < line.size() && !iswhite(line[c.pos])) ++c.pos;
   // The consequence word must be followed by white space.
-  if (c.pos == line.size()) return incorrect;
+  if (c.pos == line.size()) return false;
   rule.consequencekind = rulekindof(line.substr(wordstart, c.pos - wordstart));
-  if (rule.consequencekind == rulekindnone) return incorrect;
+  if (rule.consequencekind == RuleKind::none) return false;
 
   c.skipwhite();
   // "(" is tested before "or", and "or" before "and".
   if (c.at('(')) {  // NOLINT(bugprone-branch-clone)
-    rule.combination = combinationallof;
+    rule.combination = Combination::allof;
   } else if (c.take("or")) {
-    rule.combination = combinationanyof;
+    rule.combination = Combination::anyof;
   } else if (c.take("and")) {
-    rule.combination = combinationallof;
+    rule.combination = Combination::allof;
   } else {
-    return incorrect;
+    return false;
   }
 
   // Whatever stands between the connective and "(" and after ")" is ignored.
   const std::size_t listopen = c.find('(');
-  if (listopen == std::string_view::npos) return incorrect;
+  if (listopen == std::string_view::npos) return false;
   const std::size_t listclose = line.find(')', listopen + 1);
-  if (listclose == std::string_view::npos || listclose == listopen + 1) return incorrect;
+  if (listclose == std::string_view::npos || listclose == listopen + 1) return false;
   const std::string_view list = line.substr(listopen + 1, listclose - listopen - 1);
 
   std::size_t start = 0;
@@ -96,32 +92,30 @@ int parse(std::string_view line, Rule& rule, const Settings& settings) {
       std::string value(list.substr(start, end - start));
       applycaserule(value, rule.consequencekind, settings);
       rule.values.push_back(std::move(value));
-      ++rule.valuecount;
     }
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  return rule.valuecount == 0 ? incorrect : accepted;
+  return !rule.values.empty();
 }
 
 }  // namespace
 
-int rulekindof(std::string_view word) {
+RuleKind rulekindof(std::string_view word) {
   for (std::size_t i = 0; i < kindwords.size(); ++i) {
-    if (equalsnocase(word, kindwords[i])) return static_cast<int>(i) + 1;
+    if (equalsnocase(word, kindwords[i])) return static_cast<RuleKind>(i + 1);
   }
-  return rulekindnone;
+  return RuleKind::none;
 }
 
-int parserule(std::string& line, Rule& rule, const Settings& settings, ProgramFiles& files) {
+bool parserule(std::string_view line, Rule& rule, const Settings& settings, Log& log) {
   rule = Rule{};
-  const int result = parse(line, rule, settings);
-  if (result == incorrect) writelog(files.logfile.get(), "*", "Incorrect rule found in configuration file.", "");
-  return result;
+  const bool accepted = parse(line, rule, settings);
+  if (!accepted) writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
+  return accepted;
 }
 
-void readrules(TextReader& configfile, Settings& settings, ProgramFiles& files) {
-  settings.rulecount = 0;
+void readrules(TextReader& configfile, Settings& settings, Log& log) {
   settings.rules.clear();
   Rule rule;
   std::string line;
@@ -129,9 +123,6 @@ void readrules(TextReader& configfile, Settings& settings, ProgramFiles& files) 
     const std::string_view rest = skipwhite(line);
     if (rest.empty() || rest.front() == ';') continue;
     if (rest.front() == '[') break;
-    if (parserule(line, rule, settings, files) == accepted) {
-      settings.rules.push_back(std::move(rule));
-      ++settings.rulecount;
-    }
+    if (parserule(line, rule, settings, log)) settings.rules.push_back(std::move(rule));
   }
 }

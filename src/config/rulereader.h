@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "output/log.h"
 #include "platform/textfile.h"
-#include "run/programfiles.h"
 
 // Reads from the line after "[rules]" up to the next "[" line or the end.
-void readrules(TextReader& configfile, Settings& settings, ProgramFiles& files);
+void readrules(TextReader& configfile, Settings& settings, Log& log);
 // Parses one line into rule, which is reset first.
-// 1 accepted, 2 incorrect (logged).
-int parserule(std::string& line, Rule& rule, const Settings& settings, ProgramFiles& files);
-// The kind code of a whole word, ignoring case; -1 for no kind.
-int rulekindof(std::string_view word);
+// True when accepted; false when incorrect (logged).
+bool parserule(std::string_view line, Rule& rule, const Settings& settings, Log& log);
+// The kind a whole word names, ignoring case; RuleKind::none for no kind.
+RuleKind rulekindof(std::string_view word);

@@ -27,9 +27,16 @@ Strings logmessages(TestFiles& t) {
 
 Settings withcase(bool casesensitive) {
   Settings s = defaultsettings();
-  s.checkcasesensitive = casesensitive ? 1 : 0;
+  s.checkcasesensitive = casesensitive;
   return s;
 }
+
+// The table below writes senses and combinations as the numbers the rule
+// language's description gives them.
+int kindcode(RuleKind kind) { return kind == RuleKind::none ? -1 : static_cast<int>(kind); }
+int conditioncode(Sense sense) { return sense == Sense::plain ? 1 : 2; }
+int consequencecode(Sense sense) { return sense == Sense::plain ? 3 : 4; }
+int combinationcode(Combination combination) { return combination == Combination::allof ? 5 : 6; }
 
 }  // namespace
 
@@ -41,7 +48,7 @@ TEST(RuleKindOf, WholeWordsWithoutRegardToCase) {
   };
   for (const auto& [word, code] : cases) {
     SCOPED_TRACE(word);
-    EXPECT_EQ(rulekindof(word), code);
+    EXPECT_EQ(kindcode(rulekindof(word)), code);
   }
 }
 
@@ -124,15 +131,14 @@ TEST(ParseRule, AcceptedLines) {
     TestFiles t;
     std::string line = c.line;
     Rule rule;
-    ASSERT_EQ(parserule(line, rule, withcase(c.casesensitive), t.files), 1);
-    EXPECT_EQ(rule.conditionsense, c.conditionsense);
-    EXPECT_EQ(rule.conditionkind, c.conditionkind);
+    ASSERT_TRUE(parserule(line, rule, withcase(c.casesensitive), t.log));
+    EXPECT_EQ(conditioncode(rule.conditionsense), c.conditionsense);
+    EXPECT_EQ(kindcode(rule.conditionkind), c.conditionkind);
     EXPECT_EQ(rule.conditionvalue, c.conditionvalue);
-    EXPECT_EQ(rule.consequencesense, c.consequencesense);
-    EXPECT_EQ(rule.consequencekind, c.consequencekind);
-    EXPECT_EQ(rule.combination, c.combination);
+    EXPECT_EQ(consequencecode(rule.consequencesense), c.consequencesense);
+    EXPECT_EQ(kindcode(rule.consequencekind), c.consequencekind);
+    EXPECT_EQ(combinationcode(rule.combination), c.combination);
     EXPECT_EQ(rule.values, c.values);
-    EXPECT_EQ(rule.valuecount, static_cast<std::int32_t>(c.values.size()));
     EXPECT_TRUE(t.loglines().empty());
   }
 }
@@ -171,7 +177,7 @@ TEST(ParseRule, IncorrectLinesAreLoggedOnceEach) {
     TestFiles t;
     std::string line = text;
     Rule rule;
-    EXPECT_EQ(parserule(line, rule, defaultsettings(), t.files), 2);
+    EXPECT_FALSE(parserule(line, rule, defaultsettings(), t.log));
     EXPECT_EQ(logmessages(t), Strings{incorrectmessage});
   }
 }
@@ -180,13 +186,13 @@ TEST(ParseRule, ReusedRecordHoldsOnlyTheNewRule) {
   TestFiles t;
   Rule rule;
   std::string first = "if not keyword(hub) then not flag or (CM,MO,XA)";
-  ASSERT_EQ(parserule(first, rule, defaultsettings(), t.files), 1);
+  ASSERT_TRUE(parserule(first, rule, defaultsettings(), t.log));
   std::string second = "if flag(cm) then baud (300)";
-  ASSERT_EQ(parserule(second, rule, defaultsettings(), t.files), 1);
-  EXPECT_EQ(rule.conditionsense, senseplain);
-  EXPECT_EQ(rule.consequencesense, consequenceplain);
+  ASSERT_TRUE(parserule(second, rule, defaultsettings(), t.log));
+  EXPECT_EQ(rule.conditionsense, Sense::plain);
+  EXPECT_EQ(rule.consequencesense, Sense::plain);
   EXPECT_EQ(rule.values, Strings{"300"});
-  EXPECT_EQ(rule.valuecount, 1);
+  EXPECT_EQ(rule.values.size(), 1u);
 }
 
 TEST(ReadRules, SectionBody) {
@@ -205,14 +211,14 @@ TEST(ReadRules, SectionBody) {
   TextReader file;
   ASSERT_TRUE(file.open(path));
   Settings s = defaultsettings();
-  readrules(file, s, t.files);
-  ASSERT_EQ(s.rulecount, 3);
+  readrules(file, s, t.log);
+  ASSERT_EQ(s.rules.size(), 3u);
   ASSERT_EQ(s.rules.size(), 3u);
   // Identical rules are both kept.
   EXPECT_EQ(s.rules[0].conditionvalue, "hub");
   EXPECT_EQ(s.rules[1].conditionvalue, "hub");
   EXPECT_EQ(s.rules[1].values, Strings{"cm"});
-  EXPECT_EQ(s.rules[2].conditionkind, rulekindarea);
+  EXPECT_EQ(s.rules[2].conditionkind, RuleKind::area);
   EXPECT_EQ(s.rules[2].values, Strings{"49-*"});
   EXPECT_EQ(logmessages(t), (Strings{incorrectmessage, incorrectmessage}));
 }
@@ -223,8 +229,8 @@ TEST(ReadRules, EndOfFileEndsTheSection) {
   TextReader file;
   ASSERT_TRUE(file.open(path));
   Settings s = defaultsettings();
-  readrules(file, s, t.files);
-  ASSERT_EQ(s.rulecount, 2);
+  readrules(file, s, t.log);
+  ASSERT_EQ(s.rules.size(), 2u);
   EXPECT_EQ(s.rules[1].values, Strings{"mo"});
   EXPECT_TRUE(t.loglines().empty());
 }
@@ -243,9 +249,9 @@ TEST(ReadRules, LongLineIsOneRule) {
   TextReader file;
   ASSERT_TRUE(file.open(path));
   Settings s = defaultsettings();
-  readrules(file, s, t.files);
-  ASSERT_EQ(s.rulecount, 2);
+  readrules(file, s, t.log);
+  ASSERT_EQ(s.rules.size(), 2u);
   EXPECT_EQ(s.rules[0].values, values);
-  EXPECT_EQ(s.rules[0].valuecount, 400);
+  EXPECT_EQ(s.rules[0].values.size(), 400u);
   EXPECT_TRUE(t.loglines().empty());
 }

@@ -1,6 +1,5 @@
 // Settings: every configuration value of a run, named by its key in
-// Zorvane.cfg. Filled once by readconfiguration, read-only afterwards (the
-// rules engine lower-cases some rule values in place).
+// Zorvane.cfg. Filled once by readconfiguration, read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -46,43 +45,36 @@ struct ConfigList {
 };
 
 // One consequence or condition kind of the rule language.
-enum RuleKind : std::int32_t {
-  rulekindnone = -1,
-  rulekindposition = 1,
-  rulekindarea = 2,
-  rulekindkeyword = 3,
-  rulekindnode = 4,
-  rulekindlocation = 5,
-  rulekindsysop = 6,
-  rulekindphone = 7,
-  rulekindbaud = 8,
-  rulekindflag = 9,
-  rulekindconnect = 10,
-  rulekindtflag = 11,
+enum class RuleKind : std::int32_t {
+  none = 0,
+  position = 1,
+  area = 2,
+  keyword = 3,
+  node = 4,
+  location = 5,
+  sysop = 6,
+  phone = 7,
+  baud = 8,
+  flag = 9,
+  connect = 10,
+  tflag = 11,
 };
 
-constexpr std::int32_t senseplain = 1;          // if P
-constexpr std::int32_t sensenegated = 2;        // if not P
-constexpr std::int32_t consequenceplain = 3;    // then Q
-constexpr std::int32_t consequencenegated = 4;  // then not Q
-constexpr std::int32_t combinationallof = 5;    // "and" or no word
-constexpr std::int32_t combinationanyof = 6;    // "or"
+// How the condition and the consequence are taken, and how the values of
+// the consequence combine.
+enum class Sense { plain, negated };      // "if P" or "if not P"; "then Q" or "then not Q"
+enum class Combination { allof, anyof };  // "and" (or no word), or "or"
 
-// One accepted rule of [rules].
+// One accepted rule of [rules], its values as written (lower-cased unless
+// checkcasesensitive, T-flag values always as written).
 struct Rule {
-  std::int32_t conditionkind = 0;
-  std::int32_t consequencekind = 0;
+  RuleKind conditionkind = RuleKind::none;
+  Sense conditionsense = Sense::plain;
   std::string conditionvalue;
-  std::int32_t valuecount = 0;
-  std::vector<std::string> values;  // exactly valuecount, in written order
-  std::int32_t conditionsense = 0;
-  std::int32_t consequencesense = 0;
-  std::int32_t combination = 0;
-  // The rules engine's note of the word a "position", "keyword" or
-  // "connect" value names, once it has been examined and lower-cased
-  // (0: not yet, or no word).
-  std::int32_t conditionword = 0;
-  std::vector<std::int32_t> valuewords;
+  RuleKind consequencekind = RuleKind::none;
+  Sense consequencesense = Sense::plain;
+  Combination combination = Combination::allof;
+  std::vector<std::string> values;  // in written order, never empty
 };
 
 struct Settings {
@@ -91,55 +83,55 @@ struct Settings {
   std::int32_t numberfields = 0;
   std::int32_t numberphonesubfields = 0;
   std::int32_t userflagmaxlength = 0;
-  std::int32_t keepresult = 0;
+  bool keepresult = false;
   std::int32_t resultzone = 0;
   std::int32_t resultregion = 0;
   std::int32_t resulthost = 0;
   std::int32_t resulthub = 0;
-  std::int32_t checkcasesensitive = 0;
-  std::int32_t cutinternetflags = 0;
-  std::int32_t splitmailperiodflags = 0;
-  std::int32_t reportnoflags = 0;
-  std::int32_t checkholddown = 0;
+  bool checkcasesensitive = false;
+  bool cutinternetflags = false;
+  bool splitmailperiodflags = false;
+  bool reportnoflags = false;
+  bool checkholddown = false;
   std::int32_t maxweekhold = 0;
   std::int32_t maxweekdown = 0;
   std::int32_t normalflagmaxlength = 0;
-  std::int32_t checkascii = 0;
-  std::int32_t checknumberfield = 0;
-  std::int32_t checkduplicateaka = 0;
-  std::int32_t checknodefieldempty = 0;
-  std::int32_t checklocationfieldempty = 0;
-  std::int32_t checksysopfieldempty = 0;
-  std::int32_t checksysopversusnet = 0;
-  std::int32_t checkphonefieldempty = 0;
-  std::int32_t checkphonesubfields = 0;
-  std::int32_t checkphoneascii = 0;
-  std::int32_t checkphoneversusnet = 0;
-  std::int32_t checkbaudfieldempty = 0;
-  std::int32_t checkbaudrates = 0;
-  std::int32_t checknormalflags = 0;
-  std::int32_t checkmodemflags = 0;
-  std::int32_t checkisdnflags = 0;
-  std::int32_t checkinternetflags = 0;
-  std::int32_t checkotherflags = 0;
-  std::int32_t checkuserflags = 0;
-  std::int32_t checkmodemuserflags = 0;
-  std::int32_t checkisdnuserflags = 0;
-  std::int32_t checkinternetuserflags = 0;
-  std::int32_t checkotheruserflags = 0;
-  std::int32_t stripuserflags = 0;
-  std::int32_t checkuseofuserflag = 0;
-  std::int32_t checknormalflaglength = 0;
-  std::int32_t checkemailaddressinflag = 0;
-  std::int32_t checkncflag = 0;
-  std::int32_t checkredundanthub = 0;
-  std::int32_t hubcomparenode = 0;
-  std::int32_t hubcomparelocation = 0;
-  std::int32_t hubcomparesysop = 0;
-  std::int32_t hubcomparephone = 0;
-  std::int32_t hubcomparebaud = 0;
-  std::int32_t hubcompareflag = 0;
-  std::int32_t checkrules = 0;
+  bool checkascii = false;
+  bool checknumberfield = false;
+  bool checkduplicateaka = false;
+  bool checknodefieldempty = false;
+  bool checklocationfieldempty = false;
+  bool checksysopfieldempty = false;
+  bool checksysopversusnet = false;
+  bool checkphonefieldempty = false;
+  bool checkphonesubfields = false;
+  bool checkphoneascii = false;
+  bool checkphoneversusnet = false;
+  bool checkbaudfieldempty = false;
+  bool checkbaudrates = false;
+  bool checknormalflags = false;
+  bool checkmodemflags = false;
+  bool checkisdnflags = false;
+  bool checkinternetflags = false;
+  bool checkotherflags = false;
+  bool checkuserflags = false;
+  bool checkmodemuserflags = false;
+  bool checkisdnuserflags = false;
+  bool checkinternetuserflags = false;
+  bool checkotheruserflags = false;
+  bool stripuserflags = false;
+  bool checkuseofuserflag = false;
+  bool checknormalflaglength = false;
+  bool checkemailaddressinflag = false;
+  bool checkncflag = false;
+  bool checkredundanthub = false;
+  bool hubcomparenode = false;
+  bool hubcomparelocation = false;
+  bool hubcomparesysop = false;
+  bool hubcomparephone = false;
+  bool hubcomparebaud = false;
+  bool hubcompareflag = false;
+  bool checkrules = false;
   ConfigList baudrates;
   ConfigList modemflags;
   ConfigList modemuserflags;
@@ -150,7 +142,6 @@ struct Settings {
   ConfigList otherflags;
   ConfigList otheruserflags;
   std::vector<Rule> rules;
-  std::int32_t rulecount = 0;
   // Which of the eight flag lists hold a flag as an exact item (one bit
   // per list, flaglistbit), so that a flag is hashed once however many
   // lists are consulted. Built by indexflaglists after the lists are read.

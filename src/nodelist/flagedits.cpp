@@ -1,7 +1,5 @@
 #include "nodelist/flagedits.h"
 
-#include "config/settings.h"
-
 void cutinternetflags(std::string& text, std::size_t from) {
   std::size_t out = from;
   bool cutting = false;
@@ -62,13 +60,4 @@ std::size_t finduserflags(std::string_view flags, bool casesensitive) {
     if (flags[i] == u && flags[i - 1] == ',') return i;
   }
   return std::string_view::npos;
-}
-
-void editflags(const Settings& settings, std::string& flags) {
-  if (settings.cutinternetflags) cutinternetflags(flags);
-  if (settings.splitmailperiodflags) splitmailperiodflags(flags);
-  if (settings.stripuserflags) {
-    const std::size_t user = finduserflags(flags, settings.checkcasesensitive != 0);
-    if (user != std::string::npos) stripuserflags(flags, user);
-  }
 }

@@ -1,13 +1,10 @@
-// The edits the parser makes to an entry's flag text, as functions on a
-// text so that other lines (the redundant-hub candidates) can get the same.
-// Each works on text from offset `from` to its end, commas still in place.
+// The edits the parser makes to an entry's flag text. Each works on text
+// from offset `from` to its end, commas still in place.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-struct Settings;
 
 // IBN:24554,ITN:60177 becomes IBN,ITN.
 void cutinternetflags(std::string& text, std::size_t from = 0);
@@ -18,5 +15,3 @@ void splitmailperiodflags(std::string& text, std::size_t from = 0);
 bool stripuserflags(std::string& text, std::size_t from = 0);
 // Offset at which the user flags begin in a flag text (at their U), or npos.
 std::size_t finduserflags(std::string_view flags, bool casesensitive);
-// All the edits the settings switch on, in the parser's order.
-void editflags(const Settings& settings, std::string& flags);

@@ -1,24 +1,15 @@
 #include "nodelist/parser.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "common/bytes.h"
 #include "common/text.h"
 #include "nodelist/flagedits.h"
-#include "report/errorrecord.h"
-#include "run/log.h"
+#include "nodelist/keywords.h"
+#include "output/fatal.h"
 
 namespace {
-
-struct KeywordName {
-  const char* text;
-  std::int32_t code;
-};
-constexpr KeywordName keywordnames[] = {
-    {"Zone", keywordzone}, {"Region", keywordregion}, {"Host", keywordhost}, {"Hub", keywordhub},
-    {"Hold", keywordhold}, {"Down", keyworddown},     {"Pvt", keywordpvt},   {"Point", keywordpoint},
-};
 
 // The first ",T" (or, only when there is none, ",t") from the comma that
 // ends the baud field on starts the T flag when it is exactly three
@@ -48,9 +39,8 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
   }
 }
 
-void fatalentry(ProgramFiles& files, const char* message, std::string_view field) {
-  std::printf(" %s (%.*s)\n", message, static_cast<int>(field.size()), field.data());
-  writelog(files.logfile.get(), "!", message, field);
+[[noreturn]] void fatalentry(const char* message, std::string_view field) {
+  fatal(message, std::string(field), ConsoleForm::messagewithtext);
 }
 
 // Splits the comma-separated texts of line[from, to) into views, commas
@@ -69,69 +59,60 @@ void splitflags(std::string& line, std::size_t from, std::size_t to, const std::
 
 }  // namespace
 
-int decodekeyword(const Settings& settings, NodelistEntry& entry, ProgramFiles& files) {
+void decodekeyword(const Settings& settings, NodelistEntry& entry) {
   const std::string_view field = entry.keywordfield;
   if (field.empty()) {
-    entry.keyword = keywordnode;
-    return 0;
+    entry.position.keyword = Keyword::node;
+    return;
   }
-  for (const auto& k : keywordnames) {
-    // Without case sensitivity the line is already lower-cased.
-    const bool same = settings.checkcasesensitive ? field == k.text : equalsnocase(field, k.text);
-    if (same) {
-      entry.keyword = k.code;
-      if (k.code <= keywordhub) entry.level = k.code;
-      return 0;
-    }
-  }
-  fatalentry(files, "Entry has illegal keyword", field);
-  return -1;
+  // Without case sensitivity the line is already lower-cased.
+  const std::optional<Keyword> keyword = keywordnamed(field, settings.checkcasesensitive);
+  if (!keyword) fatalentry("Entry has illegal keyword", field);
+  entry.position.keyword = *keyword;
+  if (const Level level = levelof(*keyword); level != Level::none) entry.position.level = level;
 }
 
-int decodenumber(NodelistEntry& entry, ProgramFiles& files) {
+void decodenumber(NodelistEntry& entry) {
   const std::int32_t n = readinteger(entry.numberfield);
-  if (n == 0) {
-    fatalentry(files, "Entry has illegal number", entry.numberfield);
-    return -1;
-  }
+  if (n == 0) fatalentry("Entry has illegal number", entry.numberfield);
   entry.number = n;
-  switch (entry.keyword) {
-    case keywordzone:
-      entry.zone = n;
-      entry.region = entry.host = entry.hub = entry.node = 0;
-      entry.net = n;
+  EntryPosition& p = entry.position;
+  switch (p.keyword) {
+    case Keyword::zone:
+      p.zone = n;
+      p.region = p.host = p.hub = p.node = 0;
+      p.net = n;
       break;
-    case keywordregion:
-      entry.region = n;
-      entry.host = entry.hub = entry.node = 0;
-      entry.net = n;
+    case Keyword::region:
+      p.region = n;
+      p.host = p.hub = p.node = 0;
+      p.net = n;
       break;
-    case keywordhost:
-      entry.host = n;
-      entry.hub = entry.node = 0;
-      entry.net = n;
+    case Keyword::host:
+      p.host = n;
+      p.hub = p.node = 0;
+      p.net = n;
       break;
-    case keywordhub:
-      entry.hub = n;
-      entry.node = n;
+    case Keyword::hub:
+      p.hub = n;
+      p.node = n;
       break;
-    default: entry.node = n; break;
+    default: p.node = n; break;
   }
-  return 0;
 }
 
-int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, ProgramFiles& files) {
+void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings) {
   std::string& line = entry.line;
   if (!line.empty() && line.back() == '\n') line.pop_back();
   std::vector<std::size_t>& commas = entry.commas;
   commas.clear();
   findcommas(line, 0, commas);
+  entry.hasallfields = commas.size() >= 7;
 
   // Too few fields: complete the line with commas, report once the
   // position is known.
   bool toolessfields = false;
   if (static_cast<std::int64_t>(commas.size()) < static_cast<std::int64_t>(settings.numberfields) - 1) {
-    ++state.errors;
     const auto missing = static_cast<std::size_t>(settings.numberfields - 1) - commas.size();
     for (std::size_t i = 0; i < missing; ++i) commas.push_back(line.size() + i);
     line.append(missing, ',');
@@ -139,7 +120,7 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   }
 
   entry.tflag = findtflag(line, commas);
-  const bool casesensitive = settings.checkcasesensitive != 0;
+  const bool casesensitive = settings.checkcasesensitive;
   if (!casesensitive) lowercase(line);
 
   // Fields 1 to 7; fields missing from a short line read as empty.
@@ -153,10 +134,10 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
     start = end + 1;
   }
   entry.keywordfield = fields[0];
-  if (decodekeyword(settings, entry, files) != 0) return -1;
+  decodekeyword(settings, entry);
   entry.numberfield = fields[1];
-  if (decodenumber(entry, files) != 0) return -1;
-  if (toolessfields) writeerror(files, entry, "Too less fields", "");
+  decodenumber(entry);
+  if (toolessfields) writeerror(findings, entry.position, "Too less fields", "");
   entry.nodefield = fields[2];
   entry.locationfield = fields[3];
   entry.sysopfield = fields[4];
@@ -165,34 +146,30 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
   const std::size_t flagstart = std::min(start, line.size());
 
   entry.normalflags.clear();
-  entry.normalflagcount = 0;
   entry.userflags.clear();
-  entry.userflagcount = 0;
-  entry.ucommainserted = entry.userflagsstripped = 0;
-  entry.connectanalog = entry.connectisdn = entry.connectinternet = 0;
-  entry.hasat = entry.hasnc = 0;
+  entry.ucommainserted = entry.userflagsstripped = false;
+  entry.connectanalog = entry.connectisdn = entry.connectinternet = false;
+  entry.hasat = entry.hasnc = false;
   entry.flagbits = 0;
 
   // The host's sysop follows every Host line and is forgotten at every Zone
   // or Region line, with or without flags.
   if (settings.checkncflag) {
-    if (entry.keyword == keywordhost)
+    const Keyword keyword = entry.position.keyword;
+    if (keyword == Keyword::host)
       entry.hostsysop.assign(entry.sysopfield);
-    else if (entry.keyword == keywordzone || entry.keyword == keywordregion)
+    else if (keyword == Keyword::zone || keyword == Keyword::region)
       entry.hostsysop.clear();
   }
 
   if (commas.size() < 7 || flagstart >= line.size()) {
-    entry.length = static_cast<std::int32_t>(line.size());
-    if (settings.reportnoflags) {
-      writeerror(files, entry, "No flags.", "");
-      ++state.errors;
-    }
-    return 0;
+    entry.length = line.size();
+    if (settings.reportnoflags) writeerror(findings, entry.position, "No flags.", "");
+    return;
   }
 
   const std::string_view flagtext = std::string_view(line).substr(flagstart);
-  if (flagtext.find('@') != std::string_view::npos) entry.hasat = 1;
+  if (flagtext.find('@') != std::string_view::npos) entry.hasat = true;
   const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
   const bool split = settings.splitmailperiodflags &&
                      (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
@@ -209,8 +186,8 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
     if (split) splitmailperiodflags(line, flagstart);
     if (cut || split) userstart = finduser();
     if (strip && userstart != std::string::npos) {
-      entry.userflagsstripped = 1;
-      if (stripuserflags(line, userstart)) entry.ucommainserted = 1;
+      entry.userflagsstripped = true;
+      if (stripuserflags(line, userstart)) entry.ucommainserted = true;
     }
     start = 0;
     for (std::string_view* f : {&entry.keywordfield, &entry.numberfield, &entry.nodefield, &entry.locationfield,
@@ -235,16 +212,13 @@ int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, 
     }
   }
   if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
-  entry.normalflagcount = static_cast<std::int32_t>(entry.normalflags.size());
-  entry.userflagcount = static_cast<std::int32_t>(entry.userflags.size());
   for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
   for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
 
   const std::string_view nc = casesensitive ? "NC" : "nc";
   const std::string_view unc = casesensitive ? "UNC" : "unc";
   for (const std::string_view flag : entry.userflags) {
-    if (flag == nc || flag == unc) entry.hasnc = 1;
+    if (flag == nc || flag == unc) entry.hasnc = true;
   }
-  entry.length = static_cast<std::int32_t>(line.size());
-  return 0;
+  entry.length = line.size();
 }

@@ -4,14 +4,12 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "output/findings.h"
 
-// entry.line holds the line just read. 0, or -1 after an illegal keyword or
-// number (already shown and logged). Writes "Too less fields" and
-// "No flags." itself and counts them in state.errors.
-int parseentry(const Settings& settings, NodelistEntry& entry, RunState& state, ProgramFiles& files);
-// Sets keyword and, for Zone to Hub, level; -1 (shown, logged) otherwise.
-int decodekeyword(const Settings& settings, NodelistEntry& entry, ProgramFiles& files);
-// Sets number and the position; -1 (shown, logged) for a number of 0.
-int decodenumber(NodelistEntry& entry, ProgramFiles& files);
+// entry.line holds the line just read. Writes "Too less fields" and
+// "No flags." to findings; an illegal keyword or number is fatal.
+void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings);
+// Sets keyword and, for Zone to Hub, level; fatal for an illegal keyword.
+void decodekeyword(const Settings& settings, NodelistEntry& entry);
+// Sets number and the position; fatal for a number of 0.
+void decodenumber(NodelistEntry& entry);

@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "nodelist/flagedits.h"
+#include "output/fatal.h"
 #include "testsupport/workfiles.h"
 
 namespace {
 
 struct Parsed {
-  int result;
+  std::optional<FatalError> fatal;  // what ended the parse, if anything did
   NodelistEntry entry;
-  RunState state;
+  std::int64_t findings = 0;
   std::vector<std::string> records;
-  std::vector<std::string> log;
 };
 
 // Parses the lines in turn with one entry, as the main loop does.
@@ -23,11 +24,15 @@ Parsed parse(const std::vector<std::string>& lines, const Settings& s) {
   TestFiles t;
   Parsed p{};
   for (const auto& line : lines) {
-    p.result = parseline(line, s, p.entry, p.state, t.files);
-    if (p.result != 0) break;
+    try {
+      parseline(line, s, p.entry, t.findings);
+    } catch (const FatalError& failure) {
+      p.fatal = failure;
+      break;
+    }
   }
+  p.findings = t.findings.count;
   p.records = t.resultlines();
-  p.log = t.loglines();
   return p;
 }
 
@@ -38,9 +43,9 @@ std::vector<std::string> texts(const std::vector<std::string_view>& views) { ret
 TEST(ParseEntry, SplitsFieldsAndFlags) {
   const Parsed p =
       parse({"Hub,100,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,TAB,U,ENC"}, defaultsettings());
-  ASSERT_EQ(p.result, 0);
+  ASSERT_FALSE(p.fatal);
   const NodelistEntry& e = p.entry;
-  EXPECT_EQ(e.keyword, keywordhub);
+  EXPECT_EQ(e.position.keyword, Keyword::hub);
   EXPECT_EQ(e.nodefield, "some_bbs");
   EXPECT_EQ(e.locationfield, "some_town");
   EXPECT_EQ(e.sysopfield, "sysop_name");
@@ -48,11 +53,9 @@ TEST(ParseEntry, SplitsFieldsAndFlags) {
   EXPECT_EQ(e.baudfield, "9600");
   EXPECT_EQ(e.tflag, "TAB");  // keeps the nodelist's case
   EXPECT_EQ(texts(e.normalflags), (std::vector<std::string>{"cm", "xa", "tab"}));
-  EXPECT_EQ(e.normalflagcount, 3);
   EXPECT_EQ(texts(e.userflags), (std::vector<std::string>{"u", "enc"}));
-  EXPECT_EQ(e.userflagcount, 2);
   // The separators became NULs in the one line buffer.
-  EXPECT_EQ(e.line.size(), static_cast<std::size_t>(e.length));
+  EXPECT_EQ(e.line.size(), e.length);
   EXPECT_EQ(e.line.find(','), std::string::npos);
   EXPECT_TRUE(p.records.empty());
 }
@@ -60,7 +63,7 @@ TEST(ParseEntry, SplitsFieldsAndFlags) {
 TEST(ParseEntry, TracksThePosition) {
   struct Step {
     const char* line;
-    EntryPosition expected;  // level, keyword, zone, region, host, hub, net, node
+    std::vector<int> expected;  // level, keyword, zone, region, host, hub, net, node
   };
   const std::vector<Step> steps = {
       {"Zone,2,Z,L,S,1-1-1,300,CM", {1, 1, 2, 0, 0, 0, 2, 0}},
@@ -80,13 +83,12 @@ TEST(ParseEntry, TracksThePosition) {
   TestFiles t;
   const Settings s = defaultsettings();
   NodelistEntry e;
-  RunState st;
   for (const Step& step : steps) {
-    ASSERT_EQ(parseline(step.line, s, e, st, t.files), 0) << step.line;
-    const EntryPosition got = positionof(e);
-    const EntryPosition& x = step.expected;
-    EXPECT_EQ(std::vector<int>({got.level, got.keyword, got.zone, got.region, got.host, got.hub, got.net, got.node}),
-              std::vector<int>({x.level, x.keyword, x.zone, x.region, x.host, x.hub, x.net, x.node}))
+    parseline(step.line, s, e, t.findings);
+    const EntryPosition& got = e.position;
+    EXPECT_EQ(std::vector<int>(
+                  {codeof(got.level), codeof(got.keyword), got.zone, got.region, got.host, got.hub, got.net, got.node}),
+              step.expected)
         << step.line;
   }
 }
@@ -95,55 +97,61 @@ TEST(ParseEntry, IllegalKeywordOrNumberIsFatal) {
   struct Case {
     const char* line;
     bool casesensitive;
-    const char* console;  // the log line's message and text
+    const char* message;
+    const char* text;  // the field, shown in parentheses and logged
   } cases[] = {
-      {"HUB,100,N,L,S,1-1-1,300,CM", true, "Entry has illegal keyword HUB"},
-      {"Boss,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword boss"},
-      {" ,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword  "},
-      {"Host,abc,N,L,S,1-1-1,300,CM", false, "Entry has illegal number abc"},
-      {"Host,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal number 0"},
+      {"HUB,100,N,L,S,1-1-1,300,CM", true, "Entry has illegal keyword", "HUB"},
+      {"Boss,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", "boss"},
+      {" ,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", " "},
+      {"Host,abc,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "abc"},
+      {"Host,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "0"},
       // The keyword is decoded first.
-      {"Bad,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword bad"},
+      {"Bad,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", "bad"},
+      // Keyword names are whole words, never prefixes.
+      {"Hubx,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", "hubx"},
+      {"Zonealpha,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", "zonealpha"},
   };
   for (const Case& c : cases) {
     Settings s = defaultsettings();
     s.checkcasesensitive = c.casesensitive;
     const Parsed p = parse({c.line}, s);
-    EXPECT_EQ(p.result, -1) << c.line;
-    ASSERT_EQ(p.log.size(), 1u) << c.line;
-    EXPECT_EQ(p.log[0].substr(0, 3), "!  ");
-    EXPECT_EQ(p.log[0].substr(23), c.console) << c.line;
+    ASSERT_TRUE(p.fatal) << c.line;
+    EXPECT_EQ(p.fatal->message, c.message) << c.line;
+    EXPECT_EQ(p.fatal->text, c.text) << c.line;
+    EXPECT_EQ(p.fatal->form, ConsoleForm::messagewithtext) << c.line;
   }
   Settings s = defaultsettings();
-  EXPECT_EQ(parse({"HUB,100,N,L,S,1-1-1,300,CM"}, s).entry.keyword, keywordhub);
+  EXPECT_EQ(parse({"HUB,100,N,L,S,1-1-1,300,CM"}, s).entry.position.keyword, Keyword::hub);
 }
 
 TEST(ParseEntry, TooFewFieldsAreCompletedAndReported) {
   Settings s = defaultsettings();
-  s.reportnoflags = 1;
+  s.reportnoflags = true;
   const Parsed p = parse({"Host,240,N,L,S,1-1-1"}, s);
-  ASSERT_EQ(p.result, 0);
-  EXPECT_EQ(p.state.errors, 2);
+  ASSERT_FALSE(p.fatal);
+  EXPECT_EQ(p.findings, 2);
   EXPECT_EQ(p.records,
             (std::vector<std::string>{"0:0:240:0:240/0/3 Too less fields ", "0:0:240:0:240/0/3 No flags. "}));
   EXPECT_EQ(p.entry.baudfield, "");
   EXPECT_EQ(p.entry.phonefield, "1-1-1");
+  EXPECT_FALSE(p.entry.hasallfields);  // the commas are the parser's
 
   // More than seven commas: every further comma separates one more flag.
   const Parsed many = parse({",1,N,L,S,1-1-1,300,CM,,XA,"}, defaultsettings());
   EXPECT_EQ(texts(many.entry.normalflags), (std::vector<std::string>{"cm", "", "xa", ""}));
+  EXPECT_TRUE(many.entry.hasallfields);
 }
 
 TEST(ParseEntry, FewerFieldsSettingReadsMissingFieldsAsEmpty) {
   Settings s = defaultsettings();
   s.numberfields = 3;
   const Parsed p = parse({",1,N"}, s);
-  ASSERT_EQ(p.result, 0);
-  EXPECT_EQ(p.state.errors, 0);
+  ASSERT_FALSE(p.fatal);
+  EXPECT_EQ(p.findings, 0);
   EXPECT_EQ(p.entry.nodefield, "n");
   EXPECT_EQ(p.entry.sysopfield, "");
   EXPECT_EQ(p.entry.baudfield, "");
-  EXPECT_EQ(p.entry.normalflagcount, 0);
+  EXPECT_TRUE(p.entry.normalflags.empty());
 }
 
 TEST(ParseEntry, TFlag) {
@@ -169,17 +177,17 @@ TEST(ParseEntry, UserFlagsAndSwitches) {
     bool strip;
     std::vector<std::string> normal;
     std::vector<std::string> user;
-    int ucommainserted;
-    int hasnc;
+    bool ucommainserted;
+    bool hasnc;
   } cases[] = {
-      {"U,NC", false, {}, {"u", "nc"}, 0, 1},
-      {"XA,UNC,XYZ", false, {"xa"}, {"unc", "xyz"}, 0, 1},
-      {"XA,UENC,UNEC", false, {"xa"}, {"uenc", "unec"}, 0, 0},
-      {"XA,UENC,UNEC", true, {"xa"}, {"u", "enc", "nec"}, 1, 0},
-      {"XA,U,ENC,U,XYZ", true, {"xa"}, {"u", "enc", "xyz"}, 0, 0},
-      {"XA,U,ENC,", true, {"xa"}, {"u", "enc"}, 0, 0},
-      {"XA,UNC,XYZ", true, {"xa"}, {"u", "nc", "xyz"}, 1, 1},
-      {"CM,XA", false, {"cm", "xa"}, {}, 0, 0},
+      {"U,NC", false, {}, {"u", "nc"}, false, true},
+      {"XA,UNC,XYZ", false, {"xa"}, {"unc", "xyz"}, false, true},
+      {"XA,UENC,UNEC", false, {"xa"}, {"uenc", "unec"}, false, false},
+      {"XA,UENC,UNEC", true, {"xa"}, {"u", "enc", "nec"}, true, false},
+      {"XA,U,ENC,U,XYZ", true, {"xa"}, {"u", "enc", "xyz"}, false, false},
+      {"XA,U,ENC,", true, {"xa"}, {"u", "enc"}, false, false},
+      {"XA,UNC,XYZ", true, {"xa"}, {"u", "nc", "xyz"}, true, true},
+      {"CM,XA", false, {"cm", "xa"}, {}, false, false},
   };
   for (const Case& c : cases) {
     Settings s = defaultsettings();
@@ -188,34 +196,34 @@ TEST(ParseEntry, UserFlagsAndSwitches) {
     EXPECT_EQ(texts(p.entry.normalflags), c.normal) << c.flags;
     EXPECT_EQ(texts(p.entry.userflags), c.user) << c.flags;
     EXPECT_EQ(p.entry.ucommainserted, c.ucommainserted) << c.flags;
-    EXPECT_EQ(p.entry.userflagsstripped, c.strip && !c.user.empty() ? 1 : 0) << c.flags;
+    EXPECT_EQ(p.entry.userflagsstripped, c.strip && !c.user.empty()) << c.flags;
     EXPECT_EQ(p.entry.hasnc, c.hasnc) << c.flags;
   }
 }
 
 TEST(ParseEntry, CaseSensitiveModeKeepsTheLine) {
   Settings s = defaultsettings();
-  s.checkcasesensitive = 1;
+  s.checkcasesensitive = true;
   const Parsed p = parse({",1,Node,Loc,Sys,1-1-1,300,CM,XA,u,NC"}, s);
   EXPECT_EQ(p.entry.nodefield, "Node");
   // A small u does not open the user flags when case counts.
   EXPECT_EQ(texts(p.entry.normalflags), (std::vector<std::string>{"CM", "XA", "u", "NC"}));
-  EXPECT_EQ(p.entry.userflagcount, 0);
+  EXPECT_TRUE(p.entry.userflags.empty());
 }
 
 TEST(ParseEntry, FlagEdits) {
   Settings s = defaultsettings();
-  s.cutinternetflags = 1;
+  s.cutinternetflags = true;
   const std::string line = ",1,N,L,S,1-1-1,300,XA,IBN:24554,ITN:60177";
   const Parsed cut = parse({line}, s);
   EXPECT_EQ(texts(cut.entry.normalflags), (std::vector<std::string>{"xa", "ibn", "itn"}));
-  EXPECT_EQ(cut.entry.length, static_cast<std::int32_t>(line.size()) - 12);
+  EXPECT_EQ(cut.entry.length, line.size() - 12);
 
   // "@" is looked for before the cut removes it.
-  EXPECT_EQ(parse({",1,N,L,S,1-1-1,300,XA,IEM:a@b.example"}, s).entry.hasat, 1);
+  EXPECT_EQ(parse({",1,N,L,S,1-1-1,300,XA,IEM:a@b.example"}, s).entry.hasat, true);
 
   Settings split = defaultsettings();
-  split.splitmailperiodflags = 1;
+  split.splitmailperiodflags = true;
   EXPECT_EQ(texts(parse({",1,N,L,S,1-1-1,300,#02#09,!08!10,CM"}, split).entry.normalflags),
             (std::vector<std::string>{"#02", "#09", "!08", "!10", "cm"}));
 }
@@ -248,18 +256,17 @@ TEST(FlagEdits, OnAFlagText) {
 
 TEST(ParseEntry, HostSysopFollowsHostZoneAndRegionLines) {
   Settings s = defaultsettings();
-  s.checkncflag = 1;
+  s.checkncflag = true;
   TestFiles t;
   NodelistEntry e;
-  RunState st;
-  ASSERT_EQ(parseline("Host,240,N,L,Host_Sysop,1-1-1,300,CM", s, e, st, t.files), 0);
+  parseline("Host,240,N,L,Host_Sysop,1-1-1,300,CM", s, e, t.findings);
   EXPECT_EQ(e.hostsysop, "host_sysop");
   // A Host line without flags still sets the host of its net.
-  ASSERT_EQ(parseline("Host,241,N,L,Other_Host,1-1-1,300", s, e, st, t.files), 0);
+  parseline("Host,241,N,L,Other_Host,1-1-1,300", s, e, t.findings);
   EXPECT_EQ(e.hostsysop, "other_host");
-  ASSERT_EQ(parseline(",1,N,L,Someone,1-1-1,300,CM", s, e, st, t.files), 0);
+  parseline(",1,N,L,Someone,1-1-1,300,CM", s, e, t.findings);
   EXPECT_EQ(e.hostsysop, "other_host");
-  ASSERT_EQ(parseline("Region,24,N,L,Reg,1-1-1,300", s, e, st, t.files), 0);
+  parseline("Region,24,N,L,Reg,1-1-1,300", s, e, t.findings);
   EXPECT_EQ(e.hostsysop, "");
 }
 
@@ -267,6 +274,38 @@ TEST(ParseEntry, LongLinesAreParsedWhole) {
   std::string flags;
   for (int i = 0; i < 1000; ++i) flags += ",F" + std::to_string(i);
   const Parsed p = parse({",1,N,L,S,1-1-1,300" + flags}, defaultsettings());
-  ASSERT_EQ(p.entry.normalflagcount, 1000);
+  ASSERT_EQ(p.entry.normalflags.size(), 1000u);
   EXPECT_EQ(p.entry.normalflags[999], "f999");
+}
+
+// The position the parser leaves in each kind of entry, as its record shows it.
+TEST(Parser, PositionOfEveryKindOfEntry) {
+  struct Case {
+    const char* line;
+    const char* record;
+  } cases[] = {
+      {"Zone,2,Z,L,S,1-1-1,300,CM", "2:0:0:0:2/0/1 Empty phone field. "},
+      {"Region,24,R,L,S,1-1-1,300,CM", "2:24:0:0:24/0/2 Empty phone field. "},
+      {",3,N,L,S,1-1-1,300,CM", "2:24:0:0:24/3/5 Empty phone field. "},
+      {"Host,2410,H,L,S,1-1-1,300,CM", "2:24:2410:0:2410/0/3 Empty phone field. "},
+      {"Hub,100,B,L,S,1-1-1,300,CM", "2:24:2410:100:2410/100/4 Empty phone field. "},
+      // The hub of the last Hub line stays with the nodes after it.
+      {",5,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/5/5 Empty phone field. "},
+      {"Hold,6,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/6/6 Empty phone field. "},
+      {"Down,7,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/7/7 Empty phone field. "},
+      {"Pvt,8,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/8/8 Empty phone field. "},
+      {"Point,9,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/9/9 Empty phone field. "},
+      {",-12,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/-12/5 Empty phone field. "},
+      {"Zone,-1,Z,L,S,1-1-1,300,CM", "-1:0:0:0:-1/0/1 Empty phone field. "},
+  };
+  TestFiles t;
+  const Settings s = defaultsettings();
+  NodelistEntry e;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    parseline(c.line, s, e, t.findings);
+    writeerror(t.findings, e.position, "Empty phone field.", "");
+    expected.push_back(c.record);
+  }
+  EXPECT_EQ(t.resultlines(), expected);
 }

@@ -1,7 +1,5 @@
 #include "report/report.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -9,8 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "common/fatal.h"
 #include "common/text.h"
+#include "output/fatal.h"
+#include "platform/file.h"
+#include "platform/fileinfo.h"
+#include "platform/localtime.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -46,33 +47,31 @@ std::string rangetext(const Settings& s) {
 
 bool inrange(const ReportItem& item, const Settings& s) {
   if (s.resultzone == -1) return true;
-  return item.zone == s.resultzone && (s.resultregion == -1 || item.region == s.resultregion) &&
-         (s.resulthost == -1 || item.host == s.resulthost) && (s.resulthub == -1 || item.hub == s.resulthub);
+  const EntryPosition& p = item.position;
+  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
+         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
 // At most `count` lines of Result, each read whole.
-std::vector<ReportItem> readitems(std::int32_t count, const ProgramFiles& files) {
+std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
   std::vector<ReportItem> items;
   TextReader result;
-  if (!result.open(files.resultpath)) throw FatalError{"Could not read work file.", files.resultpath};
+  if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
-  while (static_cast<std::int32_t>(items.size()) < count && result.readline(line))
+  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line))
     items.push_back(parsereportitem(line));
   return items;
 }
 
-void writeheader(ReportWriter& out, const RunState& state, const ProgramFiles& files) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
   out.put("\n");
-  out.put("Date/Time:   " + reporttimestamp(local));
-  out.put("Nodelist:    " + files.nodelistpath + "\n");
-  out.put("Nodelist-ID: " + state.idline + "\n\n");
-  out.put("Total number of errors in nodelist: " + std::to_string(state.errors) + "\n");
+  out.put("Date/Time:   " + reporttimestamp(localnow()));
+  out.put("Nodelist:    " + subject.nodelistpath + "\n");
+  out.put("Nodelist-ID: " + subject.idline + "\n\n");
+  out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
   out.put(rule);
   out.put("\n\n");
 }
@@ -85,8 +84,8 @@ void appendnumber(std::string& text, std::int32_t number) {
 }
 
 // "Z", "Z:R", "Z:R:H" or "Z:R:H:H": the numbers a heading shows.
-void appendlevels(std::string& text, const ReportItem& item, int levels) {
-  const std::int32_t numbers[] = {item.zone, item.region, item.host, item.hub};
+void appendlevels(std::string& text, const EntryPosition& p, int levels) {
+  const std::int32_t numbers[] = {p.zone, p.region, p.host, p.hub};
   for (int i = 0; i < levels; ++i) {
     if (i > 0) text += ':';
     appendnumber(text, numbers[i]);
@@ -95,43 +94,44 @@ void appendlevels(std::string& text, const ReportItem& item, int levels) {
 
 void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
   out.put("Errors: \n\n");
-  const ReportItem* previous = nullptr;
+  const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (const ReportItem& item : items) {
+    const EntryPosition& p = item.position;
     text.clear();
-    bool above = previous == nullptr || item.zone != previous->zone;
+    bool above = previous == nullptr || p.zone != previous->zone;
     if (above) {
       text += "----\nZone ";
-      appendlevels(text, item, 1);
+      appendlevels(text, p, 1);
       text += '\n';
     }
-    if (item.region != 0 && (above || item.region != previous->region)) {
+    if (p.region != 0 && (above || p.region != previous->region)) {
       above = true;
       text += "------\nRegion ";
-      appendlevels(text, item, 2);
+      appendlevels(text, p, 2);
       text += '\n';
     }
-    if (item.host != 0 && (above || item.host != previous->host)) {
+    if (p.host != 0 && (above || p.host != previous->host)) {
       above = true;
       text += "----\nHost ";
-      appendlevels(text, item, 3);
+      appendlevels(text, p, 3);
       text += '\n';
     }
-    if (item.hub != 0 && (above || item.hub != previous->hub)) {
+    if (p.hub != 0 && (above || p.hub != previous->hub)) {
       text += "----\nHub ";
-      appendlevels(text, item, 4);
+      appendlevels(text, p, 4);
       text += '\n';
     }
-    appendnumber(text, item.zone);
+    appendnumber(text, p.zone);
     text += ':';
-    appendnumber(text, item.net);
+    appendnumber(text, p.net);
     text += '/';
-    appendnumber(text, item.node);
+    appendnumber(text, p.node);
     text += ' ';
     text += item.text;
     text += '\n';
     out.put(text);
-    previous = &item;
+    previous = &p;
   }
 }
 
@@ -139,27 +139,31 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
 
 ReportItem parsereportitem(std::string_view line) {
   ReportItem item;
-  item.zone = readinteger(line);
+  EntryPosition& p = item.position;
+  p.zone = readinteger(line);
   std::size_t at = 0;
-  for (std::int32_t* field : {&item.region, &item.host, &item.hub, &item.net}) {
+  for (std::int32_t* field : {&p.region, &p.host, &p.hub, &p.net}) {
     at = line.find(':', at);
     if (at == std::string_view::npos) return item;
     *field = readinteger(line.substr(++at));
   }
-  for (std::int32_t* field : {&item.node, &item.keyword}) {
-    at = line.find('/', at);
-    if (at == std::string_view::npos) return item;
-    *field = readinteger(line.substr(++at));
-  }
+  at = line.find('/', at);
+  if (at == std::string_view::npos) return item;
+  p.node = readinteger(line.substr(++at));
+  at = line.find('/', at);
+  if (at == std::string_view::npos) return item;
+  p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
   at = line.find(' ', at);
   if (at != std::string_view::npos) item.text = line.substr(at + 1);
   return item;
 }
 
 bool reportitembefore(const ReportItem& a, const ReportItem& b) {
+  const EntryPosition& p = a.position;
+  const EntryPosition& q = b.position;
   // std::string orders its characters as unsigned bytes.
-  return std::tie(a.zone, a.region, a.host, a.hub, a.net, a.node, a.text) <
-         std::tie(b.zone, b.region, b.host, b.hub, b.net, b.node, b.text);
+  return std::tie(p.zone, p.region, p.host, p.hub, p.net, p.node, a.text) <
+         std::tie(q.zone, q.region, q.host, q.hub, q.net, q.node, b.text);
 }
 
 std::string reporttimestamp(const std::tm& t) {
@@ -172,38 +176,39 @@ std::string reporttimestamp(const std::tm& t) {
          twodigits(t.tm_sec) + " " + std::to_string(t.tm_year + 1900) + "\n";
 }
 
-void choosereportfilename(ProgramFiles& files) {
-  const std::string& path = files.nodelistpath;
-  const std::size_t slash = path.rfind('/');
-  const std::string stem = files.resultsdir + "/" + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath) {
+  const std::size_t slash = nodelistpath.rfind('/');
+  const std::string stem =
+      resultsdir + "/" + (slash == std::string::npos ? nodelistpath : nodelistpath.substr(slash + 1)) + ".";
   for (long n = 0;; ++n) {
-    files.reportpath = stem + std::to_string(n);
-    struct stat st {};
+    std::string path = stem + std::to_string(n);
     // Anything of that name, even a dangling link, keeps its number.
-    if (::lstat(files.reportpath.c_str(), &st) != 0) return;
+    if (!pathexists(path)) return path;
   }
 }
 
-void writereport(const Settings& settings, const RunState& state, ProgramFiles& files) {
+std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                        const std::string& resultsdir) {
   std::vector<ReportItem> items;
-  if (state.errors > 0) items = readitems(state.errors, files);
+  if (findings.count > 0) items = readitems(findings.count, findings.path);
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
   std::stable_sort(items.begin(), items.end(), reportitembefore);
 
-  choosereportfilename(files);
+  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
   // "x": an existing file is never overwritten.
-  files.reportfile = openfile(files.reportpath, "wx");
-  if (!files.reportfile) throw FatalError{"Could not create report file.", files.reportpath};
-  ReportWriter out(files.reportfile.get());
-  writeheader(out, state, files);
+  File file = openfile(path, "wx");
+  if (!file) fatal("Could not create report file.", path);
+  ReportWriter out(file.get());
+  writeheader(out, subject, findings.count);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
 
-  const bool flushed = std::fflush(files.reportfile.get()) == 0 && !std::ferror(files.reportfile.get());
-  const bool closed = std::fclose(files.reportfile.release()) == 0;
+  const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
   if (out.failed() || !flushed || !closed) {
     // A cut report would pass for a complete one.
-    std::remove(files.reportpath.c_str());
-    throw FatalError{"Could not write report file.", files.reportpath};
+    std::remove(path.c_str());
+    fatal("Could not write report file.", path);
   }
+  return path;
 }

@@ -2,32 +2,35 @@
 // host and hub, written to a new numbered file in results/.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "config/settings.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "nodelist/nodelistdate.h"
+#include "output/findings.h"
+#include "output/position.h"
 
-// One Result line taken apart; text is message, blank and detail.
+// One Result line taken apart; text is message, blank and detail. The
+// position's level is not in the line and stays none.
 struct ReportItem {
-  std::int32_t zone = 0;
-  std::int32_t region = 0;
-  std::int32_t host = 0;
-  std::int32_t hub = 0;
-  std::int32_t net = 0;
-  std::int32_t node = 0;
+  EntryPosition position;
   std::string text;
-  std::int32_t keyword = 0;
 };
 
-// The first free results/NAME.n; never an existing file.
-void choosereportfilename(ProgramFiles& files);
+// What the report names besides the findings.
+struct ReportSubject {
+  std::string nodelistpath;
+  std::string idline;
+};
+
+// The first free resultsdir/NAME.n for the nodelist's file name; never an
+// existing file.
+std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
 // Chooses the name, creates the file (fatal when it cannot be) and writes
-// the report; fills reportpath and closes reportfile.
-void writereport(const Settings& settings, const RunState& state, ProgramFiles& files);
+// the report from the records of findings; returns the report's path.
+std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                        const std::string& resultsdir);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fatal.h"
-#include "report/errorrecord.h"
+#include "output/fatal.h"
+#include "output/findings.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -97,34 +97,29 @@ struct Position {
 class Report : public ::testing::Test {
  protected:
   void SetUp() override {
-    t.files.nodelistpath = "/fido/nodelist/NODELIST.123";
-    state.idline = ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1";
+    subject.nodelistpath = "/fido/nodelist/NODELIST.123";
+    subject.idline = ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1";
   }
 
   void add(const Position& p, std::string_view message, std::string_view detail = "") {
     EntryPosition e;
-    e.keyword = keywordnode;
+    e.keyword = Keyword::node;
     e.zone = p.zone;
     e.region = p.region;
     e.host = p.host;
     e.hub = p.hub;
     e.net = p.net;
     e.node = p.node;
-    writeerror(t.files, e, message, detail);
-    ++state.errors;
+    writeerror(t.findings, e, message, detail);
   }
 
   std::string report() {
-    flushresult(t.files);
-    writereport(s, state, t.files);
-    EXPECT_FALSE(t.files.reportfile);
-    return readtext(t.files.reportpath);
+    flushfindings(t.findings);
+    reportpath = writereport(s, subject, t.findings, resultsdir);
+    return readtext(reportpath);
   }
 
-  void clearresult() {
-    t.files.resultfile = openfile(t.files.resultpath, "w+");
-    state.errors = 0;
-  }
+  void clearresult() { createfindings(t.findings, t.findings.path); }
 
   void setrange(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
     s.resultzone = zone;
@@ -134,8 +129,10 @@ class Report : public ::testing::Test {
   }
 
   TestFiles t;
+  const std::string resultsdir = t.dir() + "results";
   Settings s = defaultsettings();
-  RunState state;
+  ReportSubject subject;
+  std::string reportpath;  // of the last report
 };
 
 const std::string header =
@@ -154,19 +151,18 @@ const std::string rule = "----------------------------------------\n";
 
 TEST_F(Report, WithoutErrorsHoldsHeaderAndCountOnly) {
   // Result is not read at all.
-  t.files.resultfile.reset();
-  std::remove(t.files.resultpath.c_str());
-  writereport(s, state, t.files);
-  EXPECT_EQ(t.files.reportpath, t.dir() + "results/NODELIST.123.0");
-  EXPECT_EQ(maskstamps(readtext(t.files.reportpath)),
-            header + "Total number of errors in nodelist: 0\n" + rule +
-                "\n\n"
-                "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n"
-                "\n");
+  t.findings.file.reset();
+  std::remove(t.findings.path.c_str());
+  reportpath = writereport(s, subject, t.findings, resultsdir);
+  EXPECT_EQ(reportpath, t.dir() + "results/NODELIST.123.0");
+  EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 0\n" + rule +
+                                                  "\n\n"
+                                                  "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n"
+                                                  "\n");
 }
 
 TEST_F(Report, WholeReport) {
-  state.idline.clear();
+  subject.idline.clear();
   add({2, 24, 240, 0, 240, 5}, "Empty phone field.");
   add({2, 24, 240, 0, 240, 5}, "Illegal baud rate", "14400");
   const std::string text = report();
@@ -281,20 +277,20 @@ TEST_F(Report, RangeFiltersEachLevelByItself) {
 TEST_F(Report, NamesAreNumberedAndNeverReused) {
   std::vector<std::string> texts;
   for (int run = 0; run < 3; ++run) {
-    state.idline = "run " + std::to_string(run);
+    subject.idline = "run " + std::to_string(run);
     texts.push_back(report());
-    EXPECT_EQ(t.files.reportpath, t.dir() + "results/NODELIST.123." + std::to_string(run));
+    EXPECT_EQ(reportpath, t.dir() + "results/NODELIST.123." + std::to_string(run));
   }
   for (int run = 0; run < 3; ++run)
     EXPECT_EQ(readtext(t.dir() + "results/NODELIST.123." + std::to_string(run)), texts[run]);
 
   // Anything that holds a name keeps it: a file, a directory, a dangling link.
-  t.files.nodelistpath = "nodelist.352";
+  subject.nodelistpath = "nodelist.352";
   t.writefile("results/nodelist.352.0", "older report");
   ASSERT_EQ(::mkdir((t.dir() + "results/nodelist.352.1").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("nowhere", (t.dir() + "results/nodelist.352.2").c_str()), 0);
   report();
-  EXPECT_EQ(t.files.reportpath, t.dir() + "results/nodelist.352.3");
+  EXPECT_EQ(reportpath, t.dir() + "results/nodelist.352.3");
   EXPECT_EQ(readtext(t.dir() + "results/nodelist.352.0"), "older report");
 }
 
@@ -309,9 +305,7 @@ TEST_F(Report, NameComesFromTheNodelistsFileName) {
       {"/nodelist", "nodelist.0"},
   };
   for (const Case& c : cases) {
-    t.files.nodelistpath = c.nodelist;
-    choosereportfilename(t.files);
-    EXPECT_EQ(t.files.reportpath, t.files.resultsdir + "/" + c.report);
+    EXPECT_EQ(choosereportfilename(resultsdir, c.nodelist), resultsdir + "/" + c.report);
   }
 }
 
@@ -426,10 +420,10 @@ TEST_F(Report, ReadsExactlyTheCountedLines) {
   add({2, 24, 240, 0, 240, 1}, "A");
   add({2, 24, 240, 0, 240, 2}, "B");
   add({2, 24, 240, 0, 240, 3}, "C");
-  state.errors = 2;
+  t.findings.count = 2;
   EXPECT_EQ(findings(report()), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B "}));
   // A count above the lines present lists what there is, nothing invented.
-  state.errors = 5;
+  t.findings.count = 5;
   const std::string text = report();
   EXPECT_EQ(findings(text), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B ", "2:240/3 C "}));
   EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    3 errors.");
@@ -437,13 +431,13 @@ TEST_F(Report, ReadsExactlyTheCountedLines) {
 
 TEST(ReportItem, ParsesTheRecordFormat) {
   const ReportItem item = parsereportitem("-2:24:2410:100:2410/-5/6 Sysop also listed in net 2:240 (/5) x/y");
-  EXPECT_EQ(item.zone, -2);
-  EXPECT_EQ(item.region, 24);
-  EXPECT_EQ(item.host, 2410);
-  EXPECT_EQ(item.hub, 100);
-  EXPECT_EQ(item.net, 2410);
-  EXPECT_EQ(item.node, -5);
-  EXPECT_EQ(item.keyword, 6);
+  EXPECT_EQ(item.position.zone, -2);
+  EXPECT_EQ(item.position.region, 24);
+  EXPECT_EQ(item.position.host, 2410);
+  EXPECT_EQ(item.position.hub, 100);
+  EXPECT_EQ(item.position.net, 2410);
+  EXPECT_EQ(item.position.node, -5);
+  EXPECT_EQ(item.position.keyword, Keyword::hold);
   EXPECT_EQ(item.text, "Sysop also listed in net 2:240 (/5) x/y");
   EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 Empty node field. ").text, "Empty node field. ");
   EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 3 Weeks down").text, "3 Weeks down");
@@ -451,10 +445,9 @@ TEST(ReportItem, ParsesTheRecordFormat) {
 
 TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
   add({2, 24, 240, 0, 240, 1}, "A");
-  flushresult(t.files);
-  t.files.resultsdir = t.dir() + "missing";
+  flushfindings(t.findings);
   try {
-    writereport(s, state, t.files);
+    writereport(s, subject, t.findings, t.dir() + "missing");
     FAIL() << "no failure";
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.message, "Could not create report file.");

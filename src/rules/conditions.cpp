@@ -4,84 +4,89 @@
 #include <string>
 
 #include "common/text.h"
-#include "run/log.h"
 
 namespace {
 
+template <typename Code>
 struct Word {
   std::string_view text;
-  std::int32_t code;
+  Code code;
 };
 
-constexpr Word positionwords[] = {{"zia", 1}, {"ria", 2}, {"host", 3}, {"hub", 4}};
-
-constexpr Word keywordwords[] = {
-    {"zone", keywordzone}, {"region", keywordregion}, {"host", keywordhost},
-    {"hub", keywordhub},   {"node", keywordnode},     {"hold", keywordhold},
-    {"down", keyworddown}, {"pvt", keywordpvt},       {"point", keywordpoint},
+constexpr Word<Level> positionwords[] = {
+    {"zia", Level::zone},
+    {"ria", Level::region},
+    {"host", Level::host},
+    {"hub", Level::hub},
 };
 
-enum ConnectWord : std::int32_t {
-  connectanalogword = 1,
-  connectisdnword,
-  connectinternetword,
-  connectanalogonlyword,
-  connectisdnonlyword,
-  connectinternetonlyword,
+constexpr Word<Keyword> keywordwords[] = {
+    {"zone", Keyword::zone}, {"region", Keyword::region}, {"host", Keyword::host},
+    {"hub", Keyword::hub},   {"node", Keyword::node},     {"hold", Keyword::hold},
+    {"down", Keyword::down}, {"pvt", Keyword::pvt},       {"point", Keyword::point},
 };
 
-constexpr Word connectwords[] = {
-    {"analog", connectanalogword},         {"isdn", connectisdnword},         {"internet", connectinternetword},
-    {"analogonly", connectanalogonlyword}, {"isdnonly", connectisdnonlyword}, {"internetonly", connectinternetonlyword},
+constexpr Word<Connect> connectwords[] = {
+    {"analog", Connect::analog},         {"isdn", Connect::isdn},         {"internet", Connect::internet},
+    {"analogonly", Connect::analogonly}, {"isdnonly", Connect::isdnonly}, {"internetonly", Connect::internetonly},
 };
 
-template <std::size_t N>
-std::int32_t wordcode(std::string_view value, const Word (&words)[N]) {
-  for (const Word& w : words) {
+template <typename Code, std::size_t N>
+Code wordcode(std::string_view value, const Word<Code> (&words)[N]) {
+  for (const Word<Code>& w : words) {
     if (sametext(w.text, value)) return w.code;
   }
-  return 0;
+  return Code::none;
 }
 
-bool connectholds(std::int32_t word, const NodelistEntry& e) {
-  const bool a = e.connectanalog != 0;
-  const bool i = e.connectisdn != 0;
-  const bool n = e.connectinternet != 0;
+bool connectholds(Connect word, const NodelistEntry& e) {
+  const bool a = e.connectanalog;
+  const bool i = e.connectisdn;
+  const bool n = e.connectinternet;
   switch (word) {
-    case connectanalogword: return a;
-    case connectisdnword: return i;
-    case connectinternetword: return n;
-    case connectanalogonlyword: return a && !i && !n;
-    case connectisdnonlyword: return i && !a && !n;
-    case connectinternetonlyword: return n && !a && !i;
-    default: return false;
+    case Connect::analog: return a;
+    case Connect::isdn: return i;
+    case Connect::internet: return n;
+    case Connect::analogonly: return a && !i && !n;
+    case Connect::isdnonly: return i && !a && !n;
+    case Connect::internetonly: return n && !a && !i;
+    case Connect::none: break;
   }
+  return false;
 }
 
-int incorrectvalue(ProgramFiles& files) {
-  writelog(files.logfile.get(), "*", "Incorrect rule found in configuration file.", "");
+int incorrectvalue(Log& log) {
+  writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
   return -1;
 }
 
-// The value is lower-cased in the rule itself, so later messages show the
-// form that was compared.
-// Once a value has been lower-cased and found to be a word, `word` keeps
-// the word's code: the value would give the same answer every time.
-int testword(std::int32_t kind, std::string& value, std::int32_t& word, const NodelistEntry& e, ProgramFiles& files) {
-  if (word == 0) {
-    lowercase(value);
-    switch (kind) {
-      case rulekindposition: word = wordcode(value, positionwords); break;
-      case rulekindkeyword: word = wordcode(value, keywordwords); break;
-      case rulekindconnect: word = wordcode(value, connectwords); break;
-      default: break;
-    }
-    if (word == 0) return incorrectvalue(files);
-  }
+// The value is lower-cased at its first examination, so later messages
+// show the form that was compared, and its word is looked up once: the
+// value gives the same answer every time. An incorrect value is still
+// logged at every examination.
+void examineword(RuleKind kind, RuleValue& value) {
+  lowercase(value.text);
   switch (kind) {
-    case rulekindposition: return e.level == word ? 1 : 0;
-    case rulekindkeyword: return e.keyword == word ? 1 : 0;
-    default: return connectholds(word, e) ? 1 : 0;
+    case RuleKind::position: value.level = wordcode(value.text, positionwords); break;
+    case RuleKind::keyword: value.keyword = wordcode(value.text, keywordwords); break;
+    case RuleKind::connect: value.connect = wordcode(value.text, connectwords); break;
+    default: break;
+  }
+  value.examined = true;
+}
+
+int testword(RuleKind kind, RuleValue& value, const NodelistEntry& e, Log& log) {
+  if (!value.examined) examineword(kind, value);
+  switch (kind) {
+    case RuleKind::position:
+      if (value.level == Level::none) return incorrectvalue(log);
+      return e.position.level == value.level ? 1 : 0;
+    case RuleKind::keyword:
+      if (value.keyword == Keyword::none) return incorrectvalue(log);
+      return e.position.keyword == value.keyword ? 1 : 0;
+    default:
+      if (value.connect == Connect::none) return incorrectvalue(log);
+      return connectholds(value.connect, e) ? 1 : 0;
   }
 }
 
@@ -98,11 +103,11 @@ bool nextpart(std::string_view value, std::size_t& from, std::int32_t& number) {
 // The area tests, Z:R:H:H. In a condition a zero region or host stands for
 // that part alone; in a list value a zero (or missing) part ends the
 // comparison with a match.
-bool areamatches(std::string_view value, const NodelistEntry& e, bool inlist) {
+bool areamatches(std::string_view value, const EntryPosition& p, bool inlist) {
   const std::int32_t zone = readinteger(value);
   if (zone == 0) return true;
-  if (zone != e.zone) return false;
-  const std::int32_t wanted[] = {e.region, e.host, e.hub};
+  if (zone != p.zone) return false;
+  const std::int32_t wanted[] = {p.region, p.host, p.hub};
   std::size_t from = 0;
   for (const std::int32_t have : wanted) {
     std::int32_t part = 0;
@@ -155,24 +160,23 @@ bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
 
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-int testvalue(std::int32_t kind, std::string& value, std::int32_t& word, bool inlist, const NodelistEntry& e,
-              ProgramFiles& files) {
+int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e, Log& log) {
   switch (kind) {
-    case rulekindposition:
-    case rulekindkeyword:
-    case rulekindconnect: return testword(kind, value, word, e, files);
-    case rulekindarea: return areamatches(value, e, inlist) ? 1 : 0;
-    case rulekindnode: return matchtext(e.nodefield, value);
-    case rulekindlocation: return matchtext(e.locationfield, value);
-    case rulekindsysop: return matchtext(e.sysopfield, value);
-    case rulekindphone: return matchtext(e.phonefield, value);
-    case rulekindbaud: return matchtext(e.baudfield, value);
-    case rulekindflag: return anyflagmatches(e, value) ? 1 : 0;
-    case rulekindtflag: return matchtext(e.tflag, value);
-    default:
-      // The reader accepts no other kind; a hand-made record is not trusted.
-      return incorrectvalue(files);
+    case RuleKind::position:
+    case RuleKind::keyword:
+    case RuleKind::connect: return testword(kind, value, e, log);
+    case RuleKind::area: return areamatches(value.text, e.position, inlist) ? 1 : 0;
+    case RuleKind::node: return matchtext(e.nodefield, value.text);
+    case RuleKind::location: return matchtext(e.locationfield, value.text);
+    case RuleKind::sysop: return matchtext(e.sysopfield, value.text);
+    case RuleKind::phone: return matchtext(e.phonefield, value.text);
+    case RuleKind::baud: return matchtext(e.baudfield, value.text);
+    case RuleKind::flag: return anyflagmatches(e, value.text) ? 1 : 0;
+    case RuleKind::tflag: return matchtext(e.tflag, value.text);
+    case RuleKind::none: break;
   }
+  // The reader accepts no other kind; a hand-made rule is not trusted.
+  return incorrectvalue(log);
 }
 
 }  // namespace
@@ -181,16 +185,14 @@ int matchtext(std::string_view text, std::string_view pattern) {
   return matches(text, compilepattern(pattern)) ? 1 : 0;
 }
 
-int testcondition(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
-  return testvalue(rule.conditionkind, rule.conditionvalue, rule.conditionword, false, entry, files);
+int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  return testvalue(rule.conditionkind, rule.condition, false, entry, log);
 }
 
-int testconsequence(Rule& rule, const NodelistEntry& entry, const Settings&, ProgramFiles& files) {
-  const bool anyof = rule.combination == combinationanyof;
-  const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
-  if (rule.valuewords.size() < count) rule.valuewords.resize(count, 0);
-  for (std::size_t i = 0; i < count; ++i) {
-    const int holds = testvalue(rule.consequencekind, rule.values[i], rule.valuewords[i], true, entry, files);
+int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  const bool anyof = rule.combination == Combination::anyof;
+  for (RuleValue& value : rule.values) {
+    const int holds = testvalue(rule.consequencekind, value, true, entry, log);
     if (holds < 0) return -1;
     if (anyof && holds == 1) return 1;
     if (!anyof && holds == 0) return 0;

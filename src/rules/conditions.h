@@ -5,10 +5,11 @@
 
 #include <string_view>
 
-#include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
+#include "output/log.h"
+#include "rules/rulestate.h"
 
 int matchtext(std::string_view text, std::string_view pattern);
-int testcondition(Rule& rule, const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
-int testconsequence(Rule& rule, const NodelistEntry& entry, const Settings& settings, ProgramFiles& files);
+// Both may lower-case and resolve the rule's word values (first examination).
+int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log);
+int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log);

@@ -18,26 +18,34 @@ namespace {
 // The small nodelist segment the rules are tried on.
 class Segment : public ParsedList {
  public:
-  Segment(const Settings& settings, ProgramFiles& files)
-      : ParsedList("src/rules/testdata/segment.txt", settings, files) {}
+  Segment(const Settings& settings, Findings& findings)
+      : ParsedList("src/rules/testdata/segment.txt", settings, findings) {}
 };
 
-Rule conditionrule(std::int32_t kind, std::string value) {
+// A rule as the reader stores it, in the engine's own copy.
+EngineRule conditionrule(RuleKind kind, std::string value) {
   Rule r;
   r.conditionkind = kind;
   r.conditionvalue = std::move(value);
-  r.conditionsense = senseplain;
-  return r;
+  r.conditionsense = Sense::plain;
+  return startrule(r);
 }
 
-Rule listrule(std::int32_t kind, std::vector<std::string> values, std::int32_t combination) {
+EngineRule listrule(RuleKind kind, std::vector<std::string> values, Combination combination) {
   Rule r;
   r.consequencekind = kind;
-  r.valuecount = static_cast<std::int32_t>(values.size());
   r.values = std::move(values);
   r.combination = combination;
-  r.consequencesense = consequenceplain;
-  return r;
+  r.consequencesense = Sense::plain;
+  return startrule(r);
+}
+
+int code(RuleKind kind) { return static_cast<int>(kind); }
+
+std::vector<std::string> valuetexts(const EngineRule& rule) {
+  std::vector<std::string> texts;
+  for (const RuleValue& v : rule.values) texts.push_back(v.text);
+  return texts;
 }
 
 bool isincorrectruleline(const std::string& line) {
@@ -70,7 +78,7 @@ TEST(MatchText, WildcardsCompareOnlyThePrefixAndForQuestionMarksTheLength) {
 
 struct ValueCase {
   const char* entry;
-  std::int32_t kind;
+  RuleKind kind;
   const char* value;
   int expected;
 };
@@ -79,73 +87,73 @@ struct ValueCase {
 // the parser, values by the reader, except T-flags).
 TEST(TestCondition, EachKindOnTheSegment) {
   const ValueCase cases[] = {
-      {"zone_two", rulekindposition, "zia", 1},
-      {"zone1_node", rulekindposition, "zia", 1},
-      {"region_node", rulekindposition, "zia", 0},
-      {"region_node", rulekindposition, "ria", 1},
-      {"held_bbs", rulekindposition, "ria", 1},
-      {"berlin_net", rulekindposition, "host", 1},
-      {"berlin_net", rulekindposition, "ria", 0},
-      {"hub_bbs", rulekindposition, "hub", 1},
-      {"node_bbs", rulekindposition, "hub", 1},
-      {"node_bbs", rulekindposition, "host", 0},
-      {"zone_one", rulekindkeyword, "zone", 1},
-      {"region_24", rulekindkeyword, "region", 1},
-      {"berlin_net", rulekindkeyword, "host", 1},
-      {"hub_bbs", rulekindkeyword, "hub", 1},
-      {"node_bbs", rulekindkeyword, "node", 1},
-      {"hub_bbs", rulekindkeyword, "node", 0},
-      {"held_bbs", rulekindkeyword, "hold", 1},
-      {"gone_bbs", rulekindkeyword, "down", 1},
-      {"private_bbs", rulekindkeyword, "pvt", 1},
-      {"point_one", rulekindkeyword, "point", 1},
-      {"point_one", rulekindkeyword, "pvt", 0},
-      {"node_bbs", rulekindnode, "node_bbs", 1},
-      {"node_bbs", rulekindnode, "node_*", 1},
-      {"node_bbs", rulekindnode, "node", 0},
-      {"node_bbs", rulekindlocation, "potsdam", 1},
-      {"node_bbs", rulekindlocation, "berlin", 0},
-      {"node_bbs", rulekindsysop, "j*", 1},
-      {"node_bbs", rulekindsysop, "john_do?", 1},
-      {"private_bbs", rulekindsysop, "j*", 0},
-      {"private_bbs", rulekindsysop, "*", 1},
-      {"node_bbs", rulekindphone, "49-*", 0},
-      {"hub_bbs", rulekindphone, "49-*", 1},
-      {"held_bbs", rulekindphone, "-unpublished-", 1},
-      {"node_bbs", rulekindbaud, "300", 1},
-      {"private_bbs", rulekindbaud, "300", 0},
-      {"private_bbs", rulekindbaud, "3???", 1},
-      {"hub_bbs", rulekindflag, "xa", 1},
-      {"hub_bbs", rulekindflag, "enc", 1},
-      {"hub_bbs", rulekindflag, "v34", 0},
-      {"region_node", rulekindflag, "v*", 1},
-      {"hub_bbs", rulekindflag, "u", 1},
-      {"private_bbs", rulekindflag, "u", 1},
-      {"berlin_net", rulekindflag, "u", 0},
-      {"point_one", rulekindflag, "*", 0},
-      {"node_bbs", rulekindtflag, "TyZ", 1},
-      {"node_bbs", rulekindtflag, "T??", 1},
-      {"node_bbs", rulekindtflag, "tyz", 0},
-      {"hub_bbs", rulekindtflag, "TyZ", 0},
-      {"hub_bbs", rulekindtflag, "*", 1},
-      {"node_bbs", rulekindconnect, "analog", 0},
-      {"node_bbs", rulekindarea, "2:24", 1},
-      {"zone1_node", rulekindarea, "2:24", 0},
+      {"zone_two", RuleKind::position, "zia", 1},
+      {"zone1_node", RuleKind::position, "zia", 1},
+      {"region_node", RuleKind::position, "zia", 0},
+      {"region_node", RuleKind::position, "ria", 1},
+      {"held_bbs", RuleKind::position, "ria", 1},
+      {"berlin_net", RuleKind::position, "host", 1},
+      {"berlin_net", RuleKind::position, "ria", 0},
+      {"hub_bbs", RuleKind::position, "hub", 1},
+      {"node_bbs", RuleKind::position, "hub", 1},
+      {"node_bbs", RuleKind::position, "host", 0},
+      {"zone_one", RuleKind::keyword, "zone", 1},
+      {"region_24", RuleKind::keyword, "region", 1},
+      {"berlin_net", RuleKind::keyword, "host", 1},
+      {"hub_bbs", RuleKind::keyword, "hub", 1},
+      {"node_bbs", RuleKind::keyword, "node", 1},
+      {"hub_bbs", RuleKind::keyword, "node", 0},
+      {"held_bbs", RuleKind::keyword, "hold", 1},
+      {"gone_bbs", RuleKind::keyword, "down", 1},
+      {"private_bbs", RuleKind::keyword, "pvt", 1},
+      {"point_one", RuleKind::keyword, "point", 1},
+      {"point_one", RuleKind::keyword, "pvt", 0},
+      {"node_bbs", RuleKind::node, "node_bbs", 1},
+      {"node_bbs", RuleKind::node, "node_*", 1},
+      {"node_bbs", RuleKind::node, "node", 0},
+      {"node_bbs", RuleKind::location, "potsdam", 1},
+      {"node_bbs", RuleKind::location, "berlin", 0},
+      {"node_bbs", RuleKind::sysop, "j*", 1},
+      {"node_bbs", RuleKind::sysop, "john_do?", 1},
+      {"private_bbs", RuleKind::sysop, "j*", 0},
+      {"private_bbs", RuleKind::sysop, "*", 1},
+      {"node_bbs", RuleKind::phone, "49-*", 0},
+      {"hub_bbs", RuleKind::phone, "49-*", 1},
+      {"held_bbs", RuleKind::phone, "-unpublished-", 1},
+      {"node_bbs", RuleKind::baud, "300", 1},
+      {"private_bbs", RuleKind::baud, "300", 0},
+      {"private_bbs", RuleKind::baud, "3???", 1},
+      {"hub_bbs", RuleKind::flag, "xa", 1},
+      {"hub_bbs", RuleKind::flag, "enc", 1},
+      {"hub_bbs", RuleKind::flag, "v34", 0},
+      {"region_node", RuleKind::flag, "v*", 1},
+      {"hub_bbs", RuleKind::flag, "u", 1},
+      {"private_bbs", RuleKind::flag, "u", 1},
+      {"berlin_net", RuleKind::flag, "u", 0},
+      {"point_one", RuleKind::flag, "*", 0},
+      {"node_bbs", RuleKind::tflag, "TyZ", 1},
+      {"node_bbs", RuleKind::tflag, "T??", 1},
+      {"node_bbs", RuleKind::tflag, "tyz", 0},
+      {"hub_bbs", RuleKind::tflag, "TyZ", 0},
+      {"hub_bbs", RuleKind::tflag, "*", 1},
+      {"node_bbs", RuleKind::connect, "analog", 0},
+      {"node_bbs", RuleKind::area, "2:24", 1},
+      {"zone1_node", RuleKind::area, "2:24", 0},
   };
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   for (const ValueCase& c : cases) {
-    Rule r = conditionrule(c.kind, c.value);
-    EXPECT_EQ(testcondition(r, seg[c.entry], s, t.files), c.expected)
-        << "kind " << c.kind << " (" << c.value << ") on " << c.entry;
+    EngineRule r = conditionrule(c.kind, c.value);
+    EXPECT_EQ(testcondition(r, seg[c.entry], t.log), c.expected)
+        << "kind " << code(c.kind) << " (" << c.value << ") on " << c.entry;
   }
   EXPECT_TRUE(t.loglines().empty());
 }
 
 struct ListCase {
   const char* entry;
-  std::int32_t kind;
+  RuleKind kind;
   std::vector<std::string> values;
   int anyof;
   int allof;
@@ -153,41 +161,41 @@ struct ListCase {
 
 TEST(TestConsequence, EachKindAsAnyOfAndAllOf) {
   const ListCase cases[] = {
-      {"region_node", rulekindposition, {"zia", "ria"}, 1, 0},
-      {"hub_bbs", rulekindposition, {"hub", "hub"}, 1, 1},
-      {"zone_two", rulekindposition, {"ria", "host"}, 0, 0},
-      {"node_bbs", rulekindarea, {"1", "2:24"}, 1, 0},
-      {"node_bbs", rulekindarea, {"2", "2:24:2400:100"}, 1, 1},
-      {"held_bbs", rulekindkeyword, {"hold", "down"}, 1, 0},
-      {"hub_bbs", rulekindkeyword, {"hold", "down"}, 0, 0},
-      {"node_bbs", rulekindnode, {"x*", "node_bbs"}, 1, 0},
-      {"node_bbs", rulekindnode, {"n*", "node_bbs"}, 1, 1},
-      {"node_bbs", rulekindlocation, {"berlin", "potsdam"}, 1, 0},
-      {"node_bbs", rulekindlocation, {"berlin", "wien"}, 0, 0},
-      {"node_bbs", rulekindsysop, {"j*", "*doe"}, 1, 1},
-      {"private_bbs", rulekindsysop, {"j*", "max*"}, 0, 0},
-      {"node_bbs", rulekindphone, {"49-*", "-unpublished-"}, 0, 0},
-      {"held_bbs", rulekindphone, {"49-*", "-unpublished-"}, 1, 0},
-      {"node_bbs", rulekindbaud, {"300", "1200", "2400"}, 1, 0},
-      {"private_bbs", rulekindbaud, {"300", "1200", "2400"}, 0, 0},
-      {"hub_bbs", rulekindflag, {"cm", "xa", "enc"}, 1, 1},
-      {"hub_bbs", rulekindflag, {"cm", "v34"}, 1, 0},
-      {"point_one", rulekindflag, {"cm", "*"}, 0, 0},
-      {"node_bbs", rulekindtflag, {"TAB", "TyZ"}, 1, 0},
-      {"node_bbs", rulekindtflag, {"T*", "TyZ"}, 1, 1},
-      {"hub_bbs", rulekindtflag, {"TAB", "TyZ"}, 0, 0},
-      {"node_bbs", rulekindconnect, {"analog", "isdn"}, 0, 0},
+      {"region_node", RuleKind::position, {"zia", "ria"}, 1, 0},
+      {"hub_bbs", RuleKind::position, {"hub", "hub"}, 1, 1},
+      {"zone_two", RuleKind::position, {"ria", "host"}, 0, 0},
+      {"node_bbs", RuleKind::area, {"1", "2:24"}, 1, 0},
+      {"node_bbs", RuleKind::area, {"2", "2:24:2400:100"}, 1, 1},
+      {"held_bbs", RuleKind::keyword, {"hold", "down"}, 1, 0},
+      {"hub_bbs", RuleKind::keyword, {"hold", "down"}, 0, 0},
+      {"node_bbs", RuleKind::node, {"x*", "node_bbs"}, 1, 0},
+      {"node_bbs", RuleKind::node, {"n*", "node_bbs"}, 1, 1},
+      {"node_bbs", RuleKind::location, {"berlin", "potsdam"}, 1, 0},
+      {"node_bbs", RuleKind::location, {"berlin", "wien"}, 0, 0},
+      {"node_bbs", RuleKind::sysop, {"j*", "*doe"}, 1, 1},
+      {"private_bbs", RuleKind::sysop, {"j*", "max*"}, 0, 0},
+      {"node_bbs", RuleKind::phone, {"49-*", "-unpublished-"}, 0, 0},
+      {"held_bbs", RuleKind::phone, {"49-*", "-unpublished-"}, 1, 0},
+      {"node_bbs", RuleKind::baud, {"300", "1200", "2400"}, 1, 0},
+      {"private_bbs", RuleKind::baud, {"300", "1200", "2400"}, 0, 0},
+      {"hub_bbs", RuleKind::flag, {"cm", "xa", "enc"}, 1, 1},
+      {"hub_bbs", RuleKind::flag, {"cm", "v34"}, 1, 0},
+      {"point_one", RuleKind::flag, {"cm", "*"}, 0, 0},
+      {"node_bbs", RuleKind::tflag, {"TAB", "TyZ"}, 1, 0},
+      {"node_bbs", RuleKind::tflag, {"T*", "TyZ"}, 1, 1},
+      {"hub_bbs", RuleKind::tflag, {"TAB", "TyZ"}, 0, 0},
+      {"node_bbs", RuleKind::connect, {"analog", "isdn"}, 0, 0},
   };
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   for (const ListCase& c : cases) {
-    Rule any = listrule(c.kind, c.values, combinationanyof);
-    Rule all = listrule(c.kind, c.values, combinationallof);
-    EXPECT_EQ(testconsequence(any, seg[c.entry], s, t.files), c.anyof)
-        << "any-of, kind " << c.kind << " on " << c.entry;
-    EXPECT_EQ(testconsequence(all, seg[c.entry], s, t.files), c.allof)
-        << "all-of, kind " << c.kind << " on " << c.entry;
+    EngineRule any = listrule(c.kind, c.values, Combination::anyof);
+    EngineRule all = listrule(c.kind, c.values, Combination::allof);
+    EXPECT_EQ(testconsequence(any, seg[c.entry], t.log), c.anyof)
+        << "any-of, kind " << code(c.kind) << " on " << c.entry;
+    EXPECT_EQ(testconsequence(all, seg[c.entry], t.log), c.allof)
+        << "all-of, kind " << code(c.kind) << " on " << c.entry;
   }
   EXPECT_TRUE(t.loglines().empty());
 }
@@ -216,13 +224,12 @@ TEST(AreaTests, ZeroPartsInConditionsAndListValues) {
   };
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   for (const AreaCase& c : cases) {
-    Rule cond = conditionrule(rulekindarea, c.value);
-    Rule list = listrule(rulekindarea, {c.value}, combinationallof);
-    EXPECT_EQ(testcondition(cond, seg[c.entry], s, t.files), c.condition)
-        << "condition " << c.value << " on " << c.entry;
-    EXPECT_EQ(testconsequence(list, seg[c.entry], s, t.files), c.listvalue) << "list " << c.value << " on " << c.entry;
+    EngineRule cond = conditionrule(RuleKind::area, c.value);
+    EngineRule list = listrule(RuleKind::area, {c.value}, Combination::allof);
+    EXPECT_EQ(testcondition(cond, seg[c.entry], t.log), c.condition) << "condition " << c.value << " on " << c.entry;
+    EXPECT_EQ(testconsequence(list, seg[c.entry], t.log), c.listvalue) << "list " << c.value << " on " << c.entry;
   }
 }
 
@@ -247,25 +254,25 @@ TEST(ConnectWords, FollowTheClassesOfTheEntry) {
   };
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   NodelistEntry& e = seg["node_bbs"];
   for (const ConnectCase& c : cases) {
-    e.connectanalog = c.analog;
-    e.connectisdn = c.isdn;
-    e.connectinternet = c.internet;
-    Rule cond = conditionrule(rulekindconnect, c.word);
-    Rule list = listrule(rulekindconnect, {c.word}, combinationanyof);
-    EXPECT_EQ(testcondition(cond, e, s, t.files), c.expected)
+    e.connectanalog = c.analog != 0;
+    e.connectisdn = c.isdn != 0;
+    e.connectinternet = c.internet != 0;
+    EngineRule cond = conditionrule(RuleKind::connect, c.word);
+    EngineRule list = listrule(RuleKind::connect, {c.word}, Combination::anyof);
+    EXPECT_EQ(testcondition(cond, e, t.log), c.expected)
         << c.word << " with classes " << c.analog << c.isdn << c.internet;
-    EXPECT_EQ(testconsequence(list, e, s, t.files), c.expected) << c.word;
+    EXPECT_EQ(testconsequence(list, e, t.log), c.expected) << c.word;
   }
   // Both classes: each single word holds, so any-of and all-of agree.
-  e.connectanalog = e.connectisdn = 1;
-  e.connectinternet = 0;
-  Rule all = listrule(rulekindconnect, {"analog", "isdn"}, combinationallof);
-  EXPECT_EQ(testconsequence(all, e, s, t.files), 1);
-  Rule onlies = listrule(rulekindconnect, {"analogonly", "isdnonly"}, combinationanyof);
-  EXPECT_EQ(testconsequence(onlies, e, s, t.files), 0);
+  e.connectanalog = e.connectisdn = true;
+  e.connectinternet = false;
+  EngineRule all = listrule(RuleKind::connect, {"analog", "isdn"}, Combination::allof);
+  EXPECT_EQ(testconsequence(all, e, t.log), 1);
+  EngineRule onlies = listrule(RuleKind::connect, {"analogonly", "isdnonly"}, Combination::anyof);
+  EXPECT_EQ(testconsequence(onlies, e, t.log), 0);
 }
 
 // The T-flag keeps the nodelist's case in both modes; other fields follow
@@ -273,74 +280,139 @@ TEST(ConnectWords, FollowTheClassesOfTheEntry) {
 TEST(CaseModes, TflagKeepsItsCaseOtherFieldsFollowTheMode) {
   struct ModeCase {
     int casesensitive;
-    std::int32_t kind;
+    RuleKind kind;
     const char* value;
     int expected;
   };
   const ModeCase cases[] = {
-      {0, rulekindtflag, "TyZ", 1},     {1, rulekindtflag, "TyZ", 1},     {0, rulekindtflag, "tyz", 0},
-      {1, rulekindtflag, "tyz", 0},     {1, rulekindtflag, "TYZ", 0},     {1, rulekindnode, "Node_BBS", 1},
-      {1, rulekindnode, "node_bbs", 0}, {0, rulekindnode, "node_bbs", 1}, {1, rulekindflag, "V32B", 1},
-      {1, rulekindflag, "v32b", 0},     {1, rulekindflag, "TyZ", 1},      {0, rulekindflag, "tyz", 1},
+      {0, RuleKind::tflag, "TyZ", 1},     {1, RuleKind::tflag, "TyZ", 1},     {0, RuleKind::tflag, "tyz", 0},
+      {1, RuleKind::tflag, "tyz", 0},     {1, RuleKind::tflag, "TYZ", 0},     {1, RuleKind::node, "Node_BBS", 1},
+      {1, RuleKind::node, "node_bbs", 0}, {0, RuleKind::node, "node_bbs", 1}, {1, RuleKind::flag, "V32B", 1},
+      {1, RuleKind::flag, "v32b", 0},     {1, RuleKind::flag, "TyZ", 1},      {0, RuleKind::flag, "tyz", 1},
   };
   for (const int mode : {0, 1}) {
     TestFiles t;
     Settings s = defaultsettings();
-    s.checkcasesensitive = mode;
-    Segment seg(s, t.files);
+    s.checkcasesensitive = mode == 1;
+    Segment seg(s, t.findings);
     for (const ModeCase& c : cases) {
       if (c.casesensitive != mode) continue;
-      Rule r = conditionrule(c.kind, c.value);
-      EXPECT_EQ(testcondition(r, seg["node_bbs"], s, t.files), c.expected)
-          << "mode " << mode << ", kind " << c.kind << " (" << c.value << ")";
+      EngineRule r = conditionrule(c.kind, c.value);
+      EXPECT_EQ(testcondition(r, seg["node_bbs"], t.log), c.expected)
+          << "mode " << mode << ", kind " << code(c.kind) << " (" << c.value << ")";
     }
   }
 }
 
-// Word values are lower-cased in the rule when examined, in either mode;
-// values behind the deciding one are left alone.
+// Word values are lower-cased in the engine's copy when examined, in
+// either mode; values behind the deciding one are left alone.
 TEST(WordKinds, LowerCasedInPlaceWhenExamined) {
   TestFiles t;
   Settings s = defaultsettings();
-  s.checkcasesensitive = 1;
-  Segment seg(s, t.files);
+  s.checkcasesensitive = true;
+  Segment seg(s, t.findings);
   NodelistEntry& hub = seg["Hub_BBS"];
 
-  Rule keyword = conditionrule(rulekindkeyword, "Hub");
-  EXPECT_EQ(testcondition(keyword, hub, s, t.files), 1);
-  EXPECT_EQ(keyword.conditionvalue, "hub");
+  EngineRule keyword = conditionrule(RuleKind::keyword, "Hub");
+  EXPECT_EQ(testcondition(keyword, hub, t.log), 1);
+  EXPECT_EQ(keyword.condition.text, "hub");
 
-  Rule position = listrule(rulekindposition, {"HUB", "ZIA"}, combinationanyof);
-  EXPECT_EQ(testconsequence(position, hub, s, t.files), 1);
-  EXPECT_EQ(position.values, (std::vector<std::string>{"hub", "ZIA"}));
+  EngineRule position = listrule(RuleKind::position, {"HUB", "ZIA"}, Combination::anyof);
+  EXPECT_EQ(testconsequence(position, hub, t.log), 1);
+  EXPECT_EQ(valuetexts(position), (std::vector<std::string>{"hub", "ZIA"}));
 
-  Rule connect = listrule(rulekindconnect, {"Analog", "ISDN"}, combinationallof);
-  EXPECT_EQ(testconsequence(connect, hub, s, t.files), 0);
-  EXPECT_EQ(connect.values, (std::vector<std::string>{"analog", "ISDN"}));
+  EngineRule connect = listrule(RuleKind::connect, {"Analog", "ISDN"}, Combination::allof);
+  EXPECT_EQ(testconsequence(connect, hub, t.log), 0);
+  EXPECT_EQ(valuetexts(connect), (std::vector<std::string>{"analog", "ISDN"}));
 
   // Pattern kinds are used as stored.
-  Rule node = conditionrule(rulekindnode, "Hub_BBS");
-  EXPECT_EQ(testcondition(node, hub, s, t.files), 1);
-  EXPECT_EQ(node.conditionvalue, "Hub_BBS");
+  EngineRule node = conditionrule(RuleKind::node, "Hub_BBS");
+  EXPECT_EQ(testcondition(node, hub, t.log), 1);
+  EXPECT_EQ(node.condition.text, "Hub_BBS");
   EXPECT_TRUE(t.loglines().empty());
+}
+
+// The first examination resolves the word once; it is the enum value the
+// entry's position is compared with, and a value that names no word is
+// lower-cased all the same.
+TEST(WordKinds, FirstExaminationResolvesTheWord) {
+  TestFiles t;
+  Settings s = defaultsettings();
+  s.checkcasesensitive = true;
+  Segment seg(s, t.findings);
+  NodelistEntry& hub = seg["Hub_BBS"];
+
+  struct {
+    RuleKind kind;
+    const char* value;
+    const char* examined;
+    Level level;
+    Keyword keyword;
+    Connect connect;
+  } cases[] = {
+      {RuleKind::position, "ZIA", "zia", Level::zone, Keyword::none, Connect::none},
+      {RuleKind::position, "Ria", "ria", Level::region, Keyword::none, Connect::none},
+      {RuleKind::position, "HOST", "host", Level::host, Keyword::none, Connect::none},
+      {RuleKind::position, "hub", "hub", Level::hub, Keyword::none, Connect::none},
+      {RuleKind::keyword, "ZONE", "zone", Level::none, Keyword::zone, Connect::none},
+      {RuleKind::keyword, "Region", "region", Level::none, Keyword::region, Connect::none},
+      {RuleKind::keyword, "Host", "host", Level::none, Keyword::host, Connect::none},
+      {RuleKind::keyword, "HUB", "hub", Level::none, Keyword::hub, Connect::none},
+      {RuleKind::keyword, "Node", "node", Level::none, Keyword::node, Connect::none},
+      {RuleKind::keyword, "HOLD", "hold", Level::none, Keyword::hold, Connect::none},
+      {RuleKind::keyword, "Down", "down", Level::none, Keyword::down, Connect::none},
+      {RuleKind::keyword, "PVT", "pvt", Level::none, Keyword::pvt, Connect::none},
+      {RuleKind::keyword, "Point", "point", Level::none, Keyword::point, Connect::none},
+      {RuleKind::connect, "ANALOG", "analog", Level::none, Keyword::none, Connect::analog},
+      {RuleKind::connect, "Isdn", "isdn", Level::none, Keyword::none, Connect::isdn},
+      {RuleKind::connect, "InterNet", "internet", Level::none, Keyword::none, Connect::internet},
+      {RuleKind::connect, "AnalogOnly", "analogonly", Level::none, Keyword::none, Connect::analogonly},
+      {RuleKind::connect, "ISDNONLY", "isdnonly", Level::none, Keyword::none, Connect::isdnonly},
+      {RuleKind::connect, "Internetonly", "internetonly", Level::none, Keyword::none, Connect::internetonly},
+      {RuleKind::keyword, "HUBB", "hubb", Level::none, Keyword::none, Connect::none},
+      {RuleKind::position, "Zone", "zone", Level::none, Keyword::none, Connect::none},
+      {RuleKind::connect, "Modem", "modem", Level::none, Keyword::none, Connect::none},
+  };
+  std::size_t incorrect = 0;
+  for (const auto& c : cases) {
+    EngineRule r = conditionrule(c.kind, c.value);
+    EXPECT_FALSE(r.condition.examined);
+    EXPECT_EQ(r.condition.text, c.value) << "not examined yet, as written";
+    const int first = testcondition(r, hub, t.log);
+    EXPECT_TRUE(r.condition.examined) << c.value;
+    EXPECT_EQ(r.condition.text, c.examined);
+    EXPECT_EQ(r.condition.level, c.level) << c.value;
+    EXPECT_EQ(r.condition.keyword, c.keyword) << c.value;
+    EXPECT_EQ(r.condition.connect, c.connect) << c.value;
+    const bool named = c.level != Level::none || c.keyword != Keyword::none || c.connect != Connect::none;
+    if (!named) {
+      EXPECT_EQ(first, -1) << c.value;
+      ++incorrect;
+    }
+    // Later examinations give the same answer from the resolved word.
+    EXPECT_EQ(testcondition(r, hub, t.log), first) << c.value;
+    EXPECT_EQ(r.condition.text, c.examined);
+    if (!named) ++incorrect;
+  }
+  EXPECT_EQ(t.loglines().size(), incorrect);
 }
 
 TEST(IncorrectValues, LoggedEachTimeTheyAreExamined) {
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   const struct {
-    std::int32_t kind;
+    RuleKind kind;
     const char* value;
   } incorrect[] = {
-      {rulekindkeyword, " hub "}, {rulekindkeyword, "hubb"},  {rulekindposition, "zone"},
-      {rulekindposition, ""},     {rulekindconnect, "modem"}, {rulekindconnect, "analog "},
+      {RuleKind::keyword, " hub "}, {RuleKind::keyword, "hubb"},  {RuleKind::position, "zone"},
+      {RuleKind::position, ""},     {RuleKind::connect, "modem"}, {RuleKind::connect, "analog "},
   };
   std::size_t logged = 0;
   for (const auto& c : incorrect) {
-    Rule r = conditionrule(c.kind, c.value);
+    EngineRule r = conditionrule(c.kind, c.value);
     for (const char* entry : {"hub_bbs", "node_bbs"}) {
-      EXPECT_EQ(testcondition(r, seg[entry], s, t.files), -1) << c.value;
+      EXPECT_EQ(testcondition(r, seg[entry], t.log), -1) << c.value;
       const std::vector<std::string> log = t.loglines();
       ASSERT_EQ(log.size(), ++logged) << c.value;
       EXPECT_TRUE(isincorrectruleline(log.back())) << log.back();
@@ -352,31 +424,33 @@ TEST(IncorrectValues, LoggedEachTimeTheyAreExamined) {
 TEST(IncorrectValues, OnlyWhenReachedBeforeTheResultIsDecided) {
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   struct {
     const char* entry;
-    std::int32_t combination;
+    Combination combination;
     int expected;
     bool logs;
   } cases[] = {
-      {"zone_two", combinationanyof, 1, false},
-      {"hub_bbs", combinationanyof, -1, true},
-      {"zone_two", combinationallof, -1, true},
-      {"hub_bbs", combinationallof, 0, false},
+      {"zone_two", Combination::anyof, 1, false},
+      {"hub_bbs", Combination::anyof, -1, true},
+      {"zone_two", Combination::allof, -1, true},
+      {"hub_bbs", Combination::allof, 0, false},
   };
   for (const auto& c : cases) {
-    Rule r = listrule(rulekindkeyword, {"zone", "hubb"}, c.combination);
+    EngineRule r = listrule(RuleKind::keyword, {"zone", "hubb"}, c.combination);
     const std::size_t before = t.loglines().size();
-    EXPECT_EQ(testconsequence(r, seg[c.entry], s, t.files), c.expected) << c.entry << ' ' << c.combination;
+    EXPECT_EQ(testconsequence(r, seg[c.entry], t.log), c.expected)
+        << c.entry << (c.combination == Combination::anyof ? " any-of" : " all-of");
     const std::vector<std::string> log = t.loglines();
-    ASSERT_EQ(log.size(), before + (c.logs ? 1 : 0)) << c.entry << ' ' << c.combination;
+    ASSERT_EQ(log.size(), before + (c.logs ? 1 : 0))
+        << c.entry << (c.combination == Combination::anyof ? " any-of" : " all-of");
     if (c.logs) {
       EXPECT_TRUE(isincorrectruleline(log.back()));
     }
   }
   // Pattern and area values are never incorrect.
-  Rule any = listrule(rulekindarea, {"no numbers", ":::"}, combinationallof);
-  EXPECT_EQ(testconsequence(any, seg["hub_bbs"], s, t.files), 1);
+  EngineRule any = listrule(RuleKind::area, {"no numbers", ":::"}, Combination::allof);
+  EXPECT_EQ(testconsequence(any, seg["hub_bbs"], t.log), 1);
   EXPECT_EQ(t.loglines().size(), 2u);
 }
 

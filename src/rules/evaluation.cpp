@@ -1,11 +1,10 @@
 #include "rules/evaluation.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/text.h"
-#include "report/errorrecord.h"
 #include "rules/conditions.h"
 
 namespace {
@@ -75,57 +74,54 @@ constexpr Openers openers[] = {
     {"T-flag (", "one of T-flags (", "T-flag (", "all T-flags ("},
 };
 
-constexpr std::size_t kindslot(std::int32_t kind) {
-  return kind >= rulekindposition && kind <= rulekindtflag ? static_cast<std::size_t>(kind) : 0;
+constexpr std::size_t kindslot(RuleKind kind) {
+  const auto code = static_cast<std::int32_t>(kind);
+  return code >= static_cast<std::int32_t>(RuleKind::position) && code <= static_cast<std::int32_t>(RuleKind::tflag)
+             ? static_cast<std::size_t>(code)
+             : 0;
 }
 
 }  // namespace
 
-int evaluaterules(Settings& settings, const NodelistEntry& entry, ProgramFiles& files) {
-  int broken = 0;
-  const std::size_t count = std::min(static_cast<std::size_t>(std::max(settings.rulecount, 0)), settings.rules.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    Rule& rule = settings.rules[i];
-    const int condition = testcondition(rule, entry, settings, files);
+void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findings, Log& log) {
+  for (EngineRule& rule : state.rules) {
+    const int condition = testcondition(rule, entry, log);
     if (condition < 0) continue;
-    const bool met = rule.conditionsense == sensenegated ? condition == 0 : condition == 1;
+    const bool met = rule.conditionsense == Sense::negated ? condition == 0 : condition == 1;
     if (!met) continue;
-    const int consequence = testconsequence(rule, entry, settings, files);
+    const int consequence = testconsequence(rule, entry, log);
     if (consequence < 0) continue;
-    const bool violated = rule.consequencesense == consequencenegated ? consequence == 1 : consequence == 0;
-    if (!violated) continue;
-    ++broken;
-    describeviolation(rule, entry, files);
+    const bool violated = rule.consequencesense == Sense::negated ? consequence == 1 : consequence == 0;
+    if (violated) describeviolation(rule, entry, findings);
   }
-  return broken;
 }
 
-void describeviolation(const Rule& rule, const NodelistEntry& entry, ProgramFiles& files) {
-  const bool negatedcondition = rule.conditionsense == sensenegated;
+void describeviolation(const EngineRule& rule, const NodelistEntry& entry, Findings& findings) {
+  const bool negatedcondition = rule.conditionsense == Sense::negated;
   std::string message;
-  if (rule.conditionkind == rulekindkeyword && equalsnocase(rule.conditionvalue, "node")) {
+  if (rule.conditionkind == RuleKind::keyword && equalsnocase(rule.condition.text, "node")) {
     message = negatedcondition ? "Has not empty keyword field (node) " : "Has empty keyword field (node) ";
   } else {
     const ConditionWords& words = conditionwords[kindslot(rule.conditionkind)];
     message = negatedcondition ? words.negated : words.plain;
-    message += rule.conditionvalue;
+    message += rule.condition.text;
     message += ") ";
   }
 
   const std::size_t kind = kindslot(rule.consequencekind);
   const ConsequenceWords& leadin = consequencewords[kind];
-  message += rule.consequencesense == consequencenegated ? leadin.negated : leadin.plain;
-  const std::size_t count = std::min(static_cast<std::size_t>(std::max(rule.valuecount, 0)), rule.values.size());
+  message += rule.consequencesense == Sense::negated ? leadin.negated : leadin.plain;
+  const std::size_t count = rule.values.size();
   const Openers& o = openers[kind];
-  if (rule.combination == combinationanyof)
+  if (rule.combination == Combination::anyof)
     message += count == 1 ? o.anyone : o.anyseveral;
   else
     message += count == 1 ? o.allone : o.allseveral;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) message += ',';
-    message += rule.values[i];
+    message += rule.values[i].text;
   }
   message += ')';
 
-  writeerror(files, entry, message, "");
+  writeerror(findings, entry.position, message, "");
 }

@@ -3,9 +3,12 @@
 // wanted.
 #pragma once
 
-#include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "rules/rulestate.h"
 
-int evaluaterules(Settings& settings, const NodelistEntry& entry, ProgramFiles& files);
-void describeviolation(const Rule& rule, const NodelistEntry& entry, ProgramFiles& files);
+// The rule state carries from entry to entry: the word values examined so
+// far keep their lower case and their words.
+void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findings, Log& log);
+void describeviolation(const EngineRule& rule, const NodelistEntry& entry, Findings& findings);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <sstream>
 #include <stdexcept>
@@ -18,18 +19,18 @@ namespace {
 // The small nodelist segment the rules are tried on.
 class Segment : public ParsedList {
  public:
-  Segment(const Settings& settings, ProgramFiles& files)
-      : ParsedList("src/rules/testdata/segment.txt", settings, files) {}
+  Segment(const Settings& settings, Findings& findings)
+      : ParsedList("src/rules/testdata/segment.txt", settings, findings) {}
 };
 
 // "if [not] KIND(value) then [not] KIND [or] (values)" as the reader stores it.
 struct If {
-  std::int32_t kind;
+  RuleKind kind;
   std::string value;
   bool negated = false;
 };
 struct Then {
-  std::int32_t kind;
+  RuleKind kind;
   std::vector<std::string> values;
   bool anyof = false;
   bool negated = false;
@@ -39,18 +40,20 @@ Rule makerule(If condition, Then consequence) {
   Rule r;
   r.conditionkind = condition.kind;
   r.conditionvalue = std::move(condition.value);
-  r.conditionsense = condition.negated ? sensenegated : senseplain;
+  r.conditionsense = condition.negated ? Sense::negated : Sense::plain;
   r.consequencekind = consequence.kind;
-  r.valuecount = static_cast<std::int32_t>(consequence.values.size());
   r.values = std::move(consequence.values);
-  r.combination = consequence.anyof ? combinationanyof : combinationallof;
-  r.consequencesense = consequence.negated ? consequencenegated : consequenceplain;
+  r.combination = consequence.anyof ? Combination::anyof : Combination::allof;
+  r.consequencesense = consequence.negated ? Sense::negated : Sense::plain;
   return r;
 }
 
-void setrules(Settings& s, std::vector<Rule> rules) {
-  s.rules = std::move(rules);
-  s.rulecount = static_cast<std::int32_t>(s.rules.size());
+// The state's rules against one entry, the state kept over all entries as
+// in the main run; the number of records the sink counted.
+std::int64_t evaluate(RuleState& state, const NodelistEntry& entry, TestFiles& t) {
+  const std::int64_t before = t.findings.count;
+  evaluaterules(state, entry, t.findings, t.log);
+  return t.findings.count - before;
 }
 
 // The message of a Result line: after the position, before the empty detail.
@@ -103,12 +106,13 @@ TEST(EvaluateRules, BothSensesOfConditionAndConsequence) {
   for (const SenseCase& c : cases) {
     TestFiles t;
     Settings s = defaultsettings();
-    Segment seg(s, t.files);
-    setrules(s, {makerule({rulekindkeyword, "hub", c.conditionnegated},
-                          {rulekindflag, {"cm"}, false, c.consequencenegated})});
+    Segment seg(s, t.findings);
+    s.rules = std::vector<Rule>{makerule({RuleKind::keyword, "hub", c.conditionnegated},
+                                         {RuleKind::flag, {"cm"}, false, c.consequencenegated})};
+    RuleState state = startrules(s.rules);
     const std::string what = std::string(c.entry) + (c.conditionnegated ? " if not" : " if") +
                              (c.consequencenegated ? " then not" : " then");
-    EXPECT_EQ(evaluaterules(s, seg[c.entry], t.files), c.broken) << what;
+    EXPECT_EQ(evaluate(state, seg[c.entry], t), c.broken) << what;
     EXPECT_EQ(t.resultlines().size(), static_cast<std::size_t>(c.broken)) << what;
   }
 }
@@ -116,43 +120,44 @@ TEST(EvaluateRules, BothSensesOfConditionAndConsequence) {
 struct ExampleCase {
   Rule rule;
   const char* entry;
-  int isdn;
+  bool isdn;
   const char* record;
 };
 
 TEST(EvaluateRules, ExampleMessagesExactly) {
   const ExampleCase cases[] = {
-      {makerule({rulekindkeyword, "hub"}, {rulekindflag, {"cm"}}), "wien_hub", 0,
+      {makerule({RuleKind::keyword, "hub"}, {RuleKind::flag, {"cm"}}), "wien_hub", 0,
        "2:25:2400:200:2400/200/4 Has keyword field (hub) but has not Flag (cm) "},
-      {makerule({rulekindposition, "zia", true}, {rulekindkeyword, {"hold", "down"}, true, true}), "held_bbs", 0,
+      {makerule({RuleKind::position, "zia", true}, {RuleKind::keyword, {"hold", "down"}, true, true}), "held_bbs", 0,
        "2:24:0:0:24/6/6 Is not listed as/in (zia) but is one of (hold,down) "},
-      {makerule({rulekindkeyword, "node"}, {rulekindflag, {"cm"}}), "node_bbs", 0,
+      {makerule({RuleKind::keyword, "node"}, {RuleKind::flag, {"cm"}}), "node_bbs", 0,
        "2:24:2400:100:2400/1/5 Has empty keyword field (node) but has not Flag (cm) "},
-      {makerule({rulekindconnect, "isdnonly"}, {rulekindbaud, {"300", "1200", "2400"}, true, true}), "wien_node", 1,
+      {makerule({RuleKind::connect, "isdnonly"}, {RuleKind::baud, {"300", "1200", "2400"}, true, true}), "wien_node", 1,
        "2:25:2400:200:2400/2/5 Is/has (isdnonly) but has one of Baud rates (300,1200,2400) "},
-      {makerule({rulekindarea, "2:24"}, {rulekindphone, {"49-*"}, true}), "node_bbs", 0,
+      {makerule({RuleKind::area, "2:24"}, {RuleKind::phone, {"49-*"}, true}), "node_bbs", 0,
        "2:24:2400:100:2400/1/5 Is in (2:24) but has not Phone (49-*) "},
-      {makerule({rulekindtflag, "TyZ"}, {rulekindconnect, {"analog"}, true}), "node_bbs", 0,
+      {makerule({RuleKind::tflag, "TyZ"}, {RuleKind::connect, {"analog"}, true}), "node_bbs", 0,
        "2:24:2400:100:2400/1/5 Has T-flag (TyZ) but is not  (analog) "},
-      {makerule({rulekindkeyword, "hub"}, {rulekindkeyword, {"hub"}, false, true}), "hub_bbs", 0,
+      {makerule({RuleKind::keyword, "hub"}, {RuleKind::keyword, {"hub"}, false, true}), "hub_bbs", 0,
        "2:24:2400:100:2400/100/4 Has keyword field (hub) but is (hub) "},
-      {makerule({rulekindkeyword, "node", true}, {rulekindflag, {"cm"}, false, true}), "berlin_net", 0,
+      {makerule({RuleKind::keyword, "node", true}, {RuleKind::flag, {"cm"}, false, true}), "berlin_net", 0,
        "2:24:2400:0:2400/0/3 Has not empty keyword field (node) but has Flag (cm) "},
       // An empty sysop field does not match J*, so the negated condition applies.
-      {makerule({rulekindsysop, "j*", true}, {rulekindflag, {"cm"}}), "private_bbs", 0,
+      {makerule({RuleKind::sysop, "j*", true}, {RuleKind::flag, {"cm"}}), "private_bbs", 0,
        "2:24:2400:100:2400/3/8 Has not Sysop field (j*) but has not Flag (cm) "},
       // The one-value connect opener differs between any-of and all-of.
-      {makerule({rulekindtflag, "TyZ"}, {rulekindconnect, {"analog"}, false}), "node_bbs", 0,
+      {makerule({RuleKind::tflag, "TyZ"}, {RuleKind::connect, {"analog"}, false}), "node_bbs", 0,
        "2:24:2400:100:2400/1/5 Has T-flag (TyZ) but is not (analog) "},
   };
   for (const ExampleCase& c : cases) {
     TestFiles t;
     Settings s = defaultsettings();
-    Segment seg(s, t.files);
+    Segment seg(s, t.findings);
     NodelistEntry& e = seg[c.entry];
     e.connectisdn = c.isdn;
-    setrules(s, {c.rule});
-    EXPECT_EQ(evaluaterules(s, e, t.files), 1) << c.record;
+    s.rules = std::vector<Rule>{c.rule};
+    RuleState state = startrules(s.rules);
+    EXPECT_EQ(evaluate(state, e, t), 1) << c.record;
     EXPECT_EQ(t.resultlines(), std::vector<std::string>{c.record});
   }
 }
@@ -160,7 +165,7 @@ TEST(EvaluateRules, ExampleMessagesExactly) {
 // Every lead-in and opener, each kind used in condition and consequence.
 TEST(DescribeViolation, LeadInsAndOpenersOfEveryKind) {
   struct Wording {
-    std::int32_t kind;
+    RuleKind kind;
     const char* ifplain;
     const char* ifnot;
     const char* butnegated;  // "then not": the entry has it
@@ -171,42 +176,42 @@ TEST(DescribeViolation, LeadInsAndOpenersOfEveryKind) {
     const char* allseveral;
   };
   const Wording wordings[] = {
-      {rulekindposition, "Is listed as/in (", "Is not listed as/in (", "but is listed as/in ",
+      {RuleKind::position, "Is listed as/in (", "Is not listed as/in (", "but is listed as/in ",
        "but is not listed as/in ", "(", "one of (", "(", "all of ("},
-      {rulekindarea, "Is in (", "Is not in (", "but is in ", "but is not in ", "Z:R:H:H (", "one of Z:R:H:H (",
+      {RuleKind::area, "Is in (", "Is not in (", "but is in ", "but is not in ", "Z:R:H:H (", "one of Z:R:H:H (",
        "Z:R:H:H (", "all Z:R:H:H ("},
-      {rulekindkeyword, "Has keyword field (", "Has not keyword field (", "but is ", "but is not ", "(", "one of (",
+      {RuleKind::keyword, "Has keyword field (", "Has not keyword field (", "but is ", "but is not ", "(", "one of (",
        "(", "all ("},
-      {rulekindnode, "Has Node field (", "Has not Node field (", "but is ", "but is not ", "Node (", "one of Nodes (",
+      {RuleKind::node, "Has Node field (", "Has not Node field (", "but is ", "but is not ", "Node (", "one of Nodes (",
        "Node (", "all Nodes ("},
-      {rulekindlocation, "Has Location field (", "Has not Location field (", "but has ", "but has not ", "Location (",
+      {RuleKind::location, "Has Location field (", "Has not Location field (", "but has ", "but has not ", "Location (",
        "one of Locations (", "Location (", "all Locations ("},
-      {rulekindsysop, "Has Sysop field (", "Has not Sysop field (", "but is ", "but is not ", "Sysop (",
+      {RuleKind::sysop, "Has Sysop field (", "Has not Sysop field (", "but is ", "but is not ", "Sysop (",
        "one of Sysops (", "Sysop (", "all Sysops ("},
-      {rulekindphone, "Has Phone (", "Has not Phone (", "but has ", "but has not ", "Phone (", "one of Phones (",
+      {RuleKind::phone, "Has Phone (", "Has not Phone (", "but has ", "but has not ", "Phone (", "one of Phones (",
        "Phone (", "all Phones ("},
-      {rulekindbaud, "Has Baud rate (", "Has not Baud rate (", "but has ", "but has not ", "Baud rate (",
+      {RuleKind::baud, "Has Baud rate (", "Has not Baud rate (", "but has ", "but has not ", "Baud rate (",
        "one of Baud rates (", "Baud rate (", "all Baud rates ("},
-      {rulekindflag, "Has Flag (", "Has not Flag (", "but has ", "but has not ", "Flag (", "one of Flags (", "Flag (",
+      {RuleKind::flag, "Has Flag (", "Has not Flag (", "but has ", "but has not ", "Flag (", "one of Flags (", "Flag (",
        "all Flags ("},
-      {rulekindconnect, "Is/has (", "Is/has not (", "but is ", "but is not ", " (", "one of (", "(", "all ("},
-      {rulekindtflag, "Has T-flag (", "Has not T-flag (", "but has ", "but has not ", "T-flag (", "one of T-flags (",
+      {RuleKind::connect, "Is/has (", "Is/has not (", "but is ", "but is not ", " (", "one of (", "(", "all ("},
+      {RuleKind::tflag, "Has T-flag (", "Has not T-flag (", "but has ", "but has not ", "T-flag (", "one of T-flags (",
        "T-flag (", "all T-flags ("},
   };
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   const NodelistEntry& e = seg["node_bbs"];
   std::vector<std::string> expected;
   for (const Wording& w : wordings) {
-    const std::string v = w.kind == rulekindkeyword ? "hub" : "v";
-    describeviolation(makerule({w.kind, v}, {w.kind, {"a"}, true, true}), e, t.files);
+    const std::string v = w.kind == RuleKind::keyword ? "hub" : "v";
+    describeviolation(startrule(makerule({w.kind, v}, {w.kind, {"a"}, true, true})), e, t.findings);
     expected.push_back(w.ifplain + v + ") " + w.butnegated + w.anyone + "a)");
-    describeviolation(makerule({w.kind, v, true}, {w.kind, {"a", "b"}, true, false}), e, t.files);
+    describeviolation(startrule(makerule({w.kind, v, true}, {w.kind, {"a", "b"}, true, false})), e, t.findings);
     expected.push_back(w.ifnot + v + ") " + w.butplain + w.anyseveral + "a,b)");
-    describeviolation(makerule({w.kind, v}, {w.kind, {"a"}, false, false}), e, t.files);
+    describeviolation(startrule(makerule({w.kind, v}, {w.kind, {"a"}, false, false})), e, t.findings);
     expected.push_back(w.ifplain + v + ") " + w.butplain + w.allone + "a)");
-    describeviolation(makerule({w.kind, v, true}, {w.kind, {"a", "b", "c"}, false, true}), e, t.files);
+    describeviolation(startrule(makerule({w.kind, v, true}, {w.kind, {"a", "b", "c"}, false, true})), e, t.findings);
     expected.push_back(w.ifnot + v + ") " + w.butnegated + w.allseveral + "a,b,c)");
   }
   const std::vector<std::string> records = t.resultlines();
@@ -220,11 +225,12 @@ TEST(DescribeViolation, LeadInsAndOpenersOfEveryKind) {
 TEST(DescribeViolation, KeywordNodeInAnyCaseAndLongMessagesWhole) {
   TestFiles t;
   const Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
   const NodelistEntry& e = seg["node_bbs"];
-  describeviolation(makerule({rulekindkeyword, "NODE"}, {rulekindflag, {"cm"}}), e, t.files);
+  describeviolation(startrule(makerule({RuleKind::keyword, "NODE"}, {RuleKind::flag, {"cm"}})), e, t.findings);
   const std::string longvalue(1500, 'x');
-  describeviolation(makerule({rulekindnode, longvalue}, {rulekindflag, {longvalue, "cm"}, true}), e, t.files);
+  describeviolation(startrule(makerule({RuleKind::node, longvalue}, {RuleKind::flag, {longvalue, "cm"}, true})), e,
+                    t.findings);
   const std::vector<std::string> records = t.resultlines();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(messageof(records[0]), "Has empty keyword field (node) but has not Flag (cm)");
@@ -237,16 +243,17 @@ TEST(DescribeViolation, KeywordNodeInAnyCaseAndLongMessagesWhole) {
 TEST(EvaluateRules, ThreeBrokenRulesInRuleOrder) {
   TestFiles t;
   Settings s = defaultsettings();
-  Segment seg(s, t.files);
-  setrules(s, {
-                  makerule({rulekindkeyword, "node"}, {rulekindbaud, {"9600", "33600"}, true}),
-                  makerule({rulekindkeyword, "node"}, {rulekindflag, {"v32b"}}),
-                  makerule({rulekindposition, "hub"}, {rulekindlocation, {"berlin"}}),
-                  makerule({rulekindkeyword, "hubb"}, {rulekindflag, {"cm"}}),
-                  makerule({rulekindarea, "2:24:2400"}, {rulekindtflag, {"TyZ", "TAB"}, false, true}),
-                  makerule({rulekindarea, "2:24:2400"}, {rulekindtflag, {"TyZ", "TAB"}, false, false}),
-              });
-  EXPECT_EQ(evaluaterules(s, seg["node_bbs"], t.files), 3);
+  Segment seg(s, t.findings);
+  s.rules = std::vector<Rule>{
+      makerule({RuleKind::keyword, "node"}, {RuleKind::baud, {"9600", "33600"}, true}),
+      makerule({RuleKind::keyword, "node"}, {RuleKind::flag, {"v32b"}}),
+      makerule({RuleKind::position, "hub"}, {RuleKind::location, {"berlin"}}),
+      makerule({RuleKind::keyword, "hubb"}, {RuleKind::flag, {"cm"}}),
+      makerule({RuleKind::area, "2:24:2400"}, {RuleKind::tflag, {"TyZ", "TAB"}, false, true}),
+      makerule({RuleKind::area, "2:24:2400"}, {RuleKind::tflag, {"TyZ", "TAB"}, false, false}),
+  };
+  RuleState state = startrules(s.rules);
+  EXPECT_EQ(evaluate(state, seg["node_bbs"], t), 3);
   const std::vector<std::string> records = t.resultlines();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(messageof(records[0]), "Has empty keyword field (node) but has not one of Baud rates (9600,33600)");
@@ -258,9 +265,10 @@ TEST(EvaluateRules, ThreeBrokenRulesInRuleOrder) {
 TEST(EvaluateRules, NoRulesNoRecords) {
   TestFiles t;
   Settings s = defaultsettings();
-  Segment seg(s, t.files);
+  Segment seg(s, t.findings);
+  RuleState state = startrules(s.rules);
   for (const char* name : {"zone_one", "hub_bbs", "node_bbs", "point_one"}) {
-    EXPECT_EQ(evaluaterules(s, seg[name], t.files), 0);
+    EXPECT_EQ(evaluate(state, seg[name], t), 0);
   }
   EXPECT_TRUE(t.resultlines().empty());
   EXPECT_TRUE(t.loglines().empty());
@@ -274,22 +282,23 @@ TEST(EvaluateRules, IncorrectValuesSkipTheRuleAndLogOncePerEntry) {
     Rule rule;
     std::size_t logged;  // over the entries above
   } cases[] = {
-      {makerule({rulekindkeyword, "hubb"}, {rulekindflag, {"cm"}}), 5},
-      {makerule({rulekindkeyword, " hub "}, {rulekindflag, {"cm"}}), 5},
+      {makerule({RuleKind::keyword, "hubb"}, {RuleKind::flag, {"cm"}}), 5},
+      {makerule({RuleKind::keyword, " hub "}, {RuleKind::flag, {"cm"}}), 5},
       // Reached only by the two hubs.
-      {makerule({rulekindkeyword, "hub"}, {rulekindconnect, {"modem"}, true}), 2},
+      {makerule({RuleKind::keyword, "hub"}, {RuleKind::connect, {"modem"}, true}), 2},
       // Any-of: only where "hub" does not decide it, among the entries
       // in a hub's segment.
-      {makerule({rulekindposition, "hub"}, {rulekindkeyword, {"hub", "hubb"}, true}), 1},
+      {makerule({RuleKind::position, "hub"}, {RuleKind::keyword, {"hub", "hubb"}, true}), 1},
       // All-of: only where "hub" holds (negated, so the others break nothing).
-      {makerule({rulekindposition, "hub"}, {rulekindkeyword, {"hub", "hubb"}, false, true}), 2},
+      {makerule({RuleKind::position, "hub"}, {RuleKind::keyword, {"hub", "hubb"}, false, true}), 2},
   };
   for (auto& c : cases) {
     TestFiles t;
     Settings s = defaultsettings();
-    Segment seg(s, t.files);
-    setrules(s, {c.rule});
-    for (const char* name : entries) EXPECT_EQ(evaluaterules(s, seg[name], t.files), 0) << name;
+    Segment seg(s, t.findings);
+    s.rules = std::vector<Rule>{c.rule};
+    RuleState state = startrules(s.rules);
+    for (const char* name : entries) EXPECT_EQ(evaluate(state, seg[name], t), 0) << name;
     EXPECT_TRUE(t.resultlines().empty());
     EXPECT_EQ(t.loglines().size(), c.logged);
     EXPECT_EQ(incorrectlines(t), c.logged);
@@ -301,26 +310,97 @@ TEST(EvaluateRules, MessagesShowWordValuesLowerCased) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = 1;
-  Segment seg(s, t.files);
-  setrules(s, {makerule({rulekindkeyword, "Hub"}, {rulekindkeyword, {"HUB"}, false, true}),
-               makerule({rulekindnode, "Hub_*"}, {rulekindposition, {"ZIA", "Hub"}, true, true})});
-  EXPECT_EQ(evaluaterules(s, seg["Hub_BBS"], t.files), 2);
+  Segment seg(s, t.findings);
+  s.rules = std::vector<Rule>{makerule({RuleKind::keyword, "Hub"}, {RuleKind::keyword, {"HUB"}, false, true}),
+                              makerule({RuleKind::node, "Hub_*"}, {RuleKind::position, {"ZIA", "Hub"}, true, true})};
+  RuleState state = startrules(s.rules);
+  EXPECT_EQ(evaluate(state, seg["Hub_BBS"], t), 2);
   const std::vector<std::string> records = t.resultlines();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(messageof(records[0]), "Has keyword field (hub) but is (hub)");
   EXPECT_EQ(messageof(records[1]), "Has Node field (Hub_*) but is listed as/in one of (zia,hub)");
-  EXPECT_EQ(s.rules[0].values[0], "hub");
+  // In the engine's copy; Settings keeps the values as read.
+  EXPECT_EQ(state.rules[0].values[0].text, "hub");
+  EXPECT_EQ(s.rules[0].values[0], "HUB");
+}
+
+// The rule as a line of text, to see that evaluation leaves it alone.
+std::string flatten(const Rule& r) {
+  std::string text =
+      std::to_string(static_cast<int>(r.conditionkind)) + (r.conditionsense == Sense::negated ? " not " : " ") +
+      r.conditionvalue + " -> " + std::to_string(static_cast<int>(r.consequencekind)) +
+      (r.consequencesense == Sense::negated ? " not" : "") + (r.combination == Combination::anyof ? " or" : " and");
+  for (const std::string& v : r.values) text += " [" + v + "]";
+  return text;
+}
+
+// A word value is lower-cased at its first examination and keeps that form
+// for every later entry; a value no entry has reached yet is shown as
+// written. All of it happens in the engine's copy: Settings keeps the rules
+// as read, and a fresh state starts from them again. An incorrect value is
+// logged at every examination.
+TEST(EvaluateRules, FirstExaminationLowerCasesTheEngineCopyOnly) {
+  TestFiles t;
+  Settings s = defaultsettings();
+  s.checkcasesensitive = true;
+  Segment seg(s, t.findings);
+  s.rules = {makerule({RuleKind::position, "HUB"}, {RuleKind::keyword, {"Hub", "Node"}, true, true}),
+             makerule({RuleKind::keyword, "HUBB"}, {RuleKind::flag, {"cm"}})};
+  const Settings& readonly = s;
+  std::vector<std::string> asread;
+  for (const Rule& r : readonly.rules) asread.push_back(flatten(r));
+
+  RuleState state = startrules(readonly.rules);
+  const struct {
+    const char* entry;
+    const char* record;  // empty: the rule holds
+  } steps[] = {
+      // The condition is examined (and lower-cased) without being met.
+      {"Berlin_Net", ""},
+      // "Hub" decides the any-of: "Node" is not reached.
+      {"Hub_BBS", "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,Node) "},
+      {"Node_BBS", "2:24:2400:100:2400/1/5 Is listed as/in (hub) but is one of (hub,node) "},
+      {"Hub_BBS", "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,node) "},
+  };
+  std::vector<std::string> expected;
+  std::size_t examinations = 0;
+  for (const auto& step : steps) {
+    const std::int64_t written = evaluate(state, seg[step.entry], t);
+    const bool broken = *step.record != '\0';
+    EXPECT_EQ(written, broken ? 1 : 0) << step.entry;
+    if (broken) expected.push_back(step.record);
+    EXPECT_EQ(t.resultlines(), expected) << step.entry;
+    // The second rule's condition is examined once per entry.
+    EXPECT_EQ(incorrectlines(t), ++examinations) << step.entry;
+    EXPECT_EQ(t.loglines().size(), examinations) << step.entry;
+  }
+  EXPECT_EQ(state.rules[0].condition.text, "hub");
+  EXPECT_EQ(state.rules[1].condition.text, "hubb");
+
+  std::vector<std::string> after;
+  for (const Rule& r : readonly.rules) after.push_back(flatten(r));
+  EXPECT_EQ(after, asread);
+  EXPECT_EQ(readonly.rules[0].conditionvalue, "HUB");
+  EXPECT_EQ(readonly.rules[0].values, (std::vector<std::string>{"Hub", "Node"}));
+  EXPECT_EQ(readonly.rules[1].conditionvalue, "HUBB");
+
+  // A new state knows nothing of the first one's examinations.
+  RuleState fresh = startrules(readonly.rules);
+  EXPECT_EQ(evaluate(fresh, seg["Hub_BBS"], t), 1);
+  EXPECT_EQ(t.resultlines().back(), "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,Node) ");
+  EXPECT_EQ(incorrectlines(t), examinations + 1);
 }
 
 // Two identical rules are both evaluated.
 TEST(EvaluateRules, IdenticalRulesBothCount) {
   TestFiles t;
   Settings s = defaultsettings();
-  Segment seg(s, t.files);
-  const Rule r = makerule({rulekindkeyword, "hub"}, {rulekindflag, {"cm"}});
-  setrules(s, {r, r});
-  EXPECT_EQ(evaluaterules(s, seg["wien_hub"], t.files), 2);
-  EXPECT_EQ(evaluaterules(s, seg["hub_bbs"], t.files), 0);
+  Segment seg(s, t.findings);
+  const Rule r = makerule({RuleKind::keyword, "hub"}, {RuleKind::flag, {"cm"}});
+  s.rules = std::vector<Rule>{r, r};
+  RuleState state = startrules(s.rules);
+  EXPECT_EQ(evaluate(state, seg["wien_hub"], t), 2);
+  EXPECT_EQ(evaluate(state, seg["hub_bbs"], t), 0);
   EXPECT_EQ(t.resultlines().size(), 2u);
 }
 

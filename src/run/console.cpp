@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output/fatal.h"
+
 void showbanner() {
   std::printf("\n\n\n");
   std::printf(" ************************************************\n");
@@ -26,14 +28,9 @@ void showusage() {
   std::printf("\n\n\n");
 }
 
-int checkarguments(int argc, char** argv, ProgramFiles& files) {
-  if (argc < 2) {
-    showusage();
-    return -1;
-  }
-  files.nodelistpath = argv[1];
-  files.nodelistarguments.assign(argv + 1, argv + argc);
-  return 0;
+std::vector<std::string> checkarguments(int argc, char** argv) {
+  if (argc < 2) fatal("Incorrect use of program.", "", ConsoleForm::usage);
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 void showgoodbye() {
@@ -41,5 +38,3 @@ void showgoodbye() {
   std::printf(" Thanks for using %s!\n", "Zorvane");
   std::printf("\n\n");
 }
-
-void showmessage(std::string_view message) { std::printf(" %.*s\n", static_cast<int>(message.size()), message.data()); }

@@ -2,13 +2,12 @@
 // the command line.
 #pragma once
 
-#include "run/programfiles.h"
+#include <string>
+#include <vector>
 
 void showbanner();
 void showusage();
-// 0 and nodelistpath filled with at least one argument; -1 after the usage
-// text otherwise.
-int checkarguments(int argc, char** argv, ProgramFiles& files);
+// The nodelist arguments: every argument after the program's name. Fatal
+// (usage text, "Incorrect use of program.") when there is none.
+std::vector<std::string> checkarguments(int argc, char** argv);
 void showgoodbye();
-// " %s\n": every console message but one starts with a blank.
-void showmessage(std::string_view message);

@@ -1,47 +1,42 @@
 // ProgramFiles: the paths and open files of one run, their opening in a
-// fixed order with failure codes, and their closing and deletion.
+// fixed order, and their closing and deletion. Only the top of the program
+// holds this bundle; every unit below gets the one file it works on.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "output/recordfile.h"
 #include "platform/textfile.h"
+
+// The record files of the cross-entry checks.
+struct CrossEntryFiles {
+  RecordFile aka;
+  RecordFile sysop;
+  RecordFile phone;
+  RecordFile holddown;
+};
 
 struct ProgramFiles {
   std::string programdir;  // ends in "/"
-  std::string akapath;
-  File akafile;
+  Log log;
   std::string configpath;
-  TextReader configfile;
-  std::string resultpath;
-  File resultfile;
-  std::string logpath;
-  File logfile;
+  TextReader config;
+  Findings findings;  // Result
+  std::vector<std::string> nodelistarguments;
   std::string nodelistpath;
-  std::vector<std::string> nodelistarguments;  // every command-line argument
-  TextReader nodelistfile;
-  std::string phonepath;
-  File phonefile;
-  std::string sysoppath;
-  File sysopfile;
-  std::string holddowntmppath;
-  File holddowntmpfile;
-  std::string holddowndatpath;
-  File holddowndatfile;
-  std::string resultsdir;  // no trailing "/"
-  std::string reportpath;
-  File reportfile;
+  TextReader nodelist;
+  CrossEntryFiles records;
+  std::string holddownpath;  // HoldDown.dat
+  std::string resultsdir;    // no trailing "/"
 };
 
 // Fills programdir from the path of the running executable.
 void findprogramdir(ProgramFiles& files, const char* argv0);
-// 0 when every program file is open, else 2, 3, 4 or 5.
-int openfiles(ProgramFiles& files);
-// The "!" log line (and console text) for a failure code of openfiles.
-void reportopenfailure(int code, ProgramFiles& files);
-// Closes the input and work files, deletes Result and the temporary files.
+// Opens the configuration, Result, the chosen nodelist and the record
+// files, in that order; the first failure is fatal.
+void openfiles(ProgramFiles& files);
+// Closes the input and work files, deletes Result and the record files.
 void closefiles(ProgramFiles& files);
-// Prints and logs the memory failure and closes the files; the caller
-// then ends the run with exit code 8.
-void outofmemory(ProgramFiles& files);

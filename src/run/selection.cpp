@@ -1,34 +1,13 @@
 #include "run/selection.h"
 
-#include <sys/stat.h>
+#include <cstdint>
 
-#include <algorithm>
-#include <array>
-#include <limits>
-#include <string_view>
-#include <vector>
-
-#include "common/text.h"
+#include "nodelist/nodelistdate.h"
 #include "platform/dirsearch.h"
+#include "platform/fileinfo.h"
 #include "platform/textfile.h"
 
 namespace {
-
-constexpr std::size_t idlinemax = 255;
-
-constexpr std::array<std::string_view, 12> monthnames = {"January",   "February", "March",    "April",
-                                                         "May",       "June",     "July",     "August",
-                                                         "September", "October",  "November", "December"};
-
-// The text of line from pos on; empty when pos lies beyond its end.
-std::string_view from(std::string_view line, std::size_t pos) {
-  return pos <= line.size() ? line.substr(pos) : std::string_view();
-}
-
-bool isregularfile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The day count of a candidate's identification line; 0 without one and
 // -1 when the candidate cannot be opened.
@@ -38,7 +17,7 @@ std::int64_t candidatedaycount(const std::string& path) {
   std::string line;
   if (!reader.readline(line)) return 0;
   if (line.size() > idlinemax) line.resize(idlinemax);
-  if (line.size() < 2 || line[0] != ';' || line[1] != 'A') return 0;
+  if (!isidline(line)) return 0;
   NodelistDate date;
   date.idline = line;
   readidline(date);
@@ -47,85 +26,29 @@ std::int64_t candidatedaycount(const std::string& path) {
 
 }  // namespace
 
-void selectnodelist(ProgramFiles& files) {
+std::string selectnodelist(const std::vector<std::string>& arguments) {
   // The shell expands an unquoted pattern: several arguments are the
   // candidates themselves, one argument is the pattern.
   std::vector<std::string> candidates;
-  if (files.nodelistarguments.size() > 1) {
-    for (const std::string& argument : files.nodelistarguments)
+  if (arguments.size() > 1) {
+    for (const std::string& argument : arguments)
       if (isregularfile(argument)) candidates.push_back(argument);
-  } else {
-    const std::string& pattern = files.nodelistarguments.empty() ? files.nodelistpath : files.nodelistarguments.front();
+  } else if (!arguments.empty()) {
+    const std::string& pattern = arguments.front();
     candidates = findmatchingfiles(pattern);
     // A plain name with "[" or "?" in it need not match itself as a pattern.
     if (candidates.empty() && isregularfile(pattern)) candidates.push_back(pattern);
   }
-  files.nodelistpath.clear();
+  std::string chosen;
   std::int64_t reference = 0;
   for (const std::string& candidate : candidates) {
     const std::int64_t count = candidatedaycount(candidate);
     if (count < 0) continue;  // unopenable: never chosen
     // The newest wins; of equal dates the earlier candidate stays.
-    if (files.nodelistpath.empty() || count > reference) {
-      files.nodelistpath = candidate;
+    if (chosen.empty() || count > reference) {
+      chosen = candidate;
       reference = count;
     }
   }
-}
-
-void readidline(NodelistDate& date) {
-  const std::string_view line = date.idline;
-  date.month = 0;
-  const std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) {
-    date.idtext.clear();
-    date.year = date.month = date.day = date.daynumber = 0;
-    return;
-  }
-  const std::size_t p = comma + 2;
-  const std::string_view rest = from(line, p);
-  std::string_view monthname;
-  for (std::size_t i = 0; i < monthnames.size(); ++i) {
-    if (rest.find(monthnames[i]) != std::string_view::npos) {
-      date.month = static_cast<std::int32_t>(i + 1);
-      monthname = monthnames[i];
-      break;
-    }
-  }
-  // The ID is what stands before the blank ahead of the weekday.
-  std::size_t i = comma;
-  while (i > 0 && !iswhite(line[i - 1]) && line[i - 1] != ';') --i;
-  if (i == 0 || line[i - 1] == ';') return;
-  date.idtext = std::string(line.substr(0, i - 1));
-  if (date.month == 0) return;
-
-  const std::size_t daypos = p + monthname.size() + 1;
-  date.day = readinteger(from(line, daypos));
-  const std::size_t yearcomma = line.find(',', daypos);
-  if (yearcomma == std::string_view::npos) return;
-  date.year = readinteger(line.substr(yearcomma + 1));
-  constexpr std::string_view daynumbermark = "-- Day number ";
-  const std::size_t mark = line.find(daynumbermark, yearcomma + 1);
-  if (mark == std::string_view::npos) return;
-  date.daynumber = readinteger(line.substr(mark + daynumbermark.size()));
-}
-
-int isleapyear(std::int32_t year) {
-  return year % 4 == 0 && (year < 1582 || year % 100 != 0 || year % 400 == 0) ? 1 : 0;
-}
-
-std::int32_t daycount(std::int32_t day, std::int32_t month, std::int32_t year) {
-  // Worked in 64 bits so that absurd dates of a damaged line cannot
-  // overflow; the result is held to the 32-bit range, order kept.
-  constexpr std::int64_t monthlengths[11] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
-  const std::int64_t t = static_cast<std::int64_t>(year) - 1;
-  std::int64_t n = 365 * t + t / 4;
-  if (t > 1582) n = n - t / 100 + t / 400 + 12;
-  const std::int64_t monthsbefore = std::clamp<std::int64_t>(month, 1, 12) - 1;
-  for (std::int64_t m = 0; m < monthsbefore; ++m) n += monthlengths[m] + (m == 1 ? isleapyear(year) : 0);
-  n += day;
-  if (n > 577737) n -= 10;
-  n += 1721423;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return chosen;
 }

@@ -4,17 +4,15 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "run/runstate.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
-ParsedList::ParsedList(const std::string& relative, const Settings& settings, ProgramFiles& files) {
+ParsedList::ParsedList(const std::string& relative, const Settings& settings, Findings& findings) {
   std::istringstream in(sourcefile(relative));
   std::string line;
-  RunState state;
   while (std::getline(in, line)) {
     entries_.push_back(entries_.empty() ? NodelistEntry{} : entries_.back());
-    if (parseline(line, settings, entries_.back(), state, files) != 0) throw std::runtime_error(line);
+    parseline(line, settings, entries_.back(), findings);
   }
 }
 

@@ -8,12 +8,12 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
+#include "output/findings.h"
 
 class ParsedList {
  public:
   // relative: a fixture path under the source tree.
-  ParsedList(const std::string& relative, const Settings& settings, ProgramFiles& files);
+  ParsedList(const std::string& relative, const Settings& settings, Findings& findings);
   NodelistEntry& operator[](std::string_view name);
 
  private:

@@ -22,41 +22,32 @@ std::vector<std::string> linesof(const std::string& path) {
 TestFiles::TestFiles() {
   std::string tmpl = (fs::temp_directory_path() / "zorvane-unit-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  files.programdir = tmpl + "/";
-  const std::string& d = files.programdir;
-  files.logpath = d + "ZORVN.log";
-  files.logfile = openfile(files.logpath, "a");
-  files.configpath = d + "Zorvane.cfg";
-  files.resultpath = d + "Result";
-  files.resultfile = openfile(files.resultpath, "w+");
-  files.sysoppath = d + "Sysop.tmp";
-  files.sysopfile = openfile(files.sysoppath, "wb+");
-  files.phonepath = d + "Phone.tmp";
-  files.phonefile = openfile(files.phonepath, "wb+");
-  files.holddowntmppath = d + "HoldDown.tmp";
-  files.holddowntmpfile = openfile(files.holddowntmppath, "wb+");
-  files.holddowndatpath = d + "HoldDown.dat";
-  files.akapath = d + "Aka.tmp";
-  files.akafile = openfile(files.akapath, "wb+");
-  files.resultsdir = d + "results";
-  fs::create_directory(files.resultsdir);
+  dir_ = tmpl + "/";
+  openlog(log, dir_);
+  createfindings(findings, dir_ + "Result");
+  createrecordfile(sysop, dir_ + "Sysop.tmp");
+  createrecordfile(phone, dir_ + "Phone.tmp");
+  createrecordfile(holddown, dir_ + "HoldDown.tmp");
+  createrecordfile(aka, dir_ + "Aka.tmp");
+  fs::create_directory(dir_ + "results");
 }
 
 TestFiles::~TestFiles() {
-  const fs::path path = fs::path(dir()).parent_path();
-  files = ProgramFiles{};
+  log.file.reset();
+  findings.file.reset();
+  for (RecordFile* r : {&aka, &sysop, &phone, &holddown}) r->file.reset();
   std::error_code ec;
-  fs::remove_all(path, ec);
+  fs::remove_all(fs::path(dir_).parent_path(), ec);
 }
 
 std::vector<std::string> TestFiles::resultlines() {
-  std::fflush(files.resultfile.get());
-  return linesof(files.resultpath);
+  if (findings.file) std::fflush(findings.file.get());
+  return linesof(findings.path);
 }
 
 std::vector<std::string> TestFiles::loglines() {
-  std::fflush(files.logfile.get());
-  return linesof(files.logpath);
+  if (log.file) std::fflush(log.file.get());
+  return linesof(log.path);
 }
 
 std::string TestFiles::writefile(const std::string& name, const std::string& content) const {
@@ -72,8 +63,7 @@ Settings defaultsettings() {
   return s;
 }
 
-int parseline(const std::string& line, const Settings& settings, NodelistEntry& entry, RunState& state,
-              ProgramFiles& files) {
+void parseline(const std::string& line, const Settings& settings, NodelistEntry& entry, Findings& findings) {
   entry.line = line;
-  return parseentry(settings, entry, state, files);
+  parseentry(settings, entry, findings);
 }

@@ -1,5 +1,5 @@
-// ProgramFiles for unit tests: a temporary program directory with the log,
-// Result and the temporary files open as openfiles leaves them, and
+// Work files for unit tests: a temporary program directory with the log,
+// Result and the record files open as the main run leaves them, and
 // helpers to parse a test line and read back what was written.
 #pragma once
 
@@ -8,8 +8,9 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
-#include "run/programfiles.h"
-#include "run/runstate.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "output/recordfile.h"
 
 class TestFiles {
  public:
@@ -18,8 +19,13 @@ class TestFiles {
   TestFiles(const TestFiles&) = delete;
   TestFiles& operator=(const TestFiles&) = delete;
 
-  ProgramFiles files;
-  const std::string& dir() const { return files.programdir; }
+  Log log;
+  Findings findings;  // Result
+  RecordFile aka;
+  RecordFile sysop;
+  RecordFile phone;
+  RecordFile holddown;
+  const std::string& dir() const { return dir_; }  // ends in "/"
 
   // Result's lines so far (flushed first).
   std::vector<std::string> resultlines();
@@ -27,11 +33,13 @@ class TestFiles {
   std::vector<std::string> loglines();
   // Writes a text file into the directory and returns its path.
   std::string writefile(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string dir_;
 };
 
 // Settings with the defaults, as the configuration reader starts from.
 Settings defaultsettings();
 // Parses one nodelist line into entry (position carried over from earlier
-// calls with the same entry); returns parseentry's result.
-int parseline(const std::string& line, const Settings& settings, NodelistEntry& entry, RunState& state,
-              ProgramFiles& files);
+// calls with the same entry); an illegal entry throws FatalError.
+void parseline(const std::string& line, const Settings& settings, NodelistEntry& entry, Findings& findings);

@@ -1,0 +1,21 @@
+#include "platform/fileinfo.h"
+
+#include <sys/stat.h>
+
+bool isregularfile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathexists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::int64_t> regularfilesize(std::FILE* file) {
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void makedirectory(const std::string& path) { ::mkdir(path.c_str(), 0777); }

@@ -1,0 +1,16 @@
+// What the program asks of a path or an open file without reading it:
+// regular file or not, taken at all, its size; and making a directory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+bool isregularfile(const std::string& path);
+// Anything of that name, even a dangling link.
+bool pathexists(const std::string& path);
+// The size of an open regular file; nothing for anything else.
+std::optional<std::int64_t> regularfilesize(std::FILE* file);
+// A failure is not reported: the directory usually exists already.
+void makedirectory(const std::string& path);

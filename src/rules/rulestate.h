@@ -1,0 +1,45 @@
+// The rules engine's own state: its copy of every rule of the
+// configuration. Settings stays as it was read; the engine lower-cases its
+// copies of word values ("position", "keyword", "connect") when it first
+// examines them and keeps the word each names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "output/position.h"
+
+// The classes of connection a "connect" value names.
+enum class Connect { none, analog, isdn, internet, analogonly, isdnonly, internetonly };
+
+// One value of a rule as the engine uses it. A word value is lower-cased at
+// its first examination, so that later messages show the form that was
+// compared; a value never examined is shown as written.
+struct RuleValue {
+  std::string text;
+  bool examined = false;            // word kinds: lower-cased and looked up
+  Level level = Level::none;        // the word of a "position" value, none if it names none
+  Keyword keyword = Keyword::none;  // of a "keyword" value
+  Connect connect = Connect::none;  // of a "connect" value
+};
+
+// One rule with the engine's copies of its values.
+struct EngineRule {
+  RuleKind conditionkind = RuleKind::none;
+  Sense conditionsense = Sense::plain;
+  RuleValue condition;
+  RuleKind consequencekind = RuleKind::none;
+  Sense consequencesense = Sense::plain;
+  Combination combination = Combination::allof;
+  std::vector<RuleValue> values;
+};
+
+// Every rule of [rules], in order; built once before the first entry and
+// kept from entry to entry.
+struct RuleState {
+  std::vector<EngineRule> rules;
+};
+
+EngineRule startrule(const Rule& rule);
+RuleState startrules(const std::vector<Rule>& rules);

@@ -1,0 +1,77 @@
+#include "run/steps.h"
+
+#include "checks/duplicateaka.h"
+#include "checks/fieldchecks.h"
+#include "checks/flagchecks.h"
+#include "checks/holddown.h"
+#include "checks/sharedlisting.h"
+
+namespace {
+
+constexpr EntryStep check(bool Settings::*onswitch, EntryCheck run) { return {onswitch, StepKind::check, run}; }
+
+constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, RecordFile CrossEntryFiles::*records) {
+  return {onswitch, StepKind::collect, nullptr, run, records};
+}
+
+}  // namespace
+
+const EntryStep entrysteps[22] = {
+    check(&Settings::checkascii, checkascii),
+    check(&Settings::checknumberfield, checknumberfield),
+    collect(&Settings::checkduplicateaka, recordaka, &CrossEntryFiles::aka),
+    check(&Settings::checknodefieldempty, checknodefieldempty),
+    check(&Settings::checklocationfieldempty, checklocationfieldempty),
+    check(&Settings::checksysopfieldempty, checksysopfieldempty),
+    collect(&Settings::checksysopversusnet, recordsysop, &CrossEntryFiles::sysop),
+    check(&Settings::checkphonefieldempty, checkphonefieldempty),
+    check(&Settings::checkphonesubfields, checkphonesubfields),
+    check(&Settings::checkphoneascii, checkphoneascii),
+    collect(&Settings::checkphoneversusnet, recordphone, &CrossEntryFiles::phone),
+    check(&Settings::checkbaudfieldempty, checkbaudfieldempty),
+    check(&Settings::checkbaudrates, checkbaudrates),
+    check(&Settings::checknormalflags, checknormalflags),
+    check(&Settings::checkuserflags, checkuserflags),
+    check(&Settings::checknormalflaglength, checknormalflaglength),
+    check(&Settings::checkemailaddressinflag, checkemailaddressinflag),
+    check(&Settings::checkuseofuserflag, checkuseofuserflag),
+    check(&Settings::checkncflag, checkncflag),
+    {&Settings::checkredundanthub, StepKind::redundanthub},
+    {&Settings::checkrules, StepKind::rules},
+    collect(&Settings::checkholddown, recordholddown, &CrossEntryFiles::holddown),
+};
+
+const FinalStep finalsteps[3] = {
+    {&Settings::checksysopversusnet, findsharedsysops, &CrossEntryFiles::sysop},
+    {&Settings::checkphoneversusnet, findsharedphones, &CrossEntryFiles::phone},
+    {&Settings::checkduplicateaka, findduplicateakas, &CrossEntryFiles::aka},
+};
+
+EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
+  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules)};
+}
+
+void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work) {
+  for (const EntryStep& step : entrysteps) {
+    if (!(settings.*step.onswitch)) continue;
+    switch (step.kind) {
+      case StepKind::check: step.check(entry, settings, work.findings); break;
+      case StepKind::collect: step.collect(entry, settings, work.records.*step.records); break;
+      case StepKind::redundanthub: checkredundanthub(entry, settings, work.hub, work.findings); break;
+      case StepKind::rules: evaluaterules(work.rules, entry, work.findings, work.log); break;
+    }
+  }
+}
+
+void finishentrysteps(const Settings& settings, EntryWork& work) {
+  if (settings.checkredundanthub) finishredundanthub(work.hub, work.findings);
+}
+
+bool runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+                   EntryWork& work) {
+  for (const FinalStep& step : finalsteps) {
+    if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
+  }
+  if (!settings.checkholddown) return true;
+  return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
+}

@@ -1,0 +1,62 @@
+// The steps of the main run in their fixed order: the per-entry steps that
+// run for every entry after the parser, and the final steps after the last
+// line. The tables are here, not inside the main run, so that the benchmark
+// runs the real order.
+#pragma once
+
+#include "checks/redundanthub.h"
+#include "config/settings.h"
+#include "nodelist/entry.h"
+#include "nodelist/nodelistdate.h"
+#include "output/findings.h"
+#include "output/log.h"
+#include "rules/evaluation.h"
+#include "run/programfiles.h"
+
+// A check: looks at the entry and writes its findings.
+using EntryCheck = void (*)(NodelistEntry& entry, const Settings& settings, Findings& findings);
+// A record collector: the first half of a cross-entry check.
+using RecordCollector = void (*)(const NodelistEntry& entry, const Settings& settings, RecordFile& records);
+// A final step: the second half of a cross-entry check.
+using RecordComparison = void (*)(RecordFile& records, Findings& findings);
+
+// Two per-entry steps keep state from entry to entry, the redundant-hub
+// check (the pending hub) and the rules (the values they have examined).
+enum class StepKind { check, collect, redundanthub, rules };
+
+struct EntryStep {
+  bool Settings::*onswitch;
+  StepKind kind;
+  EntryCheck check = nullptr;
+  RecordCollector collect = nullptr;
+  RecordFile CrossEntryFiles::*records = nullptr;
+};
+
+struct FinalStep {
+  bool Settings::*onswitch;
+  RecordComparison compare;
+  RecordFile CrossEntryFiles::*records;
+};
+
+extern const EntryStep entrysteps[22];
+// Before the hold/down update, which comes last.
+extern const FinalStep finalsteps[3];
+
+// What the per-entry steps write to and keep during the nodelist loop.
+struct EntryWork {
+  Findings& findings;
+  CrossEntryFiles& records;
+  Log& log;
+  RedundantHubState hub;
+  RuleState rules;
+};
+
+EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);
+// Every per-entry step whose switch is on, in order, for one parsed entry.
+void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work);
+// After the last line: what the per-entry steps still hold.
+void finishentrysteps(const Settings& settings, EntryWork& work);
+// The final steps whose switches are on; false when the hold/down history
+// could not be written.
+bool runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+                   EntryWork& work);
