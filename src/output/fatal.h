@@ -21,3 +21,6 @@ struct FatalError {
 [[noreturn]] void fatal(std::string message, std::string text = {}, ConsoleForm form = ConsoleForm::message);
 // A write to Result or a record file failed (disk full, size limit).
 [[noreturn]] void failworkfilewrite(const std::string& path);
+// Ends the run through the fatal path ("Run interrupted.") once SIGTERM,
+// SIGINT or SIGHUP has arrived; called between units of work.
+void stopifinterrupted();

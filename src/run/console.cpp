@@ -28,9 +28,9 @@ void showusage() {
   std::printf("\n\n\n");
 }
 
-std::vector<std::string> checkarguments(int argc, char** argv) {
-  if (argc < 2) fatal("Incorrect use of program.", "", ConsoleForm::usage);
-  return std::vector<std::string>(argv + 1, argv + argc);
+const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) fatal("Incorrect use of program.", "", ConsoleForm::usage);
+  return arguments;
 }
 
 void showgoodbye() {

@@ -9,5 +9,5 @@ void showbanner();
 void showusage();
 // The nodelist arguments: every argument after the program's name. Fatal
 // (usage text, "Incorrect use of program.") when there is none.
-std::vector<std::string> checkarguments(int argc, char** argv);
+const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();

@@ -1,7 +1,10 @@
 #include "run/mainrun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "config/configreader.h"
 #include "config/settings.h"
@@ -11,6 +14,7 @@
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
+#include "platform/signals.h"
 #include "report/report.h"
 #include "run/console.h"
 #include "run/programfiles.h"
@@ -68,6 +72,7 @@ void checkentries(Run& r, EntryWork& work) {
       readidentification(r, line);
       first = false;
     }
+    stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
     parseentry(r.settings, r.entry, r.files.findings);
     runentrysteps(r.entry, r.settings, work);
@@ -75,16 +80,14 @@ void checkentries(Run& r, EntryWork& work) {
   finishentrysteps(r.settings, work);
 }
 
-int run(Run& r, int argc, char** argv) {
-  showbanner();
+int run(Run& r, const std::vector<std::string>& arguments) {
   ProgramFiles& files = r.files;
-  findprogramdir(files, argc > 0 ? argv[0] : nullptr);
   if (!openlog(files.log, files.programdir)) return 8;
   writelogbreak(files.log);
   writelog(files.log, markinfo, "Zorvane", "started.");
   // Two runs in one directory would overwrite each other's work files.
   if (!locklog(files.log)) fatal("Another run is using this program directory.");
-  files.nodelistarguments = checkarguments(argc, argv);
+  files.nodelistarguments = checkarguments(arguments);
   openfiles(files);
   readconfiguration(files.config, r.settings, files.log);
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
@@ -92,7 +95,9 @@ int run(Run& r, int argc, char** argv) {
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work);
+  stopifinterrupted();
   const bool historywritten = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  stopifinterrupted();
   if (!historywritten) {
     // The report is still written; the run then ends as failed.
     showmessage("Could not write hold/down data.");
@@ -115,9 +120,18 @@ int run(Run& r, int argc, char** argv) {
 }  // namespace
 
 int mainrun(int argc, char** argv) {
+  catchsignals();
+  showbanner();
+  ProgramFiles files;
+  findprogramdir(files, argc > 0 ? argv[0] : nullptr);
+  return runinprogramdir(files.programdir, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+int runinprogramdir(const std::string& programdir, const std::vector<std::string>& arguments) {
   Run r;
+  r.files.programdir = programdir;
   try {
-    return run(r, argc, argv);
+    return run(r, arguments);
   } catch (const FatalError& failure) {
     return fail(r, failure);
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,9 @@
+// The signals a run answers: a file-size limit makes a write fail like a
+// full disk instead of killing the process, and SIGTERM, SIGINT and SIGHUP
+// are noted so that the run can end through its own fatal path.
+#pragma once
+
+// SIGXFSZ ignored; SIGTERM, SIGINT and SIGHUP noted instead of fatal.
+void catchsignals();
+// Whether one of the noted signals has arrived.
+bool interrupted();
