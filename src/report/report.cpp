@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
 #include "output/fatal.h"
+#include "platform/atomicreplace.h"
+#include "platform/createfile.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
@@ -17,6 +20,27 @@
 namespace {
 
 const char* const rule = "----------------------------------------\n";
+
+// How many items the report reads or writes between two looks at whether
+// the run was interrupted.
+constexpr std::size_t interruptinterval = 4096;
+
+// The report's temporary file, removed unless it was renamed into place:
+// a failed or interrupted run leaves no part of a report behind.
+class TemporaryReport {
+ public:
+  explicit TemporaryReport(std::string path) : path_(std::move(path)) {}
+  ~TemporaryReport() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  TemporaryReport(const TemporaryReport&) = delete;
+  TemporaryReport& operator=(const TemporaryReport&) = delete;
+  const std::string& path() const { return path_; }
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
 
 std::string twodigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
@@ -58,8 +82,10 @@ std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
   TextReader result;
   if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
-  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line))
+  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line)) {
+    if (items.size() % interruptinterval == 0) stopifinterrupted();
     items.push_back(parsereportitem(line));
+  }
   return items;
 }
 
@@ -96,7 +122,9 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
   out.put("Errors: \n\n");
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
-  for (const ReportItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
+    const ReportItem& item = items[i];
     const EntryPosition& p = item.position;
     text.clear();
     bool above = previous == nullptr || p.zone != previous->zone;
@@ -187,28 +215,37 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   }
 }
 
+std::string temporaryreportpath(const std::string& reportpath) {
+  const std::size_t slash = reportpath.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
+}
+
 std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                         const std::string& resultsdir) {
   std::vector<ReportItem> items;
   if (findings.count > 0) items = readitems(findings.count, findings.path);
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
   std::stable_sort(items.begin(), items.end(), reportitembefore);
+  stopifinterrupted();
 
+  // Written under a temporary name and renamed once it is whole and on the
+  // disk: a report under its final name is never cut.
   std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
-  // "x": an existing file is never overwritten.
-  File file = openfile(path, "wx");
+  TemporaryReport temporary(temporaryreportpath(path));
+  // What a killed run left there goes; a link planted there is not followed.
+  File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
   writeheader(out, subject, findings.count);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
+  stopifinterrupted();
 
-  const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  if (out.failed() || !flushed || !closed) {
-    // A cut report would pass for a complete one.
-    std::remove(path.c_str());
-    fatal("Could not write report file.", path);
-  }
+  if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
+  temporary.keep();
   return path;
 }

@@ -1,5 +1,6 @@
 // Report files: Result turned into a sorted report grouped by zone, region,
-// host and hub, written to a new numbered file in results/.
+// host and hub, written to a new numbered file in results/, which appears
+// only once it is whole.
 #pragma once
 
 #include <ctime>
@@ -27,8 +28,13 @@ struct ReportSubject {
 // The first free resultsdir/NAME.n for the nodelist's file name; never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
-// Chooses the name, creates the file (fatal when it cannot be) and writes
-// the report from the records of findings; returns the report's path.
+// Where the report at reportpath is written before it is renamed there:
+// ".NAME.n.tmp" beside it, a name the numbering never gives.
+std::string temporaryreportpath(const std::string& reportpath);
+// Chooses the name and writes the report from the records of findings
+// under the temporary name, then renames it into place; returns the
+// report's path. Fatal when the report cannot be created or written, and
+// when the run is interrupted: no temporary file is left then.
 std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                         const std::string& resultsdir);
 

@@ -1,21 +1,30 @@
 // The report file: its header and range line, the numbering of the files,
-// the order of the findings, their headings and the report range.
+// the order of the findings, their headings and the report range, and the
+// temporary name it is written under until it is whole.
 #include "report/report.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output/fatal.h"
 #include "output/findings.h"
+#include "platform/signals.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -452,6 +461,97 @@ TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.message, "Could not create report file.");
     EXPECT_EQ(failure.text, t.dir() + "missing/NODELIST.123.0");
+  }
+}
+
+TEST_F(Report, TemporaryNameIsNoNumberedName) {
+  struct Case {
+    const char* report;
+    const char* temporary;
+  } cases[] = {
+      {"results/NODELIST.123.0", "results/.NODELIST.123.0.tmp"},
+      {"/fido/results/net.7.12", "/fido/results/.net.7.12.tmp"},
+      {"nodelist.0", ".nodelist.0.tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(temporaryreportpath(c.report), c.temporary);
+  // Hidden, and ending in no number: the numbering passes it by.
+  t.writefile("results/.NODELIST.123.0.tmp", "");
+  EXPECT_EQ(choosereportfilename(resultsdir, subject.nodelistpath), resultsdir + "/NODELIST.123.0");
+}
+
+TEST_F(Report, WhatIsAtTheTemporaryNameIsReplacedNotWrittenThrough) {
+  // A killed run's cut report, or a link planted there to a file the
+  // report would overwrite.
+  const std::string temporary = resultsdir + "/.NODELIST.123.0.tmp";
+  const std::string victim = t.writefile("victim", "untouched");
+  const std::function<void()> plants[] = {
+      [&] { t.writefile("results/.NODELIST.123.0.tmp", "cut report of a killed run"); },
+      [&] { ASSERT_EQ(::symlink(victim.c_str(), temporary.c_str()), 0); },
+  };
+  add({2, 24, 240, 0, 240, 1}, "A");
+  flushfindings(t.findings);
+  for (const auto& plant : plants) {
+    for (const std::string& name : {std::string("NODELIST.123.0"), std::string(".NODELIST.123.0.tmp")})
+      std::remove((resultsdir + "/" + name).c_str());
+    plant();
+    const std::string text = report();
+    EXPECT_EQ(reportpath, resultsdir + "/NODELIST.123.0");
+    EXPECT_EQ(findings(text), std::vector<std::string>{"2:240/1 A "});
+    EXPECT_EQ(readtext(victim), "untouched");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(resultsdir)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"NODELIST.123.0"});
+  }
+}
+
+TEST_F(Report, UnfinishedReportLeavesNoFile) {
+  // Both a file-size limit and an arrived signal last for the process:
+  // each report is written in a child of its own.
+  for (std::int32_t node = 0; node < 200000; ++node) add({2, 24, 240, 0, 240, node}, "Too less fields");
+  flushfindings(t.findings);
+  const std::string temporary = temporaryreportpath(choosereportfilename(resultsdir, subject.nodelistpath));
+  struct Case {
+    const char* name;
+    const char* message;
+    bool interrupt;  // a SIGTERM once the temporary file is there; else a size limit
+  } cases[] = {
+      {"a file-size limit", "Could not write report file.", false},
+      {"SIGTERM while it is written", "Run interrupted.", true},
+  };
+  for (const Case& c : cases) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // As the program: the limit's signal ignored, SIGTERM noted.
+      catchsignals();
+      std::atomic<bool> done = false;
+      std::thread signaller;
+      if (c.interrupt) {
+        signaller = std::thread([&] {
+          while (!done && !std::filesystem::exists(temporary)) std::this_thread::yield();
+          if (!done) ::kill(::getpid(), SIGTERM);
+        });
+      } else {
+        const rlimit limit{65536, 65536};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(4);
+      }
+      int code = 2;  // the report was written
+      try {
+        writereport(s, subject, t.findings, resultsdir);
+      } catch (const FatalError& failure) {
+        code = failure.message == c.message ? 0 : 3;
+      }
+      done = true;
+      if (signaller.joinable()) signaller.join();
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    // Neither a report under its name nor the temporary one.
+    EXPECT_TRUE(std::filesystem::is_empty(resultsdir)) << c.name;
   }
 }
 

@@ -63,6 +63,22 @@ void readidentification(Run& r, std::string line) {
   readidline(r.date);
 }
 
+// A hold/down history that could not be read or written: the console line
+// and the "!" log line, before the report.
+void showhistoryfailure(Log& log, const HistoryUpdate& history) {
+  switch (history.state) {
+    case HistoryState::written: return;
+    case HistoryState::unreadable:
+      showmessage("Could not read hold/down data.");
+      writelog(log, markfatal, "Could not read hold/down data.", history.reason);
+      return;
+    case HistoryState::unwritable:
+      showmessage("Could not write hold/down data.");
+      writelog(log, markfatal, "Could not write hold/down data.", "");
+      return;
+  }
+}
+
 void checkentries(Run& r, EntryWork& work) {
   TextReader& nodelist = r.files.nodelist;
   std::string& line = r.entry.line;
@@ -86,7 +102,7 @@ int run(Run& r, const std::vector<std::string>& arguments) {
   writelogbreak(files.log);
   writelog(files.log, markinfo, "Zorvane", "started.");
   // Two runs in one directory would overwrite each other's work files.
-  if (!locklog(files.log)) fatal("Another run is using this program directory.");
+  lockprogramdir(files);
   files.nodelistarguments = checkarguments(arguments);
   openfiles(files);
   readconfiguration(files.config, r.settings, files.log);
@@ -96,20 +112,17 @@ int run(Run& r, const std::vector<std::string>& arguments) {
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work);
   stopifinterrupted();
-  const bool historywritten = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  // The report is still written; the run then ends as failed.
+  showhistoryfailure(files.log, history);
   stopifinterrupted();
-  if (!historywritten) {
-    // The report is still written; the run then ends as failed.
-    showmessage("Could not write hold/down data.");
-    writelog(files.log, markfatal, "Could not write hold/down data.", "");
-  }
   flushfindings(files.findings);
   if (r.settings.keepresult) {
     const std::string report =
         writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, files.findings, files.resultsdir);
     std::printf(" %s %s.\n", "Report written to", report.c_str());
   }
-  if (!historywritten) return endfatal(r);
+  if (history.state != HistoryState::written) return endfatal(r);
 
   showgoodbye();
   endlog(r);
