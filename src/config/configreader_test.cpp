@@ -280,6 +280,49 @@ TEST(ReadConfiguration, GeneralKeyForms) {
   }
 }
 
+TEST(ReadConfiguration, NumberFieldsHeldToTheBound) {
+  // The parser pads each short line to numberfields fields: a value beyond
+  // 256 is held there with one "*" line naming the value as written; below
+  // it every value stays as read, 0 and negatives included.
+  const struct {
+    const char* lines;
+    std::int32_t expected;
+    const char* heldtext;  // nullptr: no line
+  } cases[] = {
+      {"numberfields 256", 256, nullptr},
+      {"numberfields 257", 256, "257"},
+      {"numberfields 99999999999999999999", 256, "99999999999999999999"},
+      {"numberfields +1000 ", 256, "+1000"},
+      {"numberfields 300abc", 256, "300"},
+      {"numberfields 5\nnumberfields 1000", 256, "1000"},
+      {"numberfields 1000\nnumberfields 5", 5, nullptr},
+      {"numberfields 1000\nnumberfields", 256, "1000"},
+      {"numberfields 0", 0, nullptr},
+      {"numberfields -3", -3, nullptr},
+      {"numberfields -99999999999", INT32_MIN, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestFiles t;
+    t.writefile("Zorvane.cfg", std::string("[general]\n") + c.lines + "\n");
+    TextReader config;
+    ASSERT_TRUE(config.open(t.dir() + "Zorvane.cfg"));
+    Settings s;
+    readconfiguration(config, s, t.log);
+    EXPECT_EQ(s.numberfields, c.expected);
+    // "*  DD.MM.YYYY HH:MM:SS message text"
+    Strings held;
+    for (const std::string& line : t.loglines()) {
+      if (line.find("numberfields") != std::string::npos) held.push_back(line.substr(0, 3) + line.substr(23));
+    }
+    if (c.heldtext) {
+      EXPECT_EQ(held, Strings{std::string("*  numberfields held to 256. ") + c.heldtext});
+    } else {
+      EXPECT_TRUE(held.empty()) << held.front();
+    }
+  }
+}
+
 TEST(ReadConfiguration, ResultRangeForms) {
   struct Case {
     const char* line;
