@@ -187,8 +187,8 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   }
 }
 
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir) {
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir) {
   std::vector<ReportItem> items;
   if (findings.count > 0) items = readitems(findings.count, findings.path);
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
@@ -210,5 +210,5 @@ std::string writereport(const Settings& settings, const ReportSubject& subject, 
     std::remove(path.c_str());
     fatal("Could not write report file.", path);
   }
-  return path;
+  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
 }

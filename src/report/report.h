@@ -2,6 +2,7 @@
 // host and hub, written to a new numbered file in results/.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -27,10 +28,15 @@ struct ReportSubject {
 // The first free resultsdir/NAME.n for the nodelist's file name; never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
+struct WrittenReport {
+  std::string path;
+  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+};
+
 // Chooses the name, creates the file (fatal when it cannot be) and writes
-// the report from the records of findings; returns the report's path.
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir);
+// the report from the records of findings.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);
