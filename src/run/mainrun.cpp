@@ -1,7 +1,7 @@
 #include "run/mainrun.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -50,7 +50,8 @@ int endfatal(Run& r) {
   return 8;
 }
 
-// The one end of every fatal condition once the log is open.
+// The one end of every fatal condition; before the log is open nothing is
+// logged.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
