@@ -189,6 +189,11 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
 }
 
+void setreportrange(Settings& settings, std::string_view value) {
+  settings.resultzone = settings.resultregion = settings.resulthost = settings.resulthub = -1;
+  applyresultrange(settings, value);
+}
+
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value) {
   for (const NamedSwitch& n : checkswitches) {
     if (key == n.key) {

@@ -355,6 +355,26 @@ TEST(ReadConfiguration, ResultRangeForms) {
   }
 }
 
+TEST(SetReportRange, TakesThePlaceOfResultrange) {
+  struct Case {
+    const char* value;
+    std::int32_t zone, region, host, hub;
+  } cases[] = {
+      {"", -1, -1, -1, -1}, {"5", 5, -1, -1, -1},      {"2:24", 2, 24, -1, -1}, {"2:0:240:200", 2, -1, 240, 200},
+      {"x", 0, -1, -1, -1}, {"1:2:3:4:5", 1, 2, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    // Nothing of the configuration's range is left.
+    Settings s = load("[general]\nresultrange 1:10:101:7\n").settings;
+    setreportrange(s, c.value);
+    EXPECT_EQ(s.resultzone, c.zone);
+    EXPECT_EQ(s.resultregion, c.region);
+    EXPECT_EQ(s.resulthost, c.host);
+    EXPECT_EQ(s.resulthub, c.hub);
+  }
+}
+
 TEST(ReadConfiguration, EveryChecksKeySwitchesItsOwnField) {
   for (const auto& [name, field] : allswitches) {
     const std::string key = name;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "output/console.h"
 #include "platform/createfile.h"
 #include "platform/localtime.h"
 
@@ -21,7 +22,7 @@ bool openlog(Log& log, const std::string& programdir) {
   log.path = programdir + "ZORVN.log";
   log.file = openappendfile(log.path);
   if (!log.file) {
-    std::printf("%s\n", "Could not open log file.");
+    writeconsole(Stream::err, "Could not open log file.\n");
     return false;
   }
   return true;

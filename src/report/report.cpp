@@ -221,8 +221,8 @@ std::string temporaryreportpath(const std::string& reportpath) {
   return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
 }
 
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir) {
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir) {
   std::vector<ReportItem> items;
   if (findings.count > 0) items = readitems(findings.count, findings.path);
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
@@ -247,5 +247,5 @@ std::string writereport(const Settings& settings, const ReportSubject& subject, 
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return path;
+  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
 }

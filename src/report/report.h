@@ -3,6 +3,7 @@
 // only once it is whole.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -31,12 +32,18 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);
+
+struct WrittenReport {
+  std::string path;
+  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+};
+
 // Chooses the name and writes the report from the records of findings
-// under the temporary name, then renames it into place; returns the
-// report's path. Fatal when the report cannot be created or written, and
-// when the run is interrupted: no temporary file is left then.
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir);
+// under the temporary name, then renames it into place. Fatal when the
+// report cannot be created or written, and when the run is interrupted:
+// no temporary file is left then.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

@@ -124,7 +124,9 @@ class Report : public ::testing::Test {
 
   std::string report() {
     flushfindings(t.findings);
-    reportpath = writereport(s, subject, t.findings, resultsdir);
+    const WrittenReport written = writereport(s, subject, t.findings, resultsdir);
+    reportpath = written.path;
+    listed = written.listed;
     return readtext(reportpath);
   }
 
@@ -141,7 +143,8 @@ class Report : public ::testing::Test {
   const std::string resultsdir = t.dir() + "results";
   Settings s = defaultsettings();
   ReportSubject subject;
-  std::string reportpath;  // of the last report
+  std::string reportpath;    // of the last report
+  std::int64_t listed = -1;  // by the last report
 };
 
 const std::string header =
@@ -162,7 +165,7 @@ TEST_F(Report, WithoutErrorsHoldsHeaderAndCountOnly) {
   // Result is not read at all.
   t.findings.file.reset();
   std::remove(t.findings.path.c_str());
-  reportpath = writereport(s, subject, t.findings, resultsdir);
+  reportpath = writereport(s, subject, t.findings, resultsdir).path;
   EXPECT_EQ(reportpath, t.dir() + "results/NODELIST.123.0");
   EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 0\n" + rule +
                                                   "\n\n"
@@ -277,6 +280,7 @@ TEST_F(Report, RangeFiltersEachLevelByItself) {
     const std::string text = report();
     EXPECT_EQ(findings(text), c.listed) << c.zone << ":" << c.region << ":" << c.host << ":" << c.hub;
     EXPECT_NE(rangeline(text).find(":    " + std::to_string(c.listed.size()) + " errors."), std::string::npos);
+    EXPECT_EQ(listed, static_cast<std::int64_t>(c.listed.size()));
     EXPECT_EQ(text.find("Errors: ") == std::string::npos, c.listed.empty());
     // The header counts the whole list.
     EXPECT_NE(text.find("Total number of errors in nodelist: 6\n"), std::string::npos);

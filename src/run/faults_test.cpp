@@ -96,8 +96,9 @@ TEST(Faults, NodelistsThatAreNoNodelists) {
   dir.write("adirectory/file", "");
   RunOutput out = dir.run({"adirectory"});
   EXPECT_EQ(out.exitcode, 8);
-  // A directory is no candidate: nothing is chosen, the path stays empty.
-  EXPECT_NE(out.console.find(" Could not open nodelist ()\n"), std::string::npos);
+  // A directory is no candidate: nothing is chosen, and the message says why.
+  EXPECT_NE(out.console.find(" Could not open nodelist (adirectory)\n Is a directory.\n"), std::string::npos)
+      << out.console;
 
   dir.write("empty", "");
   EXPECT_EQ(dir.run({"empty"}).exitcode, 0);

@@ -29,7 +29,7 @@ void openfiles(ProgramFiles& files) {
   if (!createfindings(files.findings, resultpath)) fatal("Could not create result file.", resultpath);
   files.nodelistpath = selectnodelist(files.nodelistarguments);
   if (files.nodelistpath.empty() || !files.nodelist.open(files.nodelistpath))
-    fatal("Could not open nodelist", files.nodelistpath, ConsoleForm::messagewithtextandusage);
+    failnodelist(files.nodelistarguments, files.nodelistpath);
   CrossEntryFiles& r = files.records;
   // All four are created before any failure is told, so that closefiles
   // removes whichever were.
