@@ -27,6 +27,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     filepos_ = other.filepos_;
     eof_ = other.eof_;
     lasthadend_ = other.lasthadend_;
+    lines_ = other.lines_;
   }
   return *this;
 }
@@ -47,6 +48,7 @@ bool TextReader::open(const std::string& path) {
   filepos_ = 0;
   eof_ = false;
   lasthadend_ = false;
+  lines_ = 0;
   return true;
 }
 
@@ -97,6 +99,7 @@ bool TextReader::readline(std::string& line) {
       line.assign(buffer_.data() + pos_, stop - pos_);
       pos_ = at + 1;
       lasthadend_ = true;
+      ++lines_;
       return true;
     }
     const std::size_t consumed = end_ - pos_;
@@ -105,14 +108,16 @@ bool TextReader::readline(std::string& line) {
       line.assign(buffer_.data() + pos_, end_ - pos_);
       pos_ = end_;
       lasthadend_ = false;
+      ++lines_;
       return true;
     }
     scanned = pos_ + consumed;
   }
 }
 
-void TextReader::seek(std::int64_t offset) {
+void TextReader::seek(std::int64_t offset, std::int64_t linesbefore) {
   if (fd_ < 0) return;
+  lines_ = linesbefore;
   // Going back within the buffer (after a read-ahead) needs no new read.
   const std::int64_t bufferstart = filepos_ - static_cast<std::int64_t>(end_);
   if (offset >= bufferstart && offset <= filepos_) {

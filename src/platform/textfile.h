@@ -28,9 +28,14 @@ class TextReader {
   // the text).
   bool lastlinehadend() const { return lasthadend_; }
 
+  // Lines read since the file was opened, rewound or sought to, plus the
+  // linesbefore of that seek: after a readline, the number of that line.
+  std::int64_t linenumber() const { return lines_; }
+
   // Offset at which the next line begins.
   std::int64_t tell() const { return filepos_ - static_cast<std::int64_t>(end_ - pos_); }
-  void seek(std::int64_t offset);
+  // linesbefore: how many lines stand before offset, for linenumber().
+  void seek(std::int64_t offset, std::int64_t linesbefore = 0);
   void rewind() { seek(0); }
 
  private:
@@ -43,4 +48,5 @@ class TextReader {
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]
   bool eof_ = false;          // end of file or Ctrl-Z reached
   bool lasthadend_ = false;
+  std::int64_t lines_ = 0;
 };

@@ -69,6 +69,38 @@ TEST(TextReader, LongLinesAndPositions) {
   EXPECT_EQ(line, "first");
 }
 
+// The configuration check names lines by number: the count follows every
+// line end, the last line without one, rewind and a seek that says how
+// many lines stand before its offset; the end of the text counts nothing.
+TEST(TextReader, CountsTheLinesRead) {
+  TestFiles t;
+  TextReader r;
+  ASSERT_TRUE(r.open(t.writefile("f",
+                                 "one\r\n\ntwo\nlast\x1a"
+                                 "after\n")));
+  EXPECT_EQ(r.linenumber(), 0);
+  std::string line;
+  std::vector<std::int64_t> numbers;
+  std::int64_t third = 0;
+  while (r.readline(line)) {
+    numbers.push_back(r.linenumber());
+    if (line == "") third = r.tell();
+  }
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 4);
+  r.seek(third, 2);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(r.linenumber(), 3);
+  r.rewind();
+  EXPECT_EQ(r.linenumber(), 0);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 1);
+  ASSERT_TRUE(r.open(t.writefile("g", "x\n")));
+  EXPECT_EQ(r.linenumber(), 0);
+}
+
 TEST(TextReader, DirectoriesAndMissingFilesDoNotOpen) {
   TestFiles t;
   TextReader r;
