@@ -37,6 +37,10 @@ bool equalsnocase(std::string_view a, std::string_view b);
 // True when the first n characters of text equal prefix, ignoring case.
 bool startswithnocase(std::string_view text, std::string_view prefix);
 
+// The fewest insertions, deletions, replacements and swaps of two
+// neighbouring characters that turn a into b: how near a typo is to a key.
+std::size_t editdistance(std::string_view a, std::string_view b);
+
 // Leading white space, one sign, decimal digits up to the first other
 // character; no digits read as 0. Values beyond 32 bits are clamped.
 std::int32_t readinteger(std::string_view text);
