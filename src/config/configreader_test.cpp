@@ -618,3 +618,53 @@ TEST(AddListItems, CountsOnlyNewItems) {
   EXPECT_EQ(addlistitems(",", list), 0);
   EXPECT_EQ(list.items, (Strings{"cm", "xa", "mo"}));
 }
+
+TEST(ReadConfiguration, PhonePlaceholdersAndAcceptedFindings) {
+  const Loaded r = load(
+      "[phone placeholders]\nUnpublished,None?\n; -Unpublished-\n-none-*,\n"
+      "[accepted]\n2:240/5 Unknown user flag MY\n; 2:240/6 x\n2:240 incorrect\n  1337:*\tUnknown user flag ??  \n");
+  EXPECT_EQ(r.settings.phoneplaceholders.items, (Strings{"unpublished", "none?", "-none-*"}));
+  ASSERT_EQ(r.settings.accepted.lines.size(), 2u);
+  EXPECT_EQ(r.settings.accepted.lines[0].address, "2:240/5");
+  EXPECT_EQ(r.settings.accepted.lines[0].text, "Unknown user flag MY");
+  EXPECT_EQ(r.settings.accepted.lines[1].address, "1337:*");
+  EXPECT_EQ(r.settings.accepted.lines[1].text, "Unknown user flag ??");
+  EXPECT_FALSE(r.settings.accepted.casesensitive);
+  // Newer than the log's notices: present, empty or missing, they add none.
+  EXPECT_EQ(r.messages, allmissing);
+  EXPECT_EQ(load("[phone placeholders]\n[accepted]\n").messages, allmissing);
+
+  const Loaded exact = load(
+      "[checks]\ncheckcasesensitive\n[phone placeholders]\nUnpublished,-Unpublished-\n"
+      "[accepted]\n2:240/5 Unknown user flag MY\n");
+  EXPECT_EQ(exact.settings.phoneplaceholders.items, (Strings{"Unpublished", "-Unpublished-"}));
+  EXPECT_TRUE(exact.settings.accepted.casesensitive);
+}
+
+TEST(PhonePlaceholder, TheSectionTakesThePlaceOfUnpublished) {
+  struct Case {
+    std::vector<const char*> items;  // of [phone placeholders], as read
+    bool casesensitive;
+    const char* phone;  // as the parser leaves it
+    bool placeholder;
+  } cases[] = {
+      {{}, false, "-unpublished-", true},
+      {{}, false, "unpublished", false},
+      {{}, true, "-Unpublished-", true},
+      {{}, true, "-unpublished-", false},
+      {{"unpublished"}, false, "unpublished", true},
+      {{"unpublished"}, false, "-unpublished-", false},
+      {{"unpublished", "-unpublished-"}, false, "-unpublished-", true},
+      {{"none?"}, false, "none1", true},
+      {{"none?"}, false, "none12", false},
+      {{"n/a*"}, false, "n/a-here", true},
+      {{"Unpublished"}, true, "Unpublished", true},
+      {{"Unpublished"}, true, "unpublished", false},
+  };
+  for (const Case& c : cases) {
+    Settings s = defaultsettings();
+    s.checkcasesensitive = c.casesensitive;
+    for (const char* item : c.items) s.phoneplaceholders.add(item);
+    EXPECT_EQ(isphoneplaceholder(c.phone, s), c.placeholder) << c.phone << " " << c.items.size();
+  }
+}

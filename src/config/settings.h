@@ -42,6 +42,22 @@ struct ConfigList {
   int count() const { return static_cast<int>(items.size()); }
   // Appends item unless it is empty or already listed; true when added.
   bool add(std::string_view item);
+  // Whether an exact, "*" or "?" item matches text ("tflag" is a flag
+  // matter and matches nothing here).
+  bool holds(std::string_view text) const;
+};
+
+// One line of [accepted]: a finding the coordinator has looked at. The
+// address pattern is matched against the finding's "zone:net/node", the
+// text pattern against its message and detail; "*" stands for any run of
+// characters, "?" for any one.
+struct AcceptedFinding {
+  std::string address;
+  std::string text;
+};
+struct AcceptedList {
+  std::vector<AcceptedFinding> lines;
+  bool casesensitive = false;  // checkcasesensitive: the texts compared exactly
 };
 
 // One consequence or condition kind of the rule language.
@@ -141,6 +157,10 @@ struct Settings {
   ConfigList internetuserflags;
   ConfigList otherflags;
   ConfigList otheruserflags;
+  // [phone placeholders]: the texts that stand for "no phone"; while it
+  // lists none, "-Unpublished-" alone does.
+  ConfigList phoneplaceholders;
+  AcceptedList accepted;
   std::vector<Rule> rules;
   // Which of the eight flag lists hold a flag as an exact item (one bit
   // per list, flaglistbit), so that a flag is hashed once however many
@@ -163,6 +183,10 @@ constexpr std::uint8_t flaglistbit(ConfigList Settings::*list) {
   return 0;
 }
 void indexflaglists(Settings& settings);
+
+// Whether a phone field (lower-cased unless checkcasesensitive, as the
+// parser leaves it) is a placeholder for no phone.
+bool isphoneplaceholder(std::string_view phone, const Settings& settings);
 
 // The defaults that hold before the configuration file is read.
 void setdefaults(Settings& settings);
