@@ -7,14 +7,18 @@
 namespace {
 
 constexpr int failonfindingskey = 256;
+constexpr int checkconfigkey = 257;
+constexpr int allkey = 258;
 
-constexpr std::array<OptionSpec, 6> specs{{
+constexpr std::array<OptionSpec, 8> specs{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
     {"dir", 'd', true},
     {"range", 'r', true},
     {"fail-on-findings", failonfindingskey, false},
+    {"check-config", checkconfigkey, false},
+    {"all", allkey, false},
 }};
 
 }  // namespace
@@ -30,6 +34,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case 'd': options.dir = given.value; break;
       case 'r': options.range = given.value; break;
       case failonfindingskey: options.failonfindings = true; break;
+      case checkconfigkey: options.checkconfig = true; break;
+      case allkey: options.all = true; break;
       default: break;
     }
   }
@@ -40,5 +46,9 @@ Options readoptions(const std::vector<std::string>& arguments) {
     case CommandLineFault::missingvalue: options.error = "Option needs a value (" + line.faultyoption + ")."; break;
     case CommandLineFault::unexpectedvalue: options.error = "Option takes no value (" + line.faultyoption + ")."; break;
   }
+  // The check reads the configuration alone: a list named with it would
+  // look checked.
+  if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
+    options.error = "Option takes no nodelist (--check-config).";
   return options;
 }
