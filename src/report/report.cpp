@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "config/accepted.h"
 #include "output/fatal.h"
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
@@ -76,20 +77,29 @@ bool inrange(const ReportItem& item, const Settings& s) {
          (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
-// At most `count` lines of Result, each read whole.
-std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
-  std::vector<ReportItem> items;
+// take(item) for at most `count` lines of Result, each read whole, the
+// accepted ones marked. Here alone is a finding tested against [accepted].
+template <typename Take>
+void readitems(std::int64_t count, const std::string& path, const AcceptedList& accepted, Take take) {
   TextReader result;
   if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
-  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line)) {
-    if (items.size() % interruptinterval == 0) stopifinterrupted();
-    items.push_back(parsereportitem(line));
+  for (std::int64_t read = 0; read < count && result.readline(line); ++read) {
+    if (read % interruptinterval == 0) stopifinterrupted();
+    ReportItem item = parsereportitem(line);
+    item.accepted = acceptedby(accepted, item.position, item.text);
+    take(std::move(item));
   }
-  return items;
 }
 
-void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors) {
+// The header line of the accepted findings, only when [accepted] has lines.
+std::string acceptedline(const Settings& settings, std::int64_t accepted, bool listed) {
+  if (settings.accepted.lines.empty()) return "";
+  return std::string(listed ? "Accepted findings listed, marked [accepted]: " : "Accepted findings not listed: ") +
+         std::to_string(accepted) + "\n";
+}
+
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
@@ -98,6 +108,7 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   out.put("Nodelist:    " + subject.nodelistpath + "\n");
   out.put("Nodelist-ID: " + subject.idline + "\n\n");
   out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
+  out.put(accepted);
   out.put(rule);
   out.put("\n\n");
 }
@@ -157,6 +168,7 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
     appendnumber(text, p.node);
     text += ' ';
     text += item.text;
+    if (item.accepted) text += item.text.empty() || item.text.back() != ' ' ? " [accepted]" : "[accepted]";
     text += '\n';
     out.put(text);
     previous = &p;
@@ -222,10 +234,17 @@ std::string temporaryreportpath(const std::string& reportpath) {
 }
 
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir) {
+                          const std::string& resultsdir, bool listaccepted) {
   std::vector<ReportItem> items;
-  if (findings.count > 0) items = readitems(findings.count, findings.path);
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  if (findings.count > 0)
+    readitems(findings.count, findings.path, settings.accepted,
+              [&](ReportItem item) { items.push_back(std::move(item)); });
+  const auto accepted = static_cast<std::int64_t>(
+      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return item.accepted; }));
+  std::erase_if(items,
+                [&](const ReportItem& item) { return !inrange(item, settings) || (item.accepted && !listaccepted); });
+  const auto listed = static_cast<std::int64_t>(
+      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
   stopifinterrupted();
   std::stable_sort(items.begin(), items.end(), reportitembefore);
   stopifinterrupted();
@@ -238,8 +257,9 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, findings.count);
-  out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
+  const std::int64_t total = findings.count - accepted;
+  writeheader(out, subject, total, acceptedline(settings, accepted, listaccepted));
+  out.put("Report for " + rangetext(settings) + "   " + std::to_string(listed) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
   stopifinterrupted();
 
@@ -247,5 +267,14 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
+  return WrittenReport{path, listed, total};
+}
+
+std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
+  if (settings.accepted.lines.empty() || findings.count <= 0) return 0;
+  std::int64_t accepted = 0;
+  readitems(findings.count, findings.path, settings.accepted, [&](const ReportItem& item) {
+    if (item.accepted) ++accepted;
+  });
+  return accepted;
 }

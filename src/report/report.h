@@ -18,6 +18,7 @@
 struct ReportItem {
   EntryPosition position;
   std::string text;
+  bool accepted = false;  // a line of [accepted] matches it
 };
 
 // What the report names besides the findings.
@@ -35,15 +36,22 @@ std::string temporaryreportpath(const std::string& reportpath);
 
 struct WrittenReport {
   std::string path;
-  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range, none accepted
+  std::int64_t total = 0;   // the header's total: every finding of the list but the accepted ones
 };
 
 // Chooses the name and writes the report from the records of findings
 // under the temporary name, then renames it into place. Fatal when the
 // report cannot be created or written, and when the run is interrupted:
-// no temporary file is left then.
+// no temporary file is left then. Accepted findings are left out, or with
+// listaccepted (--all) listed in their place and marked "[accepted]"; they
+// never count in the totals.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir);
+                          const std::string& resultsdir, bool listaccepted = false);
+
+// How many findings of Result the [accepted] lines accept, for a run
+// without report; 0 without reading when there are no such lines.
+std::int64_t countaccepted(const Settings& settings, const Findings& findings);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

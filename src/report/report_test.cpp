@@ -627,3 +627,79 @@ TEST(ReportRun, ReportThatCannotBeCreatedEndsTheRunFatally) {
   EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
   EXPECT_FALSE(dir.exists("Result"));
 }
+
+namespace {
+
+// [accepted] as the reader leaves it, each line correct.
+AcceptedList acceptedlist(std::initializer_list<std::pair<const char*, const char*>> lines) {
+  AcceptedList list;
+  for (const auto& [address, text] : lines) list.lines.push_back(AcceptedFinding{address, text});
+  return list;
+}
+
+}  // namespace
+
+TEST_F(Report, AcceptedFindingsAreLeftOutAndCountedInTheHeader) {
+  const Position net240 = {2, 24, 240, 0, 240, 5};
+  const Position hub = {2, 24, 240, 100, 240, 100};
+  const Position other = {2, 24, 241, 0, 241, 1};
+  add(net240, "Unknown user flag", "my");
+  add(net240, "Unknown user flag", "xyz");
+  add(hub, "Phone also listed in net 2:241 (/1)");
+  add(other, "Phone also listed in net 2:240 (/100)");
+  add(other, "Unknown user flag", "sc");
+  add(other, "Duplicate AKA.");
+  s.accepted = acceptedlist({{"2:240/5", "Unknown user flag my"},
+                             {"2:240/*", "Phone also listed in net*"},
+                             {"2:*", "Unknown user flag ??"},
+                             {"2:241/1", "Duplicate AKA."}});
+  const std::string text = maskstamps(report());
+  const std::string top =
+      header + "Total number of errors in nodelist: 2\nAccepted findings not listed: 4\n" + rule + "\n\n";
+  EXPECT_EQ(text.substr(0, top.size()), top);
+  EXPECT_EQ(findings(text), (std::vector<std::string>{"2:240/5 Unknown user flag xyz",
+                                                      "2:241/1 Phone also listed in net 2:240 (/100) "}));
+  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    2 errors.");
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(countaccepted(s, t.findings), 4);
+
+  // --all: every finding in its place, the accepted marked; no count changes.
+  const WrittenReport all = writereport(s, subject, t.findings, resultsdir, true);
+  EXPECT_EQ(all.listed, 2);
+  EXPECT_EQ(all.total, 2);
+  const std::string alltext = readtext(all.path);
+  EXPECT_NE(alltext.find("Total number of errors in nodelist: 2\nAccepted findings listed, marked [accepted]: 4\n"),
+            std::string::npos);
+  EXPECT_EQ(rangeline(alltext), "Report for all Zones, Regions, Hosts and Hubs:    2 errors.");
+  EXPECT_EQ(findings(alltext), (std::vector<std::string>{
+                                   "2:240/5 Unknown user flag my [accepted]",
+                                   "2:240/5 Unknown user flag xyz",
+                                   "2:240/100 Phone also listed in net 2:241 (/1) [accepted]",
+                                   "2:241/1 Duplicate AKA. [accepted]",
+                                   "2:241/1 Phone also listed in net 2:240 (/100) ",
+                                   "2:241/1 Unknown user flag sc [accepted]",
+                               }));
+}
+
+TEST_F(Report, AcceptedFindingsOutsideTheRangeCountInTheTotalOnly) {
+  add({1, 10, 101, 0, 101, 1}, "Unknown user flag", "my");
+  add({2, 24, 240, 0, 240, 1}, "Unknown user flag", "my");
+  add({2, 24, 240, 0, 240, 2}, "Unknown user flag", "abc");
+  s.accepted = acceptedlist({{"*", "Unknown user flag my"}});
+  setrange(2, -1, -1, -1);
+  const std::string text = report();
+  EXPECT_NE(text.find("Total number of errors in nodelist: 1\nAccepted findings not listed: 2\n"), std::string::npos);
+  EXPECT_EQ(findings(text), std::vector<std::string>{"2:240/2 Unknown user flag abc"});
+  EXPECT_EQ(listed, 1);
+}
+
+TEST_F(Report, AnAcceptedSectionThatAcceptsNothingStillSaysSo) {
+  add({2, 24, 240, 0, 240, 1}, "Unknown user flag", "my");
+  const std::string without = maskstamps(report());
+  EXPECT_EQ(without.find("Accepted"), std::string::npos);
+  EXPECT_EQ(countaccepted(s, t.findings), 0);
+  s.accepted = acceptedlist({{"3:*", "*"}});
+  const std::string with = maskstamps(report());
+  EXPECT_NE(with.find("Total number of errors in nodelist: 1\nAccepted findings not listed: 0\n"), std::string::npos);
+  EXPECT_EQ(findings(with), findings(without));
+}

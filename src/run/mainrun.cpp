@@ -152,18 +152,23 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   showhistoryfailure(files.log, history);
   stopifinterrupted();
   flushfindings(files.findings);
-  // Without a report every finding counts as listed.
-  std::int64_t listed = files.findings.count;
+  // Accepted findings never count; without a report every other finding
+  // counts as listed.
+  std::int64_t total = 0;
+  std::int64_t listed = 0;
   if (r.settings.keepresult) {
-    const WrittenReport report =
-        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, files.findings, files.resultsdir);
+    const WrittenReport report = writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline},
+                                             files.findings, files.resultsdir, options.all);
     listed = report.listed;
+    total = report.total;
     if (!r.quiet) showmessage("Report written to " + report.path + ".");
+  } else {
+    total = listed = files.findings.count - countaccepted(r.settings, files.findings);
   }
   if (history.state != HistoryState::written) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
-  showsummary(files.findings.count);
+  showsummary(total);
   endlog(r);
   closefiles(files);
   return options.failonfindings && listed > 0 ? 1 : 0;
