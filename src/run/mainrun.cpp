@@ -16,6 +16,7 @@
 #include "output/log.h"
 #include "platform/signals.h"
 #include "report/report.h"
+#include "run/configcheck.h"
 #include "run/console.h"
 #include "run/options.h"
 #include "run/programdir.h"
@@ -187,13 +188,16 @@ int mainrun(int argc, char** argv) {
     showversion();
     return 0;
   }
-  if (!options.quiet) showbanner();
+  // The check's output is its result: no banner above it.
+  const bool check = options.error.empty() && options.checkconfig;
+  if (!options.quiet && !check) showbanner();
   Run r;
   r.quiet = options.quiet;
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
     r.files.programdir = dir.path;
+    if (check) return checkconfiguration(dir, options.quiet);
     return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);
