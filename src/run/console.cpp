@@ -90,6 +90,11 @@ const std::vector<std::string>& checkarguments(const std::vector<std::string>& a
   return arguments;
 }
 
+void showincorrectrule() {
+  showmessage("Incorrect rule found in configuration file.");
+  showmessage("Run zorvane --check-config to see which.");
+}
+
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }
 
 void showsummary(std::int64_t errors) { showmessage("Errors found: " + std::to_string(errors) + "."); }

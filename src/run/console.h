@@ -19,5 +19,7 @@ void showversion();
 // (usage text, "Incorrect use of program.") when there is none.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
+// " Incorrect rule found in configuration file." and the way to see which.
+void showincorrectrule();
 // " Errors found: N.": the last line of every complete run.
 void showsummary(std::int64_t errors);

@@ -30,7 +30,8 @@ struct Run {
   NodelistEntry entry;
   NodelistDate date;
   ProgramFiles files;
-  bool quiet = false;  // --quiet: fatal messages and the summary alone
+  bool quiet = false;          // --quiet: fatal messages and the summary alone
+  bool rulehintshown = false;  // the hint at --check-config, once per run
 };
 
 // A nodelist line on the console: cut when very long, control characters
@@ -41,6 +42,14 @@ std::string showableline(std::string line) {
   for (char& c : line)
     if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
   return line.size() == shownlinemax ? line + " ..." : line;
+}
+
+// A rule the run could not use is logged where it is met; the console
+// says once that there is one and where to see which.
+void showrulehint(Run& r) {
+  if (r.quiet || r.rulehintshown) return;
+  r.rulehintshown = true;
+  showincorrectrule();
 }
 
 void endlog(Run& r) { writelog(r.files.log, markinfo, "Zorvane", "ended."); }
@@ -140,13 +149,14 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   files.nodelistarguments = checkarguments(options.nodelists);
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
-  readconfiguration(files.config, r.settings, files.log);
+  if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work);
+  if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
   // The report is still written; the run then ends as failed.
