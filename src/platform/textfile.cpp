@@ -21,12 +21,15 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    source_ = std::move(other.source_);
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
     end_ = other.end_;
     filepos_ = other.filepos_;
     eof_ = other.eof_;
     lasthadend_ = other.lasthadend_;
+    lastbegin_ = other.lastbegin_;
+    lastsize_ = other.lastsize_;
   }
   return *this;
 }
@@ -42,31 +45,47 @@ bool TextReader::open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  start();
+  return true;
+}
+
+void TextReader::open(std::unique_ptr<ByteSource> source) {
+  close();
+  source_ = std::move(source);
+  start();
+}
+
+void TextReader::start() {
   buffer_.resize(buffersize);
   pos_ = end_ = 0;
   filepos_ = 0;
   eof_ = false;
   lasthadend_ = false;
-  return true;
+  lastbegin_ = lastsize_ = 0;
 }
 
 void TextReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  source_.reset();
 }
 
 bool TextReader::fill() {
-  if (eof_ || fd_ < 0) return false;
+  if (eof_ || !isopen()) return false;
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  ssize_t n = 0;
-  do {
-    n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-  } while (n < 0 && errno == EINTR);
+  std::ptrdiff_t n = 0;
+  if (source_ != nullptr) {
+    n = source_->read(buffer_.data() + end_, buffer_.size() - end_);
+  } else {
+    do {
+      n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n <= 0) {
     eof_ = true;
     return false;
@@ -95,20 +114,33 @@ bool TextReader::readline(std::string& line) {
       std::size_t stop = at;
       if (stop > pos_ && buffer_[stop - 1] == '\r') --stop;
       line.assign(buffer_.data() + pos_, stop - pos_);
+      lastbegin_ = pos_;
+      lastsize_ = stop - pos_;
       pos_ = at + 1;
       lasthadend_ = true;
       return true;
     }
     const std::size_t consumed = end_ - pos_;
     if (!fill()) {
-      if (end_ == pos_) return false;
+      // A source that failed ends before the line it broke off.
+      if (end_ == pos_ || !failure().empty()) return false;
       line.assign(buffer_.data() + pos_, end_ - pos_);
+      lastbegin_ = pos_;
+      lastsize_ = end_ - pos_;
       pos_ = end_;
       lasthadend_ = false;
       return true;
     }
     scanned = pos_ + consumed;
   }
+}
+
+std::string TextReader::readtoend() {
+  if (source_ == nullptr) return {};
+  std::vector<char> unseen(buffersize);
+  while (source_->read(unseen.data(), unseen.size()) > 0) {
+  }
+  return source_->failure();
 }
 
 void TextReader::seek(std::int64_t offset) {
