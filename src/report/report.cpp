@@ -232,7 +232,8 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
 
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
-  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
+  std::string path =
+      choosereportfilename(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
   TemporaryReport temporary(temporaryreportpath(path));
   // What a killed run left there goes; a link planted there is not followed.
   File file = createworkfile(temporary.path());

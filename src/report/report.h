@@ -24,6 +24,9 @@ struct ReportItem {
 struct ReportSubject {
   std::string nodelistpath;
   std::string idline;
+  // What the report file is named after, when not the last part of
+  // nodelistpath (an archive's member, standard input).
+  std::string filename;
 };
 
 // The first free resultsdir/NAME.n for the nodelist's file name; never an

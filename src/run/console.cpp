@@ -1,5 +1,6 @@
 #include "run/console.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "output/fatal.h"
@@ -81,6 +82,10 @@ void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE
 
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) fatal("Incorrect use of program.", "", ConsoleForm::usage);
+  // Standard input is the list itself: there is nothing to choose between.
+  if (arguments.size() > 1 && std::find(arguments.begin(), arguments.end(), "-") != arguments.end())
+    fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help,
+                    "Standard input (-) is the only nodelist of its run.");
   return arguments;
 }
 

@@ -16,7 +16,8 @@ void showhelp(Stream stream);
 // "zorvane VERSION".
 void showversion();
 // The nodelist arguments: every argument after the program's name. Fatal
-// (usage text, "Incorrect use of program.") when there is none.
+// (usage text, "Incorrect use of program.") when there is none, and (with
+// the help) when "-", standard input, stands beside other nodelists.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
 // " Errors found: N.": the last line of every complete run.

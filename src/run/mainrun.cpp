@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/configreader.h"
@@ -96,12 +97,9 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
 }
 
 // The parser splits and lower-cases the line in place: the line as read
-// is read again from where it began.
-void nameline(FatalError& failure, TextReader& nodelist, std::int64_t start, std::int64_t number) {
-  std::string line;
-  nodelist.seek(start);
-  nodelist.readline(line);
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::move(line));
+// is the reader's.
+void nameline(FatalError& failure, std::string_view asread, std::int64_t number) {
+  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
 }
 
 void checkentries(Run& r, EntryWork& work) {
@@ -109,7 +107,6 @@ void checkentries(Run& r, EntryWork& work) {
   std::string& line = r.entry.line;
   std::int64_t number = 0;
   for (;;) {
-    const std::int64_t start = nodelist.tell();
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
     stopifinterrupted();
@@ -117,11 +114,16 @@ void checkentries(Run& r, EntryWork& work) {
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
-      if (failure.entryfault) nameline(failure, nodelist, start, number);
+      if (failure.entryfault) nameline(failure, nodelist.lastline(), number);
       throw;
     }
     runentrysteps(r.entry, r.settings, work);
   }
+  // A list cut short by damage is no list to report on.
+  const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
+  if (!damage.empty())
+    fatalwithdetail("Could not read nodelist", r.files.nodelistpath, ConsoleForm::messagewithtext, damage,
+                    r.files.nodelistpath + ": " + damage);
   finishentrysteps(r.settings, work);
 }
 
@@ -156,7 +158,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   std::int64_t listed = files.findings.count;
   if (r.settings.keepresult) {
     const WrittenReport report =
-        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, files.findings, files.resultsdir);
+        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline, files.nodelistreportname},
+                    files.findings, files.resultsdir);
     listed = report.listed;
     if (!r.quiet) showmessage("Report written to " + report.path + ".");
   }

@@ -27,9 +27,10 @@ void openfiles(ProgramFiles& files) {
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
   const std::string resultpath = files.programdir + "Result";
   if (!createfindings(files.findings, resultpath)) fatal("Could not create result file.", resultpath);
-  files.nodelistpath = selectnodelist(files.nodelistarguments);
-  if (files.nodelistpath.empty() || !files.nodelist.open(files.nodelistpath))
-    failnodelist(files.nodelistarguments, files.nodelistpath);
+  OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
+  files.nodelistpath = std::move(opened.name);
+  files.nodelistreportname = std::move(opened.reportname);
+  files.nodelistinarchive = opened.archive;
   CrossEntryFiles& r = files.records;
   // All four are created before any failure is told, so that closefiles
   // removes whichever were.
