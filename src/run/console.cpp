@@ -51,7 +51,9 @@ void showhelp(Stream stream) {
                "\n"
                " usage:   zorvane [options] [--] <nodelist>...\n"
                "          <nodelist>: full path of nodelist to be checked; several paths or a\n"
-               "          quoted pattern: the one with the newest identification line\n"
+               "          quoted pattern: the one with the newest identification line; an\n"
+               "          archive (zip, 7z, rar, lha, cab, tar, gz, bz2, xz): its nodelist.*;\n"
+               "          -: the nodelist from standard input\n"
                "\n"
                " options: -d, --dir DIR        program directory: Zorvane.cfg, ZORVN.log,\n"
                "                               HoldDown.dat, results/ (a new one gets a copy\n"
@@ -75,6 +77,8 @@ void showhelp(Stream stream) {
                "\n"
                " Example: zorvane /fido/nodelist/nodelist.309\n"
                "          zorvane --dir ~/fido/zorvane --quiet '/fido/nodelist/nodelist.*'\n"
+               "          zorvane /fido/inbound/NODELIST.Z09\n"
+               "          unzip -p /fido/inbound/NODELIST.Z09 | zorvane -\n"
                "\n");
 }
 
