@@ -167,11 +167,6 @@ class ArchiveSource : public ByteSource {
  public:
   ArchiveSource(std::unique_ptr<Descriptor> fd, ArchiveHandle a, FileKind kind)
       : fd_(std::move(fd)), archive_(std::move(a)), kind_(kind) {}
-  ~ArchiveSource() override { archive_.reset(); }  // before the descriptor
-  ArchiveSource(const ArchiveSource&) = delete;
-  ArchiveSource& operator=(const ArchiveSource&) = delete;
-  ArchiveSource(ArchiveSource&&) = delete;
-  ArchiveSource& operator=(ArchiveSource&&) = delete;
 
   std::ptrdiff_t read(char* data, std::size_t size) override {
     if (!failure_.empty()) return -1;
@@ -186,7 +181,7 @@ class ArchiveSource : public ByteSource {
   std::string failure() const override { return failure_; }
 
  private:
-  std::unique_ptr<Descriptor> fd_;
+  std::unique_ptr<Descriptor> fd_;  // declared first: closed after the archive is freed
   ArchiveHandle archive_;
   FileKind kind_;
   std::string failure_;

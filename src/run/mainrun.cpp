@@ -96,8 +96,8 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
   }
 }
 
-// The parser splits and lower-cases the line in place: the line as read
-// is the reader's.
+// The parser splits and lower-cases its copy of the line in place: the
+// line as read is still the reader's (a stream cannot seek back to it).
 void nameline(FatalError& failure, std::string_view asread, std::int64_t number) {
   failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
 }
