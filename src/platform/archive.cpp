@@ -226,14 +226,16 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
     std::int64_t index;
     bool encrypted;
   };
+  // Only as many kept as a choice or its refusal names.
   std::vector<Found> named;
+  std::size_t namedcount = 0;
   std::vector<Found> others;
   archive_entry* entry = nullptr;
   for (std::int64_t index = 0; nextentry(a.get(), entry, error); ++index) {
     if (!ismember(entry)) continue;
     Found found{membername(a.get(), entry, path), index, archive_entry_is_encrypted(entry) != 0};
     if (isnodelistname(found.name)) {
-      named.push_back(std::move(found));
+      if (++namedcount <= shownnamesmax) named.push_back(std::move(found));
     } else if (others.size() < 2) {
       others.push_back(std::move(found));
     }
@@ -242,11 +244,10 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
     chosen.problem = cannotberead(kind, error);
     return chosen;
   }
-  if (named.size() > 1) {
+  if (namedcount > 1) {
     std::string names;
-    for (std::size_t i = 0; i < named.size() && i < shownnamesmax; ++i)
-      names += (i == 0 ? "" : ", ") + showable(named[i].name);
-    if (named.size() > shownnamesmax) names += ", ...";
+    for (std::size_t i = 0; i < named.size(); ++i) names += (i == 0 ? "" : ", ") + showable(named[i].name);
+    if (namedcount > named.size()) names += " and " + std::to_string(namedcount - named.size()) + " more";
     chosen.problem = isa(kind) + " that holds several nodelists: " + names + ".";
     return chosen;
   }

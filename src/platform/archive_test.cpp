@@ -125,9 +125,10 @@ TEST(Archive, TheNodelistIsTheMemberNamedSoElseTheOnlyOne) {
       {{"NODELIST.099", "NODELIST.106"},
        "",
        "Is a zip archive that holds several nodelists: NODELIST.099, NODELIST.106."},
-      {{"a/nodelist.1", "b/nodelist.2", "c/nodelist.3", "d/nodelist.4", "e/nodelist.5"},
+      {{"a/nodelist.1", "b/nodelist.2", "c/nodelist.3", "d/nodelist.4", "e/nodelist.5", "f/nodelist.6"},
        "",
-       "Is a zip archive that holds several nodelists: a/nodelist.1, b/nodelist.2, c/nodelist.3, d/nodelist.4, ...."},
+       "Is a zip archive that holds several nodelists: a/nodelist.1, b/nodelist.2, c/nodelist.3, d/nodelist.4 and 2 "
+       "more."},
       {{"nodelist.1\x1b[2J", "nodelist.2"},
        "",
        "Is a zip archive that holds several nodelists: nodelist.1?[2J, nodelist.2."},
