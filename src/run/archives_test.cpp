@@ -186,7 +186,10 @@ TEST(Archives, DamageFoundWhileReadingEndsTheRunWithoutReport) {
   std::string list = datedlist("Friday, December 18, 2026", 352);
   for (int i = 1; i < 2000; ++i) list += "," + std::to_string(i) + ",N,L,S,1-1-1,300,CM\r\n";
   const std::string path = dir.path() + "lists/NODELIST.Z52";
-  ASSERT_TRUE(writearchive(path, ArchiveFormat::zipstored, {{"NODELIST.352", list + "\x1a"}}));
+  // The text ends at the Ctrl-Z, long before the member does: its CRC is
+  // still checked.
+  ASSERT_TRUE(
+      writearchive(path, ArchiveFormat::zipstored, {{"NODELIST.352", list + "\x1a" + std::string(100000, ' ')}}));
   std::string damaged = dir.read("lists/NODELIST.Z52");
   damaged[damaged.find(",1500,") + 1] = '9';
   dir.write("lists/NODELIST.Z52", damaged);
