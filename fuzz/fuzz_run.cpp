@@ -92,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.write("Zorvane.cfg", config);
   dir.write("NODELIST.352", std::string(nodelist));
 
-  checkleftovers(runinprogramdir(dir.path(), {dir.path() + "NODELIST.352"}));
+  // The program's own command line, naming the directory.
+  std::string arguments[] = {"zorvane", "--quiet", "--dir", dir.path(), dir.path() + "NODELIST.352"};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                  arguments[3].data(), arguments[4].data(), nullptr};
+  checkleftovers(mainrun(5, argv));
   return 0;
 }
