@@ -21,7 +21,7 @@ struct NamedSwitch {
   SwitchField field;
 };
 
-constexpr std::array<NamedField, 8> generalnumbers{{
+constexpr std::array<NamedField, 9> generalnumbers{{
     {"numberfields", &Settings::numberfields},
     {"numberfieldmin", &Settings::numberfieldmin},
     {"numberfieldmax", &Settings::numberfieldmax},
@@ -30,11 +30,12 @@ constexpr std::array<NamedField, 8> generalnumbers{{
     {"maxweekhold", &Settings::maxweekhold},
     {"maxweekdown", &Settings::maxweekdown},
     {"normalflagmaxlength", &Settings::normalflagmaxlength},
+    {"maxshrinkpercent", &Settings::maxshrinkpercent},
 }};
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedSwitch, 33> checkswitches{{
+constexpr std::array<NamedSwitch, 34> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -68,6 +69,7 @@ constexpr std::array<NamedSwitch, 33> checkswitches{{
     {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
     {"checkncflag", &Settings::checkncflag},
     {"checkrules", &Settings::checkrules},
+    {"checkchanges", &Settings::checkchanges},
 }};
 
 constexpr std::array<NamedSwitch, 6> hubcompares{{
@@ -178,6 +180,8 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
   if (key == "keepresult") {
     settings.keepresult = true;
+  } else if (key == "keepholddownbackup") {
+    settings.keepholddownbackup = true;
   } else if (key == "resultrange") {
     if (value) applyresultrange(settings, *value);
   }
