@@ -7,6 +7,10 @@
 // record count as little-endian int32), then the 36-byte records: the
 // EntryPosition and the weeks. A new history is written beside the old one
 // and renamed over it, so the file is always the old or the new history.
+// With keepholddownbackup the history a run replaces is kept as
+// HoldDown.bak (one generation, replaced the same way), and a history
+// re-created for a damaged file, an ID or a date mismatch is also announced
+// on the console.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +43,8 @@ struct HistoryWriter {
 // Where the new history is written before it replaces the one at
 // historypath.
 std::string newhistorypath(const std::string& historypath);
+// Where the replaced history is kept: HoldDown.bak beside HoldDown.dat.
+std::string holddownbackuppath(const std::string& historypath);
 
 void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordFile& holddowns);
 
