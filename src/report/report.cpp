@@ -63,7 +63,7 @@ std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
   return items;
 }
 
-void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors) {
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, const ReportChanges* changes) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
@@ -72,8 +72,21 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   out.put("Nodelist:    " + subject.nodelistpath + "\n");
   out.put("Nodelist-ID: " + subject.idline + "\n\n");
   out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
+  if (changes != nullptr && changes->compared) {
+    out.put("Compared with the list of " + changes->previousdate + ": " + std::to_string(changes->added) + " new, " +
+            std::to_string(changes->fixed.size()) + " fixed.\n");
+  }
   out.put(rule);
   out.put("\n\n");
+}
+
+// Findings about the list, not an entry: before the range line, whatever
+// the range.
+void writenodelistfindings(ReportWriter& out, const std::vector<ReportItem>& items) {
+  if (items.empty()) return;
+  out.put("Nodelist findings:\n");
+  for (const ReportItem& item : items) out.put((item.isnew ? "+ " : "") + item.text + "\n");
+  out.put("\n");
 }
 
 // A heading is due where its level changes from the previous item, or
@@ -92,8 +105,8 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
-void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
-  out.put("Errors: \n\n");
+// The findings under their headings; a new one has "+ " in front.
+void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (const ReportItem& item : items) {
@@ -122,6 +135,7 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
       appendlevels(text, p, 4);
       text += '\n';
     }
+    if (item.isnew) text += "+ ";
     appendnumber(text, p.zone);
     text += ':';
     appendnumber(text, p.net);
@@ -133,6 +147,40 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
     out.put(text);
     previous = &p;
   }
+}
+
+void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
+  out.put("Errors: \n\n");
+  writegrouped(out, items);
+}
+
+bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// The findings about the list taken out of items, in their order.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+  std::vector<ReportItem> list;
+  for (ReportItem& item : items)
+    if (islistfinding(item)) list.push_back(std::move(item));
+  std::erase_if(items, islistfinding);
+  return list;
+}
+
+// What the report lists of its range, in its order.
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
+  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  std::stable_sort(items.begin(), items.end(), reportitembefore);
+}
+
+// The previous list's findings that are gone, after the findings and
+// grouped like them.
+void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges& changes) {
+  std::vector<ReportItem> fixed = changes.fixed;
+  const std::vector<ReportItem> list = takelistfindings(fixed);
+  keepinrange(fixed, settings);
+  out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
+          " errors.\n\n");
+  for (const ReportItem& item : list) out.put(item.text + "\n");
+  writegrouped(out, fixed);
 }
 
 }  // namespace
@@ -187,21 +235,37 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   }
 }
 
+std::vector<ReportItem> readreportitems(const Findings& findings) {
+  if (findings.count == 0) return {};
+  return readitems(findings.count, findings.path);
+}
+
 std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                         const std::string& resultsdir) {
-  std::vector<ReportItem> items;
-  if (findings.count > 0) items = readitems(findings.count, findings.path);
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
-  std::stable_sort(items.begin(), items.end(), reportitembefore);
+  return writereport(settings, subject, readreportitems(findings), findings.count, nullptr, resultsdir);
+}
+
+std::string writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                        std::int64_t total, const ReportChanges* changes, const std::string& resultsdir) {
+  std::vector<ReportItem> listfindings = takelistfindings(items);
+  if (changes != nullptr && !changes->compared) {
+    // A note of the report, not a finding: Result and the total know nothing of it.
+    ReportItem note;
+    note.text = "No earlier list to compare with.";
+    listfindings.push_back(std::move(note));
+  }
+  keepinrange(items, settings);
 
   std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
   // "x": an existing file is never overwritten.
   File file = openfile(path, "wx");
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, findings.count);
+  writeheader(out, subject, total, changes);
+  writenodelistfindings(out, listfindings);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
+  if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
 
   const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;

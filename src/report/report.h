@@ -2,9 +2,11 @@
 // host and hub, written to a new numbered file in results/.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
@@ -12,10 +14,21 @@
 #include "output/position.h"
 
 // One Result line taken apart; text is message, blank and detail. The
-// position's level is not in the line and stays none.
+// position's level is not in the line and stays none. A finding about the
+// list as a whole, not one entry, has the keyword none.
 struct ReportItem {
   EntryPosition position;
   std::string text;
+  bool isnew = false;  // not among the previous list's findings (checkchanges)
+};
+
+// What the report shows of the comparison with the previous list of the
+// series (checkchanges).
+struct ReportChanges {
+  bool compared = false;          // false: no earlier list, and the report says so
+  std::string previousdate;       // of the list compared with
+  std::int64_t added = 0;         // findings marked new, in the whole list
+  std::vector<ReportItem> fixed;  // the previous list's findings that are gone
 };
 
 // What the report names besides the findings.
@@ -31,6 +44,13 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
 // the report from the records of findings; returns the report's path.
 std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                         const std::string& resultsdir);
+// The same from the findings already read (total: all of Result), with
+// the comparison's marks and fixed findings when changes is given.
+std::string writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                        std::int64_t total, const ReportChanges* changes, const std::string& resultsdir);
+// Every record of Result, in the order written; fatal when it cannot be
+// read.
+std::vector<ReportItem> readreportitems(const Findings& findings);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

@@ -523,3 +523,102 @@ TEST(ReportRun, ReportThatCannotBeCreatedEndsTheRunFatally) {
   EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
   EXPECT_FALSE(dir.exists("Result"));
 }
+
+namespace {
+
+ReportItem reportitem(const Position& p, const std::string& text, bool isnew = false) {
+  ReportItem item;
+  item.position = EntryPosition{Level::none, Keyword::node, p.zone, p.region, p.host, p.hub, p.net, p.node};
+  item.text = text;
+  item.isnew = isnew;
+  return item;
+}
+
+ReportItem listreportitem(const std::string& text, bool isnew = false) {
+  ReportItem item;
+  item.text = text;
+  item.isnew = isnew;
+  return item;
+}
+
+}  // namespace
+
+TEST_F(Report, ComparedWithThePreviousList) {
+  const std::vector<ReportItem> items = {
+      reportitem({2, 24, 240, 100, 240, 3}, "Unknown normal flag foo", true),
+      listreportitem("The list has 80 entries, 20 fewer than the list of December 11, 2026. ", true),
+      reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. "),
+      reportitem({1, 10, 101, 0, 101, 1}, "Illegal ASCII ( )", true),
+  };
+  ReportChanges changes;
+  changes.compared = true;
+  changes.previousdate = "December 11, 2026";
+  changes.added = 3;
+  changes.fixed = {reportitem({2, 24, 241, 0, 241, 3}, "No flags. "), listreportitem("Same date as before. "),
+                   reportitem({2, 24, 240, 100, 240, 7}, "Illegal baud rate 57600")};
+  reportpath = writereport(s, subject, items, 4, &changes, resultsdir);
+  EXPECT_EQ(maskstamps(readtext(reportpath)), header +
+                                                  "Total number of errors in nodelist: 4\n"
+                                                  "Compared with the list of December 11, 2026: 3 new, 3 fixed.\n" +
+                                                  rule +
+                                                  "\n\n"
+                                                  "Nodelist findings:\n"
+                                                  "+ The list has 80 entries, 20 fewer than the list of December 11, "
+                                                  "2026. \n"
+                                                  "\n"
+                                                  "Report for all Zones, Regions, Hosts and Hubs:    3 errors.\n"
+                                                  "\n"
+                                                  "Errors: \n"
+                                                  "\n"
+                                                  "----\nZone 1\n------\nRegion 1:10\n----\nHost 1:10:101\n"
+                                                  "+ 1:101/1 Illegal ASCII ( )\n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "2:240/1 Empty phone field. \n"
+                                                  "----\nHub 2:24:240:100\n"
+                                                  "+ 2:240/3 Unknown normal flag foo\n"
+                                                  "\n"
+                                                  "Fixed since the list of December 11, 2026:    3 errors.\n"
+                                                  "\n"
+                                                  "Same date as before. \n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "----\nHub 2:24:240:100\n"
+                                                  "2:240/7 Illegal baud rate 57600\n"
+                                                  "----\nHost 2:24:241\n"
+                                                  "2:241/3 No flags. \n");
+
+  // The range limits the findings and the fixed ones alike, not the
+  // findings about the list.
+  setrange(2, 24, 241, -1);
+  reportpath = writereport(s, subject, items, 4, &changes, resultsdir);
+  const std::string ranged = readtext(reportpath);
+  EXPECT_EQ(rangeline(ranged), "Report for Zone 2, Region 24, Host 241:    0 errors.");
+  EXPECT_NE(ranged.find("Nodelist findings:\n+ The list has 80 entries"), std::string::npos);
+  EXPECT_NE(ranged.find("Compared with the list of December 11, 2026: 3 new, 3 fixed.\n"), std::string::npos);
+  const std::string fixed = ranged.substr(ranged.find("\nFixed since"));
+  EXPECT_EQ(fixed,
+            "\nFixed since the list of December 11, 2026:    2 errors.\n\n"
+            "Same date as before. \n"
+            "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:241\n2:241/3 No flags. \n");
+}
+
+TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
+  ReportChanges changes;  // not compared
+  reportpath =
+      writereport(s, subject, {reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. ")}, 1, &changes, resultsdir);
+  EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 1\n" + rule +
+                                                  "\n\n"
+                                                  "Nodelist findings:\n"
+                                                  "No earlier list to compare with.\n"
+                                                  "\n"
+                                                  "Report for all Zones, Regions, Hosts and Hubs:    1 errors.\n"
+                                                  "\n"
+                                                  "Errors: \n"
+                                                  "\n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "2:240/1 Empty phone field. \n");
+  // Without the comparison the same findings give the report of old.
+  add({2, 24, 240, 0, 240, 1}, "Empty phone field.");
+  const std::string plain = report();
+  EXPECT_EQ(plain.find("Nodelist findings"), std::string::npos);
+  EXPECT_EQ(plain.find("earlier"), std::string::npos);
+}
