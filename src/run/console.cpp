@@ -38,3 +38,11 @@ void showgoodbye() {
   std::printf(" Thanks for using %s!\n", "Zorvane");
   std::printf("\n\n");
 }
+
+void showchanges(std::int64_t errors, bool compared, std::int64_t added, std::int64_t fixed) {
+  if (compared)
+    std::printf(" Errors found: %lld (%lld new, %lld fixed).\n", static_cast<long long>(errors),
+                static_cast<long long>(added), static_cast<long long>(fixed));
+  else
+    std::printf(" Errors found: %lld (no earlier list to compare with).\n", static_cast<long long>(errors));
+}

@@ -2,6 +2,7 @@
 // the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,3 +12,6 @@ void showusage();
 // (usage text, "Incorrect use of program.") when there is none.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
+// " Errors found: N (M new, K fixed).", or without an earlier list
+// " Errors found: N (no earlier list to compare with).".
+void showchanges(std::int64_t errors, bool compared, std::int64_t added, std::int64_t fixed);

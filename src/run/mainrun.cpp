@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
 #include "nodelist/nodelistdate.h"
 #include "nodelist/parser.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
 #include "platform/signals.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "run/console.h"
 #include "run/programfiles.h"
@@ -26,6 +29,7 @@ struct Run {
   Settings settings;
   NodelistEntry entry;
   NodelistDate date;
+  ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
 };
 
@@ -74,10 +78,28 @@ void checkentries(Run& r, EntryWork& work) {
     }
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
     parseentry(r.settings, r.entry, r.files.findings);
     runentrysteps(r.entry, r.settings, work);
   }
   finishentrysteps(r.settings, work);
+}
+
+// With checkchanges: the comparison with the previous list and the new
+// LastRun.dat. False when that file could not be read or written, which
+// is shown and logged here; the report is still written, then the run
+// ends as failed.
+bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, ReportChanges& changes) {
+  changes = comparechanges(check, items);
+  std::string failure;
+  if (check.unreadable)
+    failure = "Could not read comparison data.";
+  else if (!savechanges(check, items, r.files.log))
+    failure = "Could not write comparison data.";
+  if (failure.empty()) return true;
+  showmessage(failure);
+  writelog(r.files.log, markfatal, failure, check.path);
+  return false;
 }
 
 int run(Run& r, const std::vector<std::string>& arguments) {
@@ -103,13 +125,24 @@ int run(Run& r, const std::vector<std::string>& arguments) {
     showmessage("Could not write hold/down data.");
     writelog(files.log, markfatal, "Could not write hold/down data.", "");
   }
+  std::optional<ChangeCheck> check;
+  if (r.settings.checkchanges)
+    check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   flushfindings(files.findings);
+  std::vector<ReportItem> items;
+  if (r.settings.keepresult || check) items = readreportitems(files.findings);
+  ReportChanges changes;
+  const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
+  stopifinterrupted();
   if (r.settings.keepresult) {
     const std::string report =
-        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, files.findings, files.resultsdir);
+        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, std::move(items),
+                    files.findings.count, check ? &changes : nullptr, files.resultsdir);
     std::printf(" %s %s.\n", "Report written to", report.c_str());
   }
-  if (!historywritten) return endfatal(r);
+  if (check)
+    showchanges(files.findings.count, changes.compared, changes.added, static_cast<std::int64_t>(changes.fixed.size()));
+  if (!historywritten || !lastrunkept) return endfatal(r);
 
   showgoodbye();
   endlog(r);

@@ -26,6 +26,7 @@ void openfiles(ProgramFiles& files) {
                           createrecordfile(r.holddown, files.programdir + "HoldDown.tmp"),
                           createrecordfile(r.aka, files.programdir + "Aka.tmp")};
   files.holddownpath = files.programdir + "HoldDown.dat";
+  files.lastrunpath = files.programdir + "LastRun.dat";
   for (const bool ok : created)
     if (!ok) fatal("Could not create a temporary file.");
   files.resultsdir = files.programdir + "results";
