@@ -2,6 +2,7 @@
 
 void addentryline(ListDigest& digest, std::string_view line) {
   // The line end keeps "ab","c" apart from "a","bc".
-  digest.checksum = fnv1a64(fnv1a64(digest.checksum, line), "\n");
+  digest.lines.add(line);
+  digest.lines.add("\n");
   ++digest.entries;
 }

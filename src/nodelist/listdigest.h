@@ -10,7 +10,7 @@
 
 struct ListDigest {
   std::int64_t entries = 0;
-  std::uint64_t checksum = fnvoffset;
+  Checksum lines;
 };
 
 // line: an entry line without its line end, before the parser edits it.

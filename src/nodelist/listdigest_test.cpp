@@ -19,8 +19,8 @@ TEST(ListDigest, CountsTheLinesAndTellsListsApart) {
   const std::vector<std::string> list = {",1,A,L,S,1-1-1,300,CM", ",2,B,L,S,1-1-1,300,CM"};
   const ListDigest digest = digestof(list);
   EXPECT_EQ(digest.entries, 2);
-  EXPECT_EQ(digest.checksum, digestof(list).checksum);
-  EXPECT_EQ(digestof({}).checksum, fnvoffset);
+  EXPECT_EQ(digest.lines.sum(), digestof(list).lines.sum());
+  EXPECT_NE(digestof({}).lines.sum(), digest.lines.sum());
   // Each of these differs from the list above in one way only.
   const std::vector<std::vector<std::string>> others = {
       {",2,B,L,S,1-1-1,300,CM", ",1,A,L,S,1-1-1,300,CM"},      // order
@@ -28,5 +28,5 @@ TEST(ListDigest, CountsTheLinesAndTellsListsApart) {
       {",1,A,L,S,1-1-1,300,CM", ",2,B,L,S,1-1-1,300,CM", ""},  // one more, empty
       {",1,A,L,S,1-1-1,300,CM", ",2,b,L,S,1-1-1,300,CM"},      // case
   };
-  for (const auto& other : others) EXPECT_NE(digestof(other).checksum, digest.checksum) << other.back();
+  for (const auto& other : others) EXPECT_NE(digestof(other).lines.sum(), digest.lines.sum()) << other.back();
 }

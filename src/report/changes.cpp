@@ -55,7 +55,7 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
   ChangeCheck check;
   check.path = path;
   check.idtext = date.idtext.substr(0, lastrunidmax);
-  check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.checksum};
+  check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.lines.sum()};
   const std::int32_t days = daysof(check.current);
   // The previous list: the last one of the series with an earlier date.
   const ListChoice previousof = [&](const LastRun& stored) -> std::optional<std::size_t> {
@@ -97,14 +97,19 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
   ReportChanges changes;
-  std::stable_sort(items.begin(), items.end(),
-                   [](const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); });
+  // Findings equal by key print the same, so their order among themselves
+  // does not matter; the marks are given after the sort.
+  std::sort(items.begin(), items.end(),
+            [](const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); });
   if (!check.previous) return changes;
   StoredList& previous = check.stored.lists[*check.previous];
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
-  std::stable_sort(
-      previous.findings.begin(), previous.findings.end(),
-      [&](const StoredFinding& a, const StoredFinding& b) { return keybefore(keyofstored(a), keyofstored(b)); });
+  // Stored in this order; sorted again only if another writer did not.
+  const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
+    return keybefore(keyofstored(a), keyofstored(b));
+  };
+  if (!std::is_sorted(previous.findings.begin(), previous.findings.end(), storedbefore))
+    std::sort(previous.findings.begin(), previous.findings.end(), storedbefore);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
   // Both sorted: equal findings pair off one by one, the rest of this

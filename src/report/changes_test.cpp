@@ -50,7 +50,13 @@ NodelistDate dateof(int day, int daynumber, const std::string& net = "TestNet") 
   return date;
 }
 
-ListDigest digestof(std::int64_t entries, std::uint64_t checksum) { return ListDigest{entries, checksum}; }
+// A digest of entries entries whose lines are told apart by tag.
+ListDigest digestof(std::int64_t entries, std::uint64_t tag) {
+  ListDigest digest;
+  digest.entries = entries;
+  digest.lines.add(std::to_string(tag));
+  return digest;
+}
 
 // A program directory's LastRun.dat over a series of checks.
 class Series {

@@ -1,6 +1,7 @@
 #include "report/lastrun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/checksum.h"
@@ -25,22 +26,34 @@ std::uint64_t getunsigned(const unsigned char* p, int bytes) {
 }
 
 void putunsigned(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+  char raw[8];
+  for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  out.append(raw, static_cast<std::size_t>(bytes));
 }
 
 enum class Got { ok, short_, failed };
 
-// Reads the bytes ahead of the checksum at the end of the file and sums
-// them; nothing is read beyond them.
+// Reads the bytes ahead of the checksum at the end of the file, a block at
+// a time, and sums them; nothing is read beyond them.
 class CheckedReader {
  public:
-  CheckedReader(std::FILE* file, std::int64_t size) : file_(file), left_(size) {}
+  CheckedReader(std::FILE* file, std::int64_t size) : file_(file), left_(size), unread_(size) {}
 
   Got read(void* data, std::size_t size) {
     if (static_cast<std::uint64_t>(left_) < size) return Got::short_;
-    if (size > 0 && std::fread(data, 1, size, file_) != size) return std::ferror(file_) ? Got::failed : Got::short_;
-    left_ -= static_cast<std::int64_t>(size);
-    sum_ = fnv1a64(sum_, std::string_view(static_cast<const char*>(data), size));
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+      if (at_ == block_.size()) {
+        const Got got = fill();
+        if (got != Got::ok) return got;
+      }
+      const std::size_t piece = std::min(size, block_.size() - at_);
+      std::memcpy(out, block_.data() + at_, piece);
+      at_ += piece;
+      out += piece;
+      size -= piece;
+      left_ -= static_cast<std::int64_t>(piece);
+    }
     return Got::ok;
   }
   // Little-endian numbers of 4 or 8 bytes.
@@ -53,29 +66,38 @@ class CheckedReader {
   // Appends size bytes to into, or reads past them when into is null.
   Got text(std::string* into, std::size_t size) {
     std::string scratch;
+    std::string& out = into != nullptr ? *into : scratch;
     while (size > 0) {
       const std::size_t piece = std::min(size, blocksize);
-      char* at = nullptr;
-      if (into != nullptr) {
-        into->resize(into->size() + piece);
-        at = into->data() + into->size() - piece;
-      } else {
-        scratch.resize(piece);
-        at = scratch.data();
-      }
-      const Got got = read(at, piece);
+      if (into == nullptr) out.clear();
+      out.resize(out.size() + piece);
+      const Got got = read(out.data() + out.size() - piece, piece);
       if (got != Got::ok) return got;
       size -= piece;
     }
     return Got::ok;
   }
   std::int64_t left() const { return left_; }
-  std::uint64_t sum() const { return sum_; }
+  // Of every byte once all are read.
+  std::uint64_t sum() const { return sum_.sum(); }
 
  private:
+  Got fill() {
+    block_.resize(static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(blocksize), unread_)));
+    at_ = 0;
+    if (std::fread(block_.data(), 1, block_.size(), file_) != block_.size())
+      return std::ferror(file_) ? Got::failed : Got::short_;
+    unread_ -= static_cast<std::int64_t>(block_.size());
+    sum_.add(block_);
+    return Got::ok;
+  }
+
   std::FILE* file_;
-  std::int64_t left_;
-  std::uint64_t sum_ = fnvoffset;
+  std::int64_t left_;    // not yet read by the caller
+  std::int64_t unread_;  // not yet read from the file
+  std::string block_;
+  std::size_t at_ = 0;
+  Checksum sum_;
 };
 
 std::int32_t signed32(std::uint64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
@@ -177,14 +199,14 @@ class CheckedWriter {
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
-    putunsigned(block_, sum_, static_cast<int>(checksumsize));
+    putunsigned(block_, sum_.sum(), static_cast<int>(checksumsize));
     ok_ = ok_ && writer_.write(file_, block_);
     return ok_;
   }
 
  private:
   void flush() {
-    sum_ = fnv1a64(sum_, block_);
+    sum_.add(block_);
     ok_ = ok_ && writer_.write(file_, block_);
     block_.clear();
   }
@@ -192,7 +214,7 @@ class CheckedWriter {
   std::FILE* file_;
   const LastRunWriter& writer_;
   std::string block_;
-  std::uint64_t sum_ = fnvoffset;
+  Checksum sum_;
   bool ok_ = true;
 };
 

@@ -13,7 +13,8 @@
 //              of the entry lines; i64 findings; i64 bytes of their texts
 //   per list   per finding: i32 zone, region, host, hub, net, node and
 //              keyword code; u32 size of the text; the text
-//   u64        FNV-1a 64 of every byte before it
+//   u64        checksum of every byte before it (FNV-1a 64 in four lanes,
+//              common/checksum.h)
 // Anything else is a damaged file. A new file is written beside the old
 // one, synced and renamed over it, so the file is always old or new.
 #pragma once
@@ -38,7 +39,7 @@ struct ListSummary {
   std::int32_t day = 0;
   std::int32_t daynumber = 0;
   std::int64_t entries = 0;
-  std::uint64_t checksum = 0;  // of the entry lines
+  std::uint64_t checksum = 0;  // of the entry lines, ListDigest::lines
 };
 
 // A finding of a stored list; its text is held by the list.

@@ -24,10 +24,16 @@ std::string le(std::uint64_t value, int bytes) {
   return out;
 }
 
+std::uint64_t sumof(const std::string& bytes) {
+  Checksum sum;
+  sum.add(bytes);
+  return sum.sum();
+}
+
 // The file as its layout describes it, built without the writer.
 struct Bytes {
   std::string body = "ZVLASTRN" + le(1, 4);
-  std::string whole() const { return body + le(fnv1a64(fnvoffset, body), 8); }
+  std::string whole() const { return body + le(sumof(body), 8); }
 };
 
 std::string summarybytes(int year, int month, int day, int daynumber, std::int64_t entries, std::uint64_t checksum,
@@ -165,7 +171,7 @@ TEST_F(LastRunFile, MissingAndDamagedFiles) {
   const std::string valid = file();
   const std::string body = valid.substr(0, valid.size() - 8);
   // A body with a correct checksum but a wrong field.
-  const auto resummed = [](const std::string& b) { return b + le(fnv1a64(fnvoffset, b), 8); };
+  const auto resummed = [](const std::string& b) { return b + le(sumof(b), 8); };
   const auto withfield = [&](std::size_t at, const std::string& bytes) {
     std::string b = body;
     b.replace(at, bytes.size(), bytes);

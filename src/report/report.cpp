@@ -168,7 +168,9 @@ std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
 // What the report lists of its range, in its order.
 void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
-  std::stable_sort(items.begin(), items.end(), reportitembefore);
+  // Findings compared with the previous list come sorted already.
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
+    std::stable_sort(items.begin(), items.end(), reportitembefore);
 }
 
 // The previous list's findings that are gone, after the findings and
