@@ -225,3 +225,14 @@ TEST(WeekOverWeek, HoldDownBackupAndConsoleNotice) {
   EXPECT_FALSE(has(out.console, "Hold/down data re-created")) << out.console;
   EXPECT_TRUE(has(w.report(), "\n2:240/3 3 Weeks hold\n")) << w.report();
 }
+
+TEST(WeekOverWeek, WithoutReportTheConsoleStillCounts) {
+  Week w;
+  w.dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckchanges\ncheckphonefieldempty\n");
+  w.check("nodelist.006", list(6, 5, {"1:phone", "2:phone"}));
+  const RunOutput out = w.check("nodelist.013", list(13, 5, {"2:phone", "3:phone", "4:phone"}));
+  EXPECT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(has(out.console, "\n Errors found: 3 (2 new, 1 fixed).\n")) << out.console;
+  EXPECT_FALSE(has(out.console, "Report written"));
+  EXPECT_TRUE(w.dir.list("results").empty());
+}
