@@ -72,12 +72,16 @@ void checkentries(Run& r, EntryWork& work) {
       readidentification(r, line);
       first = false;
     }
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
     parseentry(r.settings, r.entry, r.files.findings);
     runentrysteps(r.entry, r.settings, work);
   }
   finishentrysteps(r.settings, work);
+  // From a pipe, what follows a Ctrl-Z is read to be counted: only when asked for.
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistpath, end, work.findings, work.log);
 }
 
 int run(Run& r, const std::vector<std::string>& arguments) {

@@ -4,6 +4,7 @@
 // runs the real order.
 #pragma once
 
+#include "checks/listintegrity.h"
 #include "checks/redundanthub.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -49,6 +50,7 @@ struct EntryWork {
   Log& log;
   RedundantHubState hub;
   RuleState rules;
+  ListIntegrityState list;  // fed every line, not only the entries
 };
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);
