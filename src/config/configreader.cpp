@@ -35,7 +35,7 @@ constexpr std::array<NamedField, 8> generalnumbers{{
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedSwitch, 33> checkswitches{{
+constexpr std::array<NamedSwitch, 36> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -69,6 +69,9 @@ constexpr std::array<NamedSwitch, 33> checkswitches{{
     {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
     {"checkncflag", &Settings::checkncflag},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
 }};
 
 constexpr std::array<NamedSwitch, 6> hubcompares{{

@@ -132,6 +132,9 @@ struct Settings {
   bool hubcomparebaud = false;
   bool hubcompareflag = false;
   bool checkrules = false;
+  bool checkcrc = false;
+  bool checkdaynumber = false;
+  bool checklineends = false;
   ConfigList baudrates;
   ConfigList modemflags;
   ConfigList modemuserflags;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -163,6 +164,13 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
   }
 }
 
+// The findings on the nodelist as a whole, in the order they were made.
+void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items) {
+  out.put("Nodelist as a whole:    " + std::to_string(items.size()) + " errors.\n\n");
+  for (const ReportItem& item : items) out.put(item.text + "\n");
+  out.put("\n");
+}
+
 }  // namespace
 
 ReportItem parsereportitem(std::string_view line) {
@@ -225,7 +233,12 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
                           const std::string& resultsdir) {
   std::vector<ReportItem> items;
   if (findings.count > 0) items = readitems(findings.count, findings.path);
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  // No entry has the keyword none: those findings concern the whole list,
+  // which no range leaves out.
+  const auto aboutlist = [](const ReportItem& item) { return item.position.keyword == Keyword::none; };
+  std::vector<ReportItem> listitems;
+  std::copy_if(items.begin(), items.end(), std::back_inserter(listitems), aboutlist);
+  std::erase_if(items, [&](const ReportItem& item) { return aboutlist(item) || !inrange(item, settings); });
   stopifinterrupted();
   std::stable_sort(items.begin(), items.end(), reportitembefore);
   stopifinterrupted();
@@ -239,6 +252,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
   writeheader(out, subject, findings.count);
+  if (!listitems.empty()) writelistfindings(out, listitems);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
   stopifinterrupted();
@@ -247,5 +261,5 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
+  return WrittenReport{path, static_cast<std::int64_t>(listitems.size() + items.size())};
 }

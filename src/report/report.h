@@ -35,7 +35,7 @@ std::string temporaryreportpath(const std::string& reportpath);
 
 struct WrittenReport {
   std::string path;
-  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+  std::int64_t listed = 0;  // the findings the report lists: those about the list and those in the range
 };
 
 // Chooses the name and writes the report from the records of findings

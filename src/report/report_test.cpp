@@ -420,6 +420,51 @@ TEST_F(Report, TotalEqualsFindingLines) {
   EXPECT_EQ(listed, expected);
 }
 
+TEST_F(Report, FindingsOnTheWholeListHaveABlockOfTheirOwn) {
+  // Written as the list checks write them: the position of no entry, in
+  // their order, among the entries' findings.
+  const auto addlist = [&](std::string_view message, std::string_view detail) {
+    writeerror(t.findings, EntryPosition{}, message, detail);
+  };
+  add({2, 24, 240, 0, 240, 5}, "Empty phone field.");
+  addlist("No CRC", "in the identification line.");
+  add({1, 10, 100, 0, 100, 1}, "Illegal ASCII", "( )");
+  addlist("Day number 198", "does not match the file name tqwnet.226.");
+  addlist("CRC mismatch:", "the identification line says 1, the list has 2.");
+  const std::string block =
+      "Nodelist as a whole:    3 errors.\n"
+      "\n"
+      "No CRC in the identification line.\n"
+      "Day number 198 does not match the file name tqwnet.226.\n"
+      "CRC mismatch: the identification line says 1, the list has 2.\n"
+      "\n";
+  EXPECT_EQ(maskstamps(report()), header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                                      "Report for all Zones, Regions, Hosts and Hubs:    2 errors.\n"
+                                      "\n"
+                                      "Errors: \n"
+                                      "\n"
+                                      "----\n"
+                                      "Zone 1\n"
+                                      "------\n"
+                                      "Region 1:10\n"
+                                      "----\n"
+                                      "Host 1:10:100\n"
+                                      "1:100/1 Illegal ASCII ( )\n"
+                                      "----\n"
+                                      "Zone 2\n"
+                                      "------\n"
+                                      "Region 2:24\n"
+                                      "----\n"
+                                      "Host 2:24:240\n"
+                                      "2:240/5 Empty phone field. \n");
+  // No range leaves them out, not even one that leaves out every entry.
+  setrange(3, -1, -1, -1);
+  const std::string text = maskstamps(report());
+  EXPECT_EQ(text, header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                      "Report for Zone 3:    0 errors.\n"
+                      "\n");
+}
+
 TEST_F(Report, LongTextsAreKeptWhole) {
   const std::string message = "Has keyword field (hub) but has not Flag (" + std::string(300, 'c') + ")";
   const std::string detail(200, 'd');

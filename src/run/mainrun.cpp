@@ -112,6 +112,7 @@ void checkentries(Run& r, EntryWork& work) {
     const std::int64_t start = nodelist.tell();
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
     try {
@@ -123,6 +124,9 @@ void checkentries(Run& r, EntryWork& work) {
     runentrysteps(r.entry, r.settings, work);
   }
   finishentrysteps(r.settings, work);
+  // From a pipe, what follows a Ctrl-Z is read to be counted: only when asked for.
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistpath, end, work.findings, work.log);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
