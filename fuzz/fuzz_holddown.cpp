@@ -2,6 +2,7 @@
 // with a few Hold and Down entries of the same series.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "checks/holddown.h"
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.replace = [](const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
   };
-  updateholddown(settings, date, files.holddown, history, files.findings, files.log, writer);
+  const HistoryUpdate update =
+      updateholddown(settings, date, files.holddown, history, files.findings, files.log, writer);
+  // Whatever its bytes, a regular file that can be read is read: it is
+  // carried forward or re-created, never left as unreadable.
+  if (update.state == HistoryState::unreadable) std::abort();
   return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.writefile("Result", std::string(reinterpret_cast<const char*>(data + head), size - head));
   files.findings.count = static_cast<std::int16_t>(data[5] | (data[6] << 8));
 
-  const std::string report = writereport(settings, subject, files.findings, files.dir() + "results");
+  const std::string report = writereport(settings, subject, files.findings, files.dir() + "results").path;
   // Every run would otherwise take the next number.
   std::remove(report.c_str());
   return 0;

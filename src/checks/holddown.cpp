@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "output/console.h"
 #include "platform/fileinfo.h"
 
 namespace {
@@ -75,22 +75,49 @@ struct StoredHistory {
   std::vector<Record> records;
 };
 
-enum class Stored { missing, damaged, read };
+enum class Stored { missing, damaged, unreadable, read };
 
-// Reads the history whole; its record count is believed only when the
-// file is long enough to hold that many records.
-Stored readstoredhistory(const std::string& historypath, StoredHistory& history) {
+enum class Block { whole, cut, failed };
+
+// A block read whole, cut short by the end of the file, or failed (the
+// reason kept).
+Block readblock(std::FILE* file, unsigned char* data, std::size_t size, std::string& reason) {
+  if (std::fread(data, 1, size, file) == size) return Block::whole;
+  if (!std::ferror(file)) return Block::cut;
+  reason = std::strerror(errno);
+  return Block::failed;
+}
+
+// Reads the history whole; its record count is believed only when it is
+// one a nodelist can have and the file is long enough to hold that many
+// records. Only a history that is not there is missing: any other failure
+// to open or read it keeps it from being taken for missing or damaged and
+// re-created.
+Stored readstoredhistory(const std::string& historypath, StoredHistory& history, std::string& reason) {
   const File file = openfile(historypath, "rb");
-  if (!file) return Stored::missing;
-  const std::optional<std::int64_t> size = regularfilesize(file.get());
+  if (!file) {
+    const int error = errno;
+    if (error == ENOENT) return Stored::missing;
+    reason = std::strerror(error);
+    return Stored::unreadable;
+  }
   Header header{};
-  if (!size || std::fread(header.data(), 1, header.size(), file.get()) != header.size()) return Stored::damaged;
+  switch (readblock(file.get(), header.data(), header.size(), reason)) {
+    case Block::whole: break;
+    case Block::cut: return Stored::damaged;
+    case Block::failed: return Stored::unreadable;
+  }
+  const std::optional<std::int64_t> size = regularfilesize(file.get());
   const std::int32_t count = getint32(header.data() + countoffset);
   const auto needed = static_cast<std::int64_t>(holddownheadersize) +
                       static_cast<std::int64_t>(count) * static_cast<std::int64_t>(holddownrecordsize);
-  if (count < 0 || *size < needed) return Stored::damaged;
+  if (!size || count < 0 || count > holddownmaxrecords || *size < needed) return Stored::damaged;
   std::vector<unsigned char> data(static_cast<std::size_t>(count) * holddownrecordsize);
-  if (std::fread(data.data(), 1, data.size(), file.get()) != data.size()) return Stored::damaged;
+  switch (readblock(file.get(), data.data(), data.size(), reason)) {
+    case Block::whole: break;
+    case Block::cut: return Stored::damaged;
+    case Block::failed: return Stored::unreadable;
+  }
   const auto* id = reinterpret_cast<const char*>(header.data());
   history.idtext.assign(id, std::find(id, id + idsize, '\0'));
   history.year = getint32(header.data() + yearoffset);
@@ -128,6 +155,8 @@ bool keepbackup(const std::string& historypath, const HistoryWriter& writer) {
   return ok;
 }
 
+HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryState::unwritable, {}, {}}; }
+
 // The new history beside the old one, then renamed over it; on any
 // failure the old history stays and the new file is removed. With
 // keepbackup the old history is kept as HoldDown.bak first, once the new
@@ -148,14 +177,17 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
   return ok;
 }
 
-// A history that could not be written is not said to be re-created. With
-// keepholddownbackup the console says so as well.
-bool startover(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
-               const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
-  if (!savehistory(historypath, date, thisrunrecords(holddowns), writer, settings.keepholddownbackup)) return false;
+// A history that could not be written is not said to be re-created; why
+// it was re-created goes to the log and, for the caller to show, into the
+// result.
+HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+                        const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
+  if (!savehistory(historypath, date, thisrunrecords(holddowns), writer, settings.keepholddownbackup))
+    return writtenif(false);
   writelog(log, markinfo, why, "");
-  if (settings.keepholddownbackup) showmessage(why);
-  return true;
+  HistoryUpdate update = writtenif(true);
+  update.recreated = why;
+  return update;
 }
 
 }  // namespace
@@ -181,11 +213,14 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordFile& hol
   appendrecord(holddowns, record.data(), record.size());
 }
 
-bool updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
-                    const std::string& historypath, Findings& findings, Log& log, const HistoryWriter& writer) {
+HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+                             const std::string& historypath, Findings& findings, Log& log,
+                             const HistoryWriter& writer) {
   StoredHistory stored;
-  switch (readstoredhistory(historypath, stored)) {
-    case Stored::missing: return recreateholddown(date, holddowns, historypath, writer);
+  std::string reason;
+  switch (readstoredhistory(historypath, stored, reason)) {
+    case Stored::missing: return writtenif(recreateholddown(date, holddowns, historypath, writer));
+    case Stored::unreadable: return {HistoryState::unreadable, reason, {}};
     case Stored::damaged:
       return startover(settings, date, holddowns, historypath, log, writer,
                        "Hold/down data damaged. Hold/down data re-created.");
@@ -219,7 +254,7 @@ bool updateholddown(const Settings& settings, const NodelistDate& date, RecordFi
     else if (position.keyword == Keyword::down && weeks > settings.maxweekdown)
       writeerror(findings, position, std::to_string(weeks), "Weeks down");
   }
-  return !later || savehistory(historypath, date, records, writer, settings.keepholddownbackup);
+  return writtenif(!later || savehistory(historypath, date, records, writer, settings.keepholddownbackup));
 }
 
 bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,

@@ -8,12 +8,11 @@
 // EntryPosition and the weeks. A new history is written beside the old one
 // and renamed over it, so the file is always the old or the new history.
 // With keepholddownbackup the history a run replaces is kept as
-// HoldDown.bak (one generation, replaced the same way), and a history
-// re-created for a damaged file, an ID or a date mismatch is also announced
-// on the console.
+// HoldDown.bak (one generation, replaced the same way).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,6 +27,22 @@
 
 constexpr std::size_t holddownheadersize = 280;
 constexpr std::size_t holddownrecordsize = 36;
+// More records than any nodelist holds: a count above it is damage, not a
+// history to allocate.
+constexpr std::int32_t holddownmaxrecords = 16 * 1024 * 1024;
+
+// What became of the history; the run ends as failed unless it is written.
+enum class HistoryState {
+  written,     // carried forward or re-created, or nothing had to change
+  unreadable,  // there but not readable: left as it is, nothing reported
+  unwritable,  // the new history could not be put in place: the old stays
+};
+
+struct HistoryUpdate {
+  HistoryState state = HistoryState::written;
+  std::string reason;     // why an unreadable history could not be read
+  std::string recreated;  // why a written history was re-created, as logged
+};
 
 // One block of the new history; false when it could not be written.
 bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t size);
@@ -51,11 +66,12 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // Carries the weeks of the history at historypath forward, reports the
 // entries over their limit and writes the new history; a missing history
 // is created, one that is damaged, of another series or of a later list
-// is re-created (and the log says why). False when the history could not
-// be written, which the caller reports; true also when nothing had to be
-// written.
-bool updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
-                    const std::string& historypath, Findings& findings, Log& log, const HistoryWriter& writer = {});
+// is re-created (the log and the result say why). A history that is there but cannot
+// be opened or read is left untouched. Failures are the caller's to show
+// and log.
+[[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+                                           const std::string& historypath, Findings& findings, Log& log,
+                                           const HistoryWriter& writer = {});
 // Writes a history that holds this run's records alone; false when it
 // could not be written.
 bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,

@@ -1,16 +1,22 @@
 // The hold/down history under faults, end to end: a write limit reached
-// while the new history is written, and the program killed at many points
-// of a run that rewrites a large history. HoldDown.dat must always be the
-// old or the new history, whole.
+// while the new history is written, a history that cannot be read, and the
+// program killed at many points of a run that rewrites a large history.
+// HoldDown.dat must always be the old or the new history, whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,19 +66,47 @@ std::size_t largestreport(const TempProgramDir& dir) {
   return largest;
 }
 
-// The program on one list, its output thrown away.
-pid_t start(const TempProgramDir& dir, const std::string& list) {
+// The exit code of a child that could not prepare the run.
+constexpr int unprepared = 77;
+
+// The program on one list, its output written to console (thrown away by
+// default); prepare runs in the child first.
+pid_t start(const TempProgramDir& dir, const std::string& list, const std::string& console = "/dev/null",
+            bool (*prepare)(const TempProgramDir&) = nullptr) {
   const std::string program = dir.path() + "zorvane";
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (::chdir(dir.path().c_str()) != 0 || null < 0) ::_exit(127);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+    const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(dir.path().c_str()) != 0 || out < 0) ::_exit(127);
+    if (prepare != nullptr && !prepare(dir)) ::_exit(unprepared);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
     ::execl(program.c_str(), program.c_str(), list.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return pid;
+}
+
+// Takes from this process, and from the program it then executes, what
+// lets root read any file, so that HoldDown.dat without read permission
+// cannot be opened; false when that cannot be done or does not help.
+bool withoutreadoverride(const TempProgramDir& dir) {
+  if (::geteuid() == 0) {
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const std::uint32_t mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective &= ~mask;
+    data[0].permitted &= ~mask;
+    data[0].inheritable &= ~mask;
+    if (::syscall(SYS_capset, &header, data) != 0) return false;
+  }
+  const int fd = ::open((dir.path() + "HoldDown.dat").c_str(), O_RDONLY);
+  if (fd < 0) return errno == EACCES;
+  ::close(fd);
+  return false;
 }
 
 int waitfor(pid_t pid) {
@@ -87,7 +121,8 @@ int waitfor(pid_t pid) {
 TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
   // A limit in bytes (prlimit, not the shell's ulimit, whose block size
   // differs between shells). This run's HoldDown.tmp fits under it, the
-  // history (280 bytes more) does not.
+  // history (280 bytes more) does not. The signal of the limit is left as
+  // it is: the program itself makes the write fail instead of dying.
   constexpr std::size_t limit = 100 * 512;
   constexpr int holds = 1412, downs = 10;
   constexpr std::size_t entries = holds + downs;
@@ -114,8 +149,7 @@ TEST(HoldDownFaults, WriteLimitReachedByTheNewHistory) {
   const std::string old = dir.read("HoldDown.dat");
   ASSERT_NE(old, free.read("HoldDown.dat"));
 
-  out = dir.run({"week2"},
-                "trap '' XFSZ; prlimit --pid $$ --fsize=" + std::to_string(limit) + ":" + std::to_string(limit));
+  out = dir.run({"week2"}, "prlimit --pid $$ --fsize=" + std::to_string(limit) + ":" + std::to_string(limit));
   EXPECT_EQ(out.exitcode, 8) << out.console;
   EXPECT_NE(out.console.find("\n Could not write hold/down data.\n"), std::string::npos) << out.console;
   // The findings are still reported before the run ends.
@@ -188,4 +222,40 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
   // Most kills must land inside the run, or the test proves nothing.
   EXPECT_GE(killed, points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
                                 << " while the new history was written";
+}
+
+TEST(HoldDownFaults, UnreadableHistoryIsKeptByteForByte) {
+  TempProgramDir dir;
+  setup(dir, 50, 10);
+  ASSERT_EQ(dir.run({"week1"}).exitcode, 0);
+  const std::string history = dir.path() + "HoldDown.dat";
+  const std::string old = dir.read("HoldDown.dat");
+  ASSERT_EQ(::chmod(history.c_str(), 0), 0);
+  const std::string console = dir.path() + "console.txt";
+  const int status = waitfor(start(dir, "week2", console, withoutreadoverride));
+  ::chmod(history.c_str(), 0644);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == unprepared) GTEST_SKIP() << "HoldDown.dat stays readable here";
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 8);
+  const std::string out = dir.read("console.txt");
+  EXPECT_NE(out.find("\n Could not read hold/down data.\n"), std::string::npos) << out;
+  // The findings of the other checks are still reported before the run
+  // ends; the history's are not known.
+  EXPECT_NE(out.find(" Report written to " + dir.path() + "results/week2.0.\n"), std::string::npos) << out;
+  EXPECT_NE(dir.read("results/week2.0").find("   0 errors."), std::string::npos);
+  EXPECT_EQ(out.find("Thanks for using"), std::string::npos);
+  const std::string log = maskstamps(dir.log());
+  EXPECT_NE(log.find("\n!  DD.MM.YYYY HH:MM:SS Could not read hold/down data. " + std::string(std::strerror(EACCES)) +
+                     "\n*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("re-created"), std::string::npos) << log;
+  EXPECT_TRUE(dir.read("HoldDown.dat") == old) << "HoldDown.dat changed";
+  EXPECT_TRUE(workfilesgone(dir)) << testing::PrintToString(dir.list());
+
+  // Readable again, the history moves on from where it was.
+  const RunOutput next = dir.run({"week2"});
+  EXPECT_EQ(next.exitcode, 0) << next.console;
+  EXPECT_NE(dir.read("results/week2.1").find("   10 errors."), std::string::npos);
 }

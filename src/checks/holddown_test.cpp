@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,7 +70,8 @@ struct Outcome {
   std::vector<std::string> result;
   std::vector<std::string> log;  // this run's lines, stamps masked
   std::string console;
-  bool writefailed = false;  // updateholddown returned false
+  HistoryUpdate update;
+  bool writefailed = false;  // the update said unwritable
 };
 
 // One program directory over a series of runs: each run records the Hold
@@ -95,21 +98,23 @@ class Series {
     Outcome out;
     const std::int64_t counted = t.findings.count;
     testing::internal::CaptureStdout();
-    const bool written = updateholddown(settings, date, t.holddown, historypath(), t.findings, t.log, writer);
+    out.update = updateholddown(settings, date, t.holddown, historypath(), t.findings, t.log, writer);
     out.console = testing::internal::GetCapturedStdout();
     out.findings = static_cast<int>(t.findings.count - counted);
     out.result = t.resultlines();
     const std::vector<std::string> log = t.loglines();
     for (std::size_t i = logstart; i < log.size(); ++i) out.log.push_back(maskstamps(log[i]));
-    out.writefailed = !written;
+    out.writefailed = out.update.state == HistoryState::unwritable;
+    EXPECT_EQ(out.update.reason.empty(), out.update.state != HistoryState::unreadable);
     EXPECT_EQ(out.findings, static_cast<int>(out.result.size()));
-    // A failed write is the caller's to show and log; with the backup kept
-    // the console repeats the notices of the log.
-    std::string notices;
+    // A failed write is the caller's to show and log, and so is a notice:
+    // the result names the re-creation the log tells of.
+    EXPECT_EQ(out.console, "");
+    std::string notice;
     const std::string stamp = "*  DD.MM.YYYY HH:MM:SS ";
     for (const std::string& line : out.log)
-      if (line.starts_with(stamp)) notices += " " + line.substr(stamp.size(), line.size() - stamp.size() - 1) + "\n";
-    EXPECT_EQ(out.console, settings.keepholddownbackup ? notices : "");
+      if (line.starts_with(stamp)) notice = line.substr(stamp.size(), line.size() - stamp.size() - 1);
+    EXPECT_EQ(out.update.recreated, notice);
     return out;
   }
 
@@ -291,6 +296,19 @@ TEST(HoldDown, DamagedHistoryIsRecreated) {
     EXPECT_EQ(s.history(), header(testnet, 2023, 1, 13, 13, 2) + record240(6, 5, 1) + record240(7, 6, 1));
   }
 
+  // More records than any nodelist holds, in a file long enough for them
+  // (sparse), are damage too, found before they are allocated.
+  {
+    Series s;
+    s.sethistory(valid.substr(0, 276) + le32(holddownmaxrecords + 1));
+    fs::resize_file(s.historypath(),
+                    holddownheadersize + (holddownmaxrecords + std::uintmax_t{1}) * holddownrecordsize);
+    const Outcome out = s.run(week2, holddown);
+    EXPECT_EQ(out.log,
+              std::vector<std::string>{"*  DD.MM.YYYY HH:MM:SS Hold/down data damaged. Hold/down data re-created. "});
+    EXPECT_EQ(s.history(), header(testnet, 2023, 1, 13, 13, 2) + record240(6, 5, 1) + record240(7, 6, 1));
+  }
+
   // Bytes after the counted records do no harm.
   Series s;
   s.sethistory(valid + "trailing");
@@ -382,9 +400,9 @@ TEST(HoldDown, BackupKeepsTheReplacedHistoryForAnUndo) {
   s.run(week2, holddown);  // the same list again writes nothing
   EXPECT_EQ(s.backup(), first);
 
-  // Another network's list by mistake: said on the console as well.
+  // Another network's list by mistake: the result says why, for the console.
   const Outcome mistaken = s.run(listof("January 20", 20, "OtherNet"), holddown);
-  EXPECT_EQ(mistaken.console, " ID mismatch. Hold/down data re-created.\n");
+  EXPECT_EQ(mistaken.update.recreated, "ID mismatch. Hold/down data re-created.");
   EXPECT_EQ(s.backup(), second);
   EXPECT_FALSE(s.newfileleft());
   EXPECT_FALSE(fs::exists(newhistorypath(holddownbackuppath(s.historypath()))));
@@ -397,18 +415,18 @@ TEST(HoldDown, BackupKeepsTheReplacedHistoryForAnUndo) {
   // A damaged or older history is announced and kept the same way.
   const std::string third = s.history();
   const Outcome older = s.run(week1, holddown);
-  EXPECT_EQ(older.console, " Date mismatch. Hold/down data re-created.\n");
+  EXPECT_EQ(older.update.recreated, "Date mismatch. Hold/down data re-created.");
   EXPECT_EQ(s.backup(), third);
   s.sethistory("damaged");
-  EXPECT_EQ(s.run(week2, holddown).console, " Hold/down data damaged. Hold/down data re-created.\n");
+  EXPECT_EQ(s.run(week2, holddown).update.recreated, "Hold/down data damaged. Hold/down data re-created.");
   EXPECT_EQ(s.backup(), "damaged");
 }
 
-TEST(HoldDown, WithoutTheSwitchNoBackupAndNoConsole) {
+TEST(HoldDown, WithoutTheSwitchNoBackup) {
   Series s;
   s.run(week1, holddown);
   s.run(week2, holddown);
-  EXPECT_TRUE(s.run(listof("January 20", 20, "OtherNet"), holddown).console.empty());
+  s.run(listof("January 20", 20, "OtherNet"), holddown);
   EXPECT_FALSE(s.hasbackup());
 }
 
@@ -443,14 +461,42 @@ TEST(HoldDown, FailedWriteKeepsTheOldHistoryAndItsBackup) {
   }
 }
 
-TEST(HoldDown, HistoryInPlaceOfADirectoryIsNotLost) {
-  Series s;
-  fs::create_directory(s.historypath());
-  const Outcome out = s.run(week1, holddown);
-  EXPECT_TRUE(out.writefailed);
-  EXPECT_TRUE(out.log.empty());
-  EXPECT_TRUE(fs::is_directory(s.historypath()));
-  EXPECT_FALSE(s.newfileleft());
+TEST(HoldDown, HistoryThatCannotBeReadIsLeftAsItIs) {
+  // Only a history that is not there is new; whatever else keeps it from
+  // being read leaves it untouched and tells why.
+  struct Case {
+    const char* name;
+    int error;
+    void (*plant)(const Series& s);
+  } cases[] = {
+      {"a directory", EISDIR, [](const Series& s) { fs::create_directory(s.historypath()); }},
+      {"a link to itself", ELOOP, [](const Series& s) { fs::create_symlink("HoldDown.dat", s.historypath()); }},
+      {"no read permission", EACCES,
+       [](const Series& s) { fs::permissions(s.historypath(), fs::perms::none, fs::perm_options::replace); }},
+  };
+  for (const Case& c : cases) {
+    if (c.error == EACCES && ::geteuid() == 0) continue;  // root reads it all the same
+    Series s;
+    s.run(week1, holddown);
+    s.run(week2, holddown);
+    const std::string old = s.history();
+    if (c.error != EACCES) fs::remove(s.historypath());
+    c.plant(s);
+    s.settings.maxweekhold = s.settings.maxweekdown = 0;  // a moved history would report all
+    const Outcome out = s.run(week3, holddown);
+    EXPECT_EQ(out.update.state, HistoryState::unreadable) << c.name;
+    EXPECT_EQ(out.update.reason, std::strerror(c.error)) << c.name;
+    EXPECT_EQ(out.findings, 0) << c.name;
+    EXPECT_TRUE(out.log.empty()) << c.name;
+    EXPECT_FALSE(s.newfileleft()) << c.name;
+    switch (c.error) {
+      case EISDIR: EXPECT_TRUE(fs::is_directory(s.historypath())); break;
+      case ELOOP: EXPECT_EQ(fs::read_symlink(s.historypath()), "HoldDown.dat"); break;
+      default:
+        fs::permissions(s.historypath(), fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_TRUE(s.history() == old) << "HoldDown.dat changed";
+    }
+  }
 }
 
 TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
@@ -538,19 +584,36 @@ TEST(HoldDownProgram, HistoryLastsFromRunToRun) {
   EXPECT_FALSE(dir.exists("HoldDown.dat.new"));
 }
 
-TEST(HoldDownProgram, HistoryThatCannotBeWrittenEndsTheRunWithCode8) {
-  TempProgramDir dir;
-  dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckholddown\n");
-  dir.write("HoldDown.dat/inside", "");
-  const RunOutput out = runprogram(dir, week1);
-  EXPECT_EQ(out.exitcode, 8);
-  EXPECT_NE(out.console.find("\n Could not write hold/down data.\n"), std::string::npos) << out.console;
-  EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
-  const std::string log = maskstamps(dir.log());
-  EXPECT_NE(log.find("!  DD.MM.YYYY HH:MM:SS Could not write hold/down data. \n"
-                     "*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(dir.read("HoldDown.dat/inside"), "");
-  for (const char* name : {"Result", "HoldDown.tmp", "HoldDown.dat.new"}) EXPECT_FALSE(dir.exists(name)) << name;
+TEST(HoldDownProgram, HistoryThatCannotBeReadOrWrittenEndsTheRunWithCode8) {
+  // A directory where the history is cannot be read; one where the new
+  // history goes keeps it from being written.
+  struct Case {
+    const char* planted;
+    std::string message;
+    std::string text;
+  } cases[] = {
+      {"HoldDown.dat", "Could not read hold/down data.", std::strerror(EISDIR)},
+      {"HoldDown.dat.new", "Could not write hold/down data.", ""},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", "[general]\n[checks]\ncheckholddown\n");
+    dir.write(std::string(c.planted) + "/inside", "");
+    const RunOutput out = runprogram(dir, week1);
+    EXPECT_EQ(out.exitcode, 8) << c.planted;
+    EXPECT_NE(out.console.find("\n " + c.message + "\n"), std::string::npos) << out.console;
+    EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos) << c.planted;
+    const std::string log = maskstamps(dir.log());
+    EXPECT_NE(log.find("!  DD.MM.YYYY HH:MM:SS " + c.message + " " + c.text +
+                       "\n"
+                       "*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(dir.read(std::string(c.planted) + "/inside"), "") << c.planted;
+    for (const char* name : {"Result", "HoldDown.tmp", "HoldDown.dat", "HoldDown.dat.new"}) {
+      if (name != std::string_view(c.planted)) {
+        EXPECT_FALSE(dir.exists(name)) << c.planted << ": " << name;
+      }
+    }
+  }
 }

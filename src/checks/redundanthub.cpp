@@ -27,29 +27,44 @@ PendingHub pendinghub(const NodelistEntry& hub) {
   for (const ComparedField& c : comparedfields) pending.*c.hubfield = hub.*c.field;
   pending.flags.assign(hub.normalflags.begin(), hub.normalflags.end());
   pending.flags.insert(pending.flags.end(), hub.userflags.begin(), hub.userflags.end());
+  std::sort(pending.flags.begin(), pending.flags.end());
+  pending.flags.erase(std::unique(pending.flags.begin(), pending.flags.end()), pending.flags.end());
   pending.flagbits = hub.flagbits;
+  pending.found.assign(pending.flags.size(), 0);
   return pending;
 }
 
-bool hasflag(const NodelistEntry& entry, std::string_view flag) {
-  const auto isflag = [&](std::string_view f) { return f == flag; };
-  return std::any_of(entry.normalflags.begin(), entry.normalflags.end(), isflag) ||
-         std::any_of(entry.userflags.begin(), entry.userflags.end(), isflag);
-}
-
 // Every flag of the hub is one of the entry's flags, in any order.
-bool hasallflags(const PendingHub& hub, const NodelistEntry& entry) {
-  const auto isempty = [](const std::string& flag) { return flag.empty(); };
+bool hasallflags(PendingHub& hub, const NodelistEntry& entry) {
+  const std::size_t wanted = hub.flags.size();
   // Nothing after the seventh comma: the parser lists no flags, but such an
   // entry has always counted as having one empty flag, so it repeats a hub
   // whose flags are all empty.
   if (entry.normalflags.empty() && entry.userflags.empty())
-    return std::all_of(hub.flags.begin(), hub.flags.end(), isempty);
+    return wanted == 0 || (wanted == 1 && hub.flags.front().empty());
   if ((hub.flagbits & ~entry.flagbits) != 0) return false;
-  return std::all_of(hub.flags.begin(), hub.flags.end(), [&](const std::string& flag) { return hasflag(entry, flag); });
+  // Fewer flags than the hub's distinct ones cannot hold them all.
+  if (entry.normalflags.size() + entry.userflags.size() < wanted) return false;
+  const std::uint64_t comparison = ++hub.comparison;
+  std::size_t met = 0;
+  const auto meet = [&](const std::vector<std::string_view>& flags) {
+    for (const std::string_view flag : flags) {
+      const auto at = std::lower_bound(hub.flags.begin(), hub.flags.end(), flag,
+                                       [](const std::string& a, std::string_view b) { return a < b; });
+      if (at == hub.flags.end() || *at != flag) continue;
+      std::uint64_t& mark = hub.found[static_cast<std::size_t>(at - hub.flags.begin())];
+      if (mark != comparison) {
+        mark = comparison;
+        ++met;
+      }
+    }
+  };
+  meet(entry.normalflags);
+  if (met < wanted) meet(entry.userflags);
+  return met == wanted;
 }
 
-bool repeatshub(const Settings& settings, const PendingHub& hub, const NodelistEntry& entry) {
+bool repeatshub(const Settings& settings, PendingHub& hub, const NodelistEntry& entry) {
   // A line without the seven commas of its fields (which the parser
   // completes) never repeats the hub, whatever is compared.
   if (!entry.hasallfields) return false;

@@ -23,8 +23,15 @@ struct PendingHub {
   std::string sysop;
   std::string phone;
   std::string baud;
-  std::vector<std::string> flags;  // normal, then user (the U marker included), as the parser edited them
-  std::uint64_t flagbits = 0;      // the hub entry's flagbits
+  // The hub's flags, normal and user (the U marker included) as the parser
+  // edited them, each once and sorted: a candidate is compared in the time
+  // of its own flags, however many the hub has.
+  std::vector<std::string> flags;
+  std::uint64_t flagbits = 0;  // the hub entry's flagbits
+  // found[i] == comparison: flags[i] has been met in the candidate being
+  // compared, so a flag the candidate repeats counts once.
+  std::vector<std::uint64_t> found;
+  std::uint64_t comparison = 0;
 };
 
 struct RedundantHubState {

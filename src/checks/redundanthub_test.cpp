@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +166,13 @@ TEST(RedundantHub, NamedFields) {
            [](Settings& s) { s.hubcomparenode = s.hubcomparelocation = s.hubcomparephone = s.hubcomparebaud = true; });
 }
 
+// F0,F1,... or the same the other way round.
+std::string manyflags(int count, bool reversed) {
+  std::string flags;
+  for (int i = 0; i < count; ++i) flags += (i == 0 ? "F" : ",F") + std::to_string(reversed ? count - 1 - i : i);
+  return flags;
+}
+
 TEST(RedundantHub, FlagsComparedAsWholeItems) {
   auto with = [](const std::string& hubflags, const std::string& flags) {
     return host + "Hub,10,B,T,Hub_Sysop,1-2-3,300," + hubflags + "\n,1,N,T,Other,1-2-3,300," + flags + "\n";
@@ -192,11 +201,61 @@ TEST(RedundantHub, FlagsComparedAsWholeItems) {
                   return flags + "CM,XA";
                 }()),
            {}},
+          {"hub flag repeated", with("CM,XA,CM", "XA,CM"), {}},
+          {"candidate flag repeated", with("CM,XA", "CM,CM,V34"), {10}},
+          {"candidate flag repeated, then the other", with("CM,XA", "CM,CM,XA"), {}},
+          {"many flags, the other way round", with(manyflags(2000, false), manyflags(2000, true)), {}},
+          {"many flags, one missing", with(manyflags(2000, false), manyflags(1999, true)), {10}},
+          {"many flags, one more", with(manyflags(1999, false), manyflags(2000, true)), {}},
       },
       [](Settings& s) {
         s.hubcomparesysop = false;
         s.hubcompareflag = true;
       });
+}
+
+// Random hubs and candidates of a few flags each, with repeats, empty
+// flags and user flags: reported exactly when some flag of the hub is not
+// equal to any flag of the candidate (or, for a candidate without flags,
+// to the one empty flag it stands for).
+TEST(RedundantHub, FlagComparisonLooksForEveryHubFlag) {
+  const char* const pool[] = {"CM", "XA", "V34", "IBN:1", "", "U", "ENC", "NEC"};
+  std::mt19937 random(14);
+  const auto flagtext = [&] {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(0, 6)(random);
+    for (int i = 0; i < count; ++i)
+      text += std::string(i == 0 ? "" : ",") + pool[std::uniform_int_distribution<int>(0, 7)(random)];
+    return text;
+  };
+  TestFiles t;
+  const auto flagsof = [&](const std::string& line) {
+    NodelistEntry e;
+    parseline(line, defaultsettings(), e, t.findings);
+    std::vector<std::string> flags(e.normalflags.begin(), e.normalflags.end());
+    flags.insert(flags.end(), e.userflags.begin(), e.userflags.end());
+    return flags;
+  };
+  // One hub after another, each with one candidate in its part.
+  std::string nodelist = host;
+  Numbers expected;
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string hubline = "Hub," + std::to_string(n) + ",B,T,Hub_Sysop,1-2-3,300," + flagtext();
+    const std::string candidate = ",1,N,T,Other,1-2-3,300," + flagtext();
+    const std::vector<std::string> hubflags = flagsof(hubline);
+    std::vector<std::string> flags = flagsof(candidate);
+    if (flags.empty()) flags.emplace_back();
+    const bool repeats = std::all_of(hubflags.begin(), hubflags.end(), [&](const std::string& f) {
+      return std::find(flags.begin(), flags.end(), f) != flags.end();
+    });
+    if (!repeats) expected.push_back(n);
+    nodelist += hubline + "\n" + candidate + "\n";
+  }
+  HubRun r;
+  r.settings.hubcomparesysop = false;
+  r.settings.hubcompareflag = true;
+  r.run(nodelist);
+  EXPECT_EQ(r.reported, expected);
 }
 
 // The candidate's flags get the parser's edits, so like meets like.

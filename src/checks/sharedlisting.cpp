@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +44,10 @@ std::string_view textof(const unsigned char* record) {
 }
 
 // Hosts and hubs of one zone are nets of their own; region- and zone-level
-// entries share their texts with the nets below them.
-bool sharedacrossnets(const EntryPosition& a, const EntryPosition& b) {
-  if (a.zone != b.zone) return true;
-  const auto innet = [](const EntryPosition& p) { return p.level == Level::host || p.level == Level::hub; };
-  return innet(a) && innet(b) && a.net != b.net;
-}
+// entries share their texts with the nets below them. Two records of one
+// text are shared across nets when their zones differ, or when both are in
+// nets of one zone and the nets differ.
+bool innet(const EntryPosition& p) { return p.level == Level::host || p.level == Level::hub; }
 
 std::string alsolisted(const char* message, const EntryPosition& other) {
   const char* format = "%s %i:%i (/%i)";
@@ -58,6 +56,107 @@ std::string alsolisted(const char* message, const EntryPosition& other) {
   std::snprintf(text.data(), text.size(), format, message, other.zone, other.net, other.node);
   text.pop_back();
   return text;
+}
+
+// The records of one text, in nodelist order, arranged so that the records
+// shared across nets with any one of them are reached without passing over
+// those that are not: a group of thousands in one net costs no pairs.
+struct Member {
+  std::int32_t zone;
+  std::int32_t net;
+  bool innet;
+};
+struct Group {
+  std::vector<Member> members;
+  // Per member: its run of neighbouring members of the same zone, [first, end).
+  std::vector<std::size_t> zonefirst, zoneend;
+  // The members in nets, by zone and then in order; per member in a net,
+  // its place there; per place, its run of places of the same zone and
+  // net and the places of its zone.
+  std::vector<std::size_t> nets, place;
+  std::vector<std::size_t> netfirst, netend, zoneplacefirst, zoneplaceend;
+};
+
+// Runs of equal neighbours in items [0, n): first[k] and end[k] bound the
+// run that holds k.
+template <typename Same>
+void runs(std::size_t n, Same same, std::vector<std::size_t>& first, std::vector<std::size_t>& end) {
+  first.resize(n);
+  end.resize(n);
+  for (std::size_t k = 0; k < n; ++k) first[k] = k > 0 && same(k - 1, k) ? first[k - 1] : k;
+  for (std::size_t k = n; k-- > 0;) end[k] = k + 1 < n && same(k, k + 1) ? end[k + 1] : k + 1;
+}
+
+void arrange(Group& g) {
+  const std::vector<Member>& m = g.members;
+  const std::size_t count = m.size();
+  runs(
+      count, [&](std::size_t a, std::size_t b) { return m[a].zone == m[b].zone; }, g.zonefirst, g.zoneend);
+  g.nets.clear();
+  for (std::size_t k = 0; k < count; ++k)
+    if (m[k].innet) g.nets.push_back(k);
+  std::stable_sort(g.nets.begin(), g.nets.end(), [&](std::size_t a, std::size_t b) { return m[a].zone < m[b].zone; });
+  g.place.resize(count);
+  for (std::size_t q = 0; q < g.nets.size(); ++q) g.place[g.nets[q]] = q;
+  const auto samezone = [&](std::size_t a, std::size_t b) { return m[g.nets[a]].zone == m[g.nets[b]].zone; };
+  runs(g.nets.size(), samezone, g.zoneplacefirst, g.zoneplaceend);
+  runs(
+      g.nets.size(),
+      [&](std::size_t a, std::size_t b) { return samezone(a, b) && m[g.nets[a]].net == m[g.nets[b]].net; }, g.netfirst,
+      g.netend);
+}
+
+// For every member in order, one finding per other member shared across
+// nets with it: the members before it first, nearest first, then those
+// after it, nearest first. Two ways lead to them, merged by member number:
+// the members of other zones, passing over each run of the member's own
+// zone at once, and for a member in a net, the members in other nets of
+// its zone, passing over each run of its own net at once. position(k) is
+// member k's position.
+template <typename Position>
+void reportgroup(const char* message, const Group& g, Position position, Findings& findings) {
+  const std::vector<Member>& m = g.members;
+  const std::size_t count = m.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Member& current = m[i];
+    const bool inanet = current.innet;
+    const std::size_t at = inanet ? g.place[i] : 0;
+    const EntryPosition here = position(i);
+    const auto report = [&](std::size_t j) { writeerror(findings, here, alsolisted(message, position(j)), ""); };
+
+    // Before: a cursor c stands for the candidate c - 1.
+    std::size_t zonec = i;
+    std::size_t netc = at;
+    const std::size_t netlow = inanet ? g.zoneplacefirst[at] : 0;
+    for (;;) {
+      if (zonec > 0 && m[zonec - 1].zone == current.zone) zonec = g.zonefirst[zonec - 1];
+      if (netc > netlow && m[g.nets[netc - 1]].net == current.net) netc = g.netfirst[netc - 1];
+      const bool other = zonec > 0;
+      const bool net = inanet && netc > netlow;
+      if (!other && !net) break;
+      if (net && (!other || g.nets[netc - 1] > zonec - 1)) {
+        report(g.nets[--netc]);
+      } else {
+        report(--zonec);
+      }
+    }
+    // After: a cursor c stands for the candidate c.
+    zonec = i + 1;
+    netc = at + 1;
+    const std::size_t nethigh = inanet ? g.zoneplaceend[at] : 0;
+    for (;;) {
+      if (zonec < count && m[zonec].zone == current.zone) zonec = g.zoneend[zonec];
+      if (netc < nethigh && m[g.nets[netc]].net == current.net) netc = g.netend[netc];
+      const bool other = zonec < count;
+      const bool net = inanet && netc < nethigh;
+      if (!other && !net) break;
+      if (net && (!other || g.nets[netc] < zonec)) {
+        report(g.nets[netc++]);
+      } else {
+        report(zonec++);
+      }
+    }
+  }
 }
 
 void findshared(const char* message, RecordFile& records, Findings& findings) {
@@ -72,7 +171,7 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
   struct Key {
     std::uint64_t head;
     std::uint64_t next;
-    std::uint32_t index;
+    std::size_t index;
   };
   const auto bigendian = [](const unsigned char* p) {
     std::uint64_t v = 0;
@@ -80,33 +179,33 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
     return v;
   };
   std::vector<Key> keys(count);
-  for (std::size_t i = 0; i < count; ++i)
-    keys[i] = Key{bigendian(record(i)), bigendian(record(i) + 8), static_cast<std::uint32_t>(i)};
+  for (std::size_t i = 0; i < count; ++i) keys[i] = Key{bigendian(record(i)), bigendian(record(i) + 8), i};
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.next != b.next) return a.next < b.next;
     const int rest = std::memcmp(record(a.index) + 16, record(b.index) + 16, textmax - 16);
     return rest != 0 ? rest < 0 : a.index < b.index;
   });
-  std::vector<std::uint32_t> order(count);
+  std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].index;
   keys = std::vector<Key>();
 
+  Group group;
   std::size_t groupstart = 0;
   while (groupstart < count) {
     const std::string_view text = textof(record(order[groupstart]));
     std::size_t groupend = groupstart + 1;
     while (groupend < count && textof(record(order[groupend])) == text) ++groupend;
-
-    for (std::size_t i = groupstart; i < groupend; ++i) {
-      const EntryPosition current = getposition(record(order[i]) + positionat);
-      const auto compare = [&](std::size_t j) {
-        const EntryPosition other = getposition(record(order[j]) + positionat);
-        if (sharedacrossnets(current, other)) writeerror(findings, current, alsolisted(message, other), "");
-      };
-      // The nearest records first, those before, then those after.
-      for (std::size_t j = i; j-- > groupstart;) compare(j);
-      for (std::size_t j = i + 1; j < groupend; ++j) compare(j);
+    // A text of one record is shared with nothing.
+    if (groupend - groupstart > 1) {
+      const auto position = [&](std::size_t k) { return getposition(record(order[groupstart + k]) + positionat); };
+      group.members.clear();
+      for (std::size_t k = 0; k < groupend - groupstart; ++k) {
+        const EntryPosition p = position(k);
+        group.members.push_back(Member{p.zone, p.net, innet(p)});
+      }
+      arrange(group);
+      reportgroup(message, group, position, findings);
     }
     groupstart = groupend;
   }

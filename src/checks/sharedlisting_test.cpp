@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/recordfile.h"
@@ -103,6 +105,18 @@ const std::vector<NetCase> netcases = {
      {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string("ab\0x", 4)), line("Host", 241, "h2"),
       line("", 2, std::string("ab\0y", 4))},
      {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
+    // A net that comes back after another: its entries share nothing with
+    // each other, each with the entry of the other net.
+    {"NetComesBack",
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "same"), line("Host", 241, "h2"), line("", 2, "same"),
+      line("Host", 240, "h3"), line("", 3, "same")},
+     {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) ", "2:0:241:0:241/2/5 {} 2:240 (/3) ",
+      "2:0:240:0:240/3/5 {} 2:241 (/2) "}},
+    // Region-level entries between the nets share with none of them.
+    {"RegionEntriesBetweenNets",
+     {line("Zone", 2, "z"), line("Region", 24, "same"), line("Host", 240, "h1"), line("", 1, "same"),
+      line("Region", 25, "same"), line("", 2, "same"), line("Host", 241, "same")},
+     {"2:24:240:0:240/1/5 {} 2:241 (/0) ", "2:25:241:0:241/0/3 {} 2:240 (/1) "}},
     // Only the first 64 characters are kept, so these two read alike.
     {"LongTextsCutTo64",
      {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, 'a') + "x"), line("Host", 241, "h2"),
@@ -141,6 +155,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedListing,
                          [](const testing::TestParamInfo<std::tuple<NetCase, InstanceCase>>& info) {
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
+
+// The findings of one record, in Result's order: the records of its text
+// before it, nearest first, then those after it, nearest first.
+TEST(SharedListing, FindingsInOrderOfNearness) {
+  ListingRun run;
+  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 1, "z1"), line("", 5, "same"), line("Zone", 2, "z2"),
+                                           line("Host", 240, "h1"), line("", 1, "same"), line("", 2, "same"),
+                                           line("Host", 241, "h2"), line("", 3, "same"), line("Zone", 3, "same")}),
+            (std::vector<std::string>{
+                "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/1) ",
+                "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/2) ",
+                "1:0:0:0:1/5/5 Phone also listed in net 2:241 (/3) ",
+                "1:0:0:0:1/5/5 Phone also listed in net 3:3 (/0) ",
+                "2:0:240:0:240/1/5 Phone also listed in net 1:1 (/5) ",
+                "2:0:240:0:240/1/5 Phone also listed in net 2:241 (/3) ",
+                "2:0:240:0:240/1/5 Phone also listed in net 3:3 (/0) ",
+                "2:0:240:0:240/2/5 Phone also listed in net 1:1 (/5) ",
+                "2:0:240:0:240/2/5 Phone also listed in net 2:241 (/3) ",
+                "2:0:240:0:240/2/5 Phone also listed in net 3:3 (/0) ",
+                "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/2) ",
+                "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/1) ",
+                "2:0:241:0:241/3/5 Phone also listed in net 1:1 (/5) ",
+                "2:0:241:0:241/3/5 Phone also listed in net 3:3 (/0) ",
+                "3:0:0:0:3/0/1 Phone also listed in net 2:241 (/3) ",
+                "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/2) ",
+                "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/1) ",
+                "3:0:0:0:3/0/1 Phone also listed in net 1:1 (/5) ",
+            }));
+}
+
+// Random lists of zones, regions, hosts, hubs and nodes, each entry with
+// one of a few texts: the same findings in the same order as comparing
+// every pair of records of a text.
+TEST(SharedListing, SameFindingsAsComparingEveryPair) {
+  const char* const keywords[] = {"Zone", "Region", "Host", "Hub", "", "", "", ""};
+  const char* const texts[] = {"aa", "aa", "aa", "bb", "bb", "cc"};
+  std::mt19937 random(14);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int n = 0; n < 300; ++n) {
+    std::vector<std::string> lines{line("Zone", pick(1, 3), texts[pick(0, 5)])};
+    const int count = pick(1, 40);
+    for (int i = 0; i < count; ++i) {
+      const std::string keyword = keywords[pick(0, 7)];
+      const int number = keyword == "Zone" ? pick(1, 3) : keyword.empty() ? pick(1, 9) : pick(1, 4) * 10;
+      lines.push_back(line(keyword, number, texts[pick(0, 5)]));
+    }
+    ListingRun run;
+    for (const std::string& l : lines) {
+      ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings)) << l;
+      recordphone(run.entry, run.settings, run.t.phone);
+    }
+    // Each record's text and position, sorted by text, in nodelist order
+    // within a text; then every pair of a text, nearest first.
+    const std::vector<unsigned char> raw = readallrecords(run.t.phone, 100);
+    std::vector<std::pair<std::string, EntryPosition>> records;
+    for (std::size_t at = 0; at < raw.size(); at += 100)
+      records.emplace_back(reinterpret_cast<const char*>(raw.data() + at), getposition(raw.data() + at + 68));
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto address = [](const EntryPosition& p) {
+      return std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
+             std::to_string(p.hub) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) + "/" +
+             std::to_string(static_cast<int>(p.keyword));
+    };
+    const auto innet = [](const EntryPosition& p) { return p.level == Level::host || p.level == Level::hub; };
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const auto compare = [&](std::size_t j) {
+        if (records[j].first != records[i].first) return;
+        const EntryPosition& a = records[i].second;
+        const EntryPosition& b = records[j].second;
+        if (a.zone != b.zone || (innet(a) && innet(b) && a.net != b.net))
+          expected.push_back(address(a) + " Phone also listed in net " + std::to_string(b.zone) + ":" +
+                             std::to_string(b.net) + " (/" + std::to_string(b.node) + ") ");
+      };
+      for (std::size_t j = i; j-- > 0;) compare(j);
+      for (std::size_t j = i + 1; j < records.size(); ++j) compare(j);
+    }
+
+    findsharedphones(run.t.phone, run.t.findings);
+    EXPECT_EQ(run.t.resultlines(), expected) << n;
+    EXPECT_EQ(run.t.findings.count, static_cast<std::int64_t>(expected.size())) << n;
+  }
+}
 
 TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
   for (const bool casesensitive : {false, true}) {

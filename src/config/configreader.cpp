@@ -1,6 +1,7 @@
 #include "config/configreader.h"
 
 #include <array>
+#include <string>
 
 #include "common/text.h"
 #include "config/rulereader.h"
@@ -35,7 +36,7 @@ constexpr std::array<NamedField, 9> generalnumbers{{
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedSwitch, 34> checkswitches{{
+constexpr std::array<NamedSwitch, 37> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -69,6 +70,9 @@ constexpr std::array<NamedSwitch, 34> checkswitches{{
     {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
     {"checkncflag", &Settings::checkncflag},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
     {"checkchanges", &Settings::checkchanges},
 }};
 
@@ -115,9 +119,9 @@ BodyLine classify(std::string_view line) {
   return BodyLine::use;
 }
 
-using KeyHandler = void (*)(Settings&, std::string_view, std::optional<std::string_view>);
-
-void readkeysection(TextReader& file, Settings& settings, KeyHandler apply) {
+// apply(key, value) for each key line of the section the file stands in.
+template <typename Apply>
+void readkeysection(TextReader& file, Apply apply) {
   std::string line;
   while (file.readline(line)) {
     // Keys and values of the key sections never depend on case.
@@ -126,9 +130,14 @@ void readkeysection(TextReader& file, Settings& settings, KeyHandler apply) {
     if (kind == BodyLine::end) break;
     if (kind == BodyLine::skip) continue;
     const KeyValue kv = splitkeyvalue(line);
-    apply(settings, kv.key, kv.value);
+    apply(kv.key, kv.value);
   }
 }
+
+// The parser pads every short line to numberfields fields, so it is the one
+// setting that sizes an allocation per line: held to a bound no real
+// nodelist comes near.
+constexpr std::int32_t maxnumberfields = 256;
 
 void applyresultrange(Settings& settings, std::string_view value) {
   if (value.empty()) return;
@@ -187,6 +196,11 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
 }
 
+void setreportrange(Settings& settings, std::string_view value) {
+  settings.resultzone = settings.resultregion = settings.resulthost = settings.resulthub = -1;
+  applyresultrange(settings, value);
+}
+
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value) {
   for (const NamedSwitch& n : checkswitches) {
     if (key == n.key) {
@@ -243,12 +257,26 @@ void readconfiguration(TextReader& file, Settings& settings, Log& log) {
   if (findsection(file, "[general]") == sectionmissing) {
     logconfig(log, "[General] not configured. Using Defaults.");
   } else {
-    readkeysection(file, settings, applygeneralkey);
+    std::string numberfieldstext;  // the number as the last numberfields line wrote it
+    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
+      applygeneralkey(settings, key, value);
+      if (key == "numberfields" && value && !value->empty()) {
+        std::size_t used = 0;
+        readinteger(*value, used);
+        numberfieldstext = value->substr(0, used);
+      }
+    });
+    if (settings.numberfields > maxnumberfields) {
+      settings.numberfields = maxnumberfields;
+      writelog(log, markinfo, "numberfields held to " + std::to_string(maxnumberfields) + ".", numberfieldstext);
+    }
   }
   if (findsection(file, "[checks]") == sectionmissing) {
     logconfig(log, "[Checks] not configured.");
   } else {
-    readkeysection(file, settings, applycheckskey);
+    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
+      applycheckskey(settings, key, value);
+    });
   }
   for (const ListSection& section : listsections) {
     const std::int64_t position = findsection(file, section.header);

@@ -33,6 +33,10 @@ KeyValue splitkeyvalue(std::string_view line);
 // One lower-cased line of [general] or [checks]; unknown keys are ignored.
 void applygeneralkey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
+// The report range of the command line in place of resultrange's: value
+// is read exactly as resultrange's value ("Z:R:H:H", shorter forms; empty:
+// the whole list).
+void setreportrange(Settings& settings, std::string_view value);
 
 // Reads the body of a list section starting at position; returns the
 // number of items the list holds afterwards.

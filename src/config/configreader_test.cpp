@@ -99,6 +99,9 @@ const std::vector<std::pair<const char*, Switch>> allswitches = {
     {"checkncflag", &Settings::checkncflag},
     {"checkredundanthub", &Settings::checkredundanthub},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
     {"checkchanges", &Settings::checkchanges},
     {"hubcomparenode", &Settings::hubcomparenode},
     {"hubcomparelocation", &Settings::hubcomparelocation},
@@ -287,6 +290,49 @@ TEST(ReadConfiguration, GeneralKeyForms) {
   }
 }
 
+TEST(ReadConfiguration, NumberFieldsHeldToTheBound) {
+  // The parser pads each short line to numberfields fields: a value beyond
+  // 256 is held there with one "*" line naming the value as written; below
+  // it every value stays as read, 0 and negatives included.
+  const struct {
+    const char* lines;
+    std::int32_t expected;
+    const char* heldtext;  // nullptr: no line
+  } cases[] = {
+      {"numberfields 256", 256, nullptr},
+      {"numberfields 257", 256, "257"},
+      {"numberfields 99999999999999999999", 256, "99999999999999999999"},
+      {"numberfields +1000 ", 256, "+1000"},
+      {"numberfields 300abc", 256, "300"},
+      {"numberfields 5\nnumberfields 1000", 256, "1000"},
+      {"numberfields 1000\nnumberfields 5", 5, nullptr},
+      {"numberfields 1000\nnumberfields", 256, "1000"},
+      {"numberfields 0", 0, nullptr},
+      {"numberfields -3", -3, nullptr},
+      {"numberfields -99999999999", INT32_MIN, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestFiles t;
+    t.writefile("Zorvane.cfg", std::string("[general]\n") + c.lines + "\n");
+    TextReader config;
+    ASSERT_TRUE(config.open(t.dir() + "Zorvane.cfg"));
+    Settings s;
+    readconfiguration(config, s, t.log);
+    EXPECT_EQ(s.numberfields, c.expected);
+    // "*  DD.MM.YYYY HH:MM:SS message text"
+    Strings held;
+    for (const std::string& line : t.loglines()) {
+      if (line.find("numberfields") != std::string::npos) held.push_back(line.substr(0, 3) + line.substr(23));
+    }
+    if (c.heldtext) {
+      EXPECT_EQ(held, Strings{std::string("*  numberfields held to 256. ") + c.heldtext});
+    } else {
+      EXPECT_TRUE(held.empty()) << held.front();
+    }
+  }
+}
+
 TEST(ReadConfiguration, ResultRangeForms) {
   struct Case {
     const char* line;
@@ -312,6 +358,26 @@ TEST(ReadConfiguration, ResultRangeForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Settings s = load(std::string("[general]\n") + c.line + "\n").settings;
+    EXPECT_EQ(s.resultzone, c.zone);
+    EXPECT_EQ(s.resultregion, c.region);
+    EXPECT_EQ(s.resulthost, c.host);
+    EXPECT_EQ(s.resulthub, c.hub);
+  }
+}
+
+TEST(SetReportRange, TakesThePlaceOfResultrange) {
+  struct Case {
+    const char* value;
+    std::int32_t zone, region, host, hub;
+  } cases[] = {
+      {"", -1, -1, -1, -1}, {"5", 5, -1, -1, -1},      {"2:24", 2, 24, -1, -1}, {"2:0:240:200", 2, -1, 240, 200},
+      {"x", 0, -1, -1, -1}, {"1:2:3:4:5", 1, 2, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    // Nothing of the configuration's range is left.
+    Settings s = load("[general]\nresultrange 1:10:101:7\n").settings;
+    setreportrange(s, c.value);
     EXPECT_EQ(s.resultzone, c.zone);
     EXPECT_EQ(s.resultregion, c.region);
     EXPECT_EQ(s.resulthost, c.host);

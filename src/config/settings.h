@@ -135,6 +135,9 @@ struct Settings {
   bool hubcomparebaud = false;
   bool hubcompareflag = false;
   bool checkrules = false;
+  bool checkcrc = false;
+  bool checkdaynumber = false;
+  bool checklineends = false;
   // Compare the findings with those of the previous list (LastRun.dat).
   bool checkchanges = false;
   // A list with more than this share of the previous list's entries fewer

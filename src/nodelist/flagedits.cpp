@@ -1,5 +1,9 @@
 #include "nodelist/flagedits.h"
 
+// Each edit reads the text once and writes what it keeps as it goes: a
+// flag text can be a line of megabytes, so an insert or erase per flag,
+// each moving the rest of the text, would make a line quadratic.
+
 void cutinternetflags(std::string& text, std::size_t from) {
   std::size_t out = from;
   bool cutting = false;
@@ -16,14 +20,25 @@ void cutinternetflags(std::string& text, std::size_t from) {
 
 namespace {
 
+// A comma after the two characters that follow each mark, unless one is
+// there or the text ends first; the characters after a mark that got its
+// comma are not looked at again. The edited text is built only once a
+// comma is due.
 void splitat(std::string& text, std::size_t from, char mark) {
+  std::string out;
+  std::size_t copied = 0;  // text[0, copied) is in out
   for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] != mark) continue;
-    if (i + 3 < text.size() && text[i + 3] != ',') {
-      text.insert(i + 3, 1, ',');
-      i += 3;  // go on from the inserted comma
-    }
+    if (text[i] != mark || i + 3 >= text.size() || text[i + 3] == ',') continue;
+    // Every comma takes at least three characters of the rest.
+    if (copied == 0) out.reserve(text.size() + (text.size() - i) / 3 + 1);
+    out.append(text, copied, i + 3 - copied);
+    out += ',';
+    copied = i + 3;
+    i += 2;  // on from the character after the new comma
   }
+  if (copied == 0) return;
+  out.append(text, copied);
+  text.swap(out);
 }
 
 bool isu(char c) { return c == 'U' || c == 'u'; }
@@ -41,13 +56,22 @@ bool stripuserflags(std::string& text, std::size_t from) {
     text.insert(from + 1, 1, ',');
     inserted = true;
   }
-  // Repeated U prefixes go; a lone U goes with its comma.
-  for (std::size_t i = from + 2; i < text.size(); ++i) {
-    if (text[i] != ',') continue;
-    while (i + 1 < text.size() && isu(text[i + 1])) {
-      text.erase(i + 1, 1);
-      if (i + 1 < text.size() && text[i + 1] == ',') text.erase(i + 1, 1);
+  // Repeated U prefixes go; a lone U goes with its comma. The comma right
+  // after the leading U is not looked at, so "U,UENC" keeps its second U.
+  // What is kept moves down in place.
+  if (from + 2 < text.size()) {
+    std::size_t out = from + 2;
+    std::size_t i = from + 2;
+    while (i < text.size()) {
+      const char c = text[i++];
+      text[out++] = c;
+      if (c != ',') continue;
+      while (i < text.size() && isu(text[i])) {
+        ++i;
+        if (i < text.size() && text[i] == ',') ++i;
+      }
     }
+    text.resize(out);
   }
   if (text.size() > from && text.back() == ',') text.pop_back();
   return inserted;

@@ -40,7 +40,12 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
 }
 
 [[noreturn]] void fatalentry(const char* message, std::string_view field) {
-  fatal(message, std::string(field), ConsoleForm::messagewithtext);
+  throw FatalError{.message = message,
+                   .text = std::string(field),
+                   .form = ConsoleForm::messagewithtext,
+                   .detail = {},
+                   .logtext = {},
+                   .entryfault = true};
 }
 
 // Splits the comma-separated texts of line[from, to) into views, commas

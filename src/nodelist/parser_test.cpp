@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nodelist/flagedits.h"
@@ -252,6 +255,209 @@ TEST(FlagEdits, OnAFlagText) {
   user = "U,ENC,U,XYZ";
   EXPECT_FALSE(stripuserflags(user, 0));
   EXPECT_EQ(user, "U,ENC,XYZ");
+}
+
+// The edits made one insert or erase at a time, as the split and the
+// strip were first written: the one-pass edits must give the same texts.
+namespace oneatatime {
+
+void split(std::string& text, std::size_t from, char mark) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] != mark) continue;
+    if (i + 3 < text.size() && text[i + 3] != ',') {
+      text.insert(i + 3, 1, ',');
+      i += 3;
+    }
+  }
+}
+
+void splitmailperiodflags(std::string& text, std::size_t from) {
+  split(text, from, '!');
+  split(text, from, '#');
+}
+
+bool isu(char c) { return c == 'U' || c == 'u'; }
+
+bool stripuserflags(std::string& text, std::size_t from) {
+  bool inserted = false;
+  if (from + 1 < text.size() && text[from + 1] != ',') {
+    text.insert(from + 1, 1, ',');
+    inserted = true;
+  }
+  for (std::size_t i = from + 2; i < text.size(); ++i) {
+    if (text[i] != ',') continue;
+    while (i + 1 < text.size() && isu(text[i + 1])) {
+      text.erase(i + 1, 1);
+      if (i + 1 < text.size() && text[i + 1] == ',') text.erase(i + 1, 1);
+    }
+  }
+  if (text.size() > from && text.back() == ',') text.pop_back();
+  return inserted;
+}
+
+void cutinternetflags(std::string& text, std::size_t from) {
+  std::size_t colon = text.find(':', from);
+  while (colon != std::string::npos) {
+    const std::size_t comma = text.find(',', colon);
+    text.erase(colon, comma == std::string::npos ? std::string::npos : comma - colon);
+    colon = text.find(':', colon);
+  }
+}
+
+}  // namespace oneatatime
+
+TEST(FlagEdits, EdgeCases) {
+  struct Case {
+    const char* in;
+    std::size_t from;
+    const char* out;
+  };
+  const Case splits[] = {
+      {"", 0, ""},
+      {"#", 0, "#"},
+      {"#0", 0, "#0"},
+      {"#02#", 0, "#02,#"},
+      {"#02#0", 0, "#02,#0"},
+      {"#02#09,", 0, "#02,#09,"},
+      {"#02#09#", 0, "#02,#09,#"},
+      {"#02#09!08", 0, "#02,#09,!08"},
+      {"!08#02!10", 0, "!08,#02,!10"},
+      // The two characters after a mark that got its comma are not marks.
+      {"##0#0#", 0, "##0,#0#"},
+      {"#!#!#!", 0, "#!#,!,#!"},
+      {"CM,#02#09#10#11", 3, "CM,#02,#09,#10,#11"},
+      // Marks before the offset are left alone.
+      {"#02#09", 1, "#02#09"},
+      {"#02#09#10", 1, "#02#09,#10"},
+  };
+  for (const Case& c : splits) {
+    std::string text = c.in;
+    splitmailperiodflags(text, c.from);
+    EXPECT_EQ(text, c.out) << "split " << c.in << " from " << c.from;
+  }
+
+  struct UserCase {
+    const char* in;
+    std::size_t from;
+    const char* out;
+    bool inserted;
+  };
+  const UserCase users[] = {
+      {"", 0, "", false},
+      {"U", 0, "U", false},
+      {"U,", 0, "U", false},
+      {"UENC", 0, "U,ENC", true},
+      {"UUENC", 0, "U,UENC", true},
+      // Repeated prefixes after a comma all go.
+      {"U,ENC,UUUNEC", 0, "U,ENC,NEC", false},
+      {"U,ENC,uUnec", 0, "U,ENC,nec", false},
+      // A lone U goes with its comma, also several in a row and at the end.
+      {"U,ENC,U,XYZ", 0, "U,ENC,XYZ", false},
+      {"U,ENC,U,U,u,XYZ", 0, "U,ENC,XYZ", false},
+      {"U,ENC,U", 0, "U,ENC", false},
+      {"U,ENC,U,", 0, "U,ENC", false},
+      {"UENC,U", 0, "U,ENC", true},
+      // An empty flag stays; the U after it goes.
+      {"U,ENC,,UX", 0, "U,ENC,,X", false},
+      {"U,ENC,,", 0, "U,ENC,", false},
+      // The flag right after the leading U keeps its prefix.
+      {"U,UENC", 0, "U,UENC", false},
+      {"XA,UENC,UNEC", 3, "XA,U,ENC,NEC", true},
+      {"XA,U", 3, "XA,U", false},
+  };
+  for (const UserCase& c : users) {
+    std::string text = c.in;
+    EXPECT_EQ(stripuserflags(text, c.from), c.inserted) << "strip " << c.in;
+    EXPECT_EQ(text, c.out) << "strip " << c.in << " from " << c.from;
+  }
+
+  const Case cuts[] = {
+      {"", 0, ""},        {":", 0, ""},
+      {"IBN:", 0, "IBN"}, {"IBN:1:2,ITN", 0, "IBN,ITN"},
+      {",:x,", 0, ",,"},  {"X:1,IBN:2", 4, "X:1,IBN"},
+  };
+  for (const Case& c : cuts) {
+    std::string text = c.in;
+    cutinternetflags(text, c.from);
+    EXPECT_EQ(text, c.out) << "cut " << c.in << " from " << c.from;
+  }
+}
+
+// Every text of up to six characters over small alphabets, and longer
+// random ones, at every offset: the same text (and the same answer) as the
+// edits made one insert or erase at a time.
+TEST(FlagEdits, AgreeWithTheEditsMadeOneAtATime) {
+  struct Edit {
+    const char* name;
+    std::string_view alphabet;
+    std::function<bool(std::string&, std::size_t)> edit;
+    std::function<bool(std::string&, std::size_t)> reference;
+  };
+  const auto voided = [](void (*f)(std::string&, std::size_t)) {
+    return [f](std::string& text, std::size_t from) {
+      f(text, from);
+      return false;
+    };
+  };
+  const Edit edits[] = {
+      {"split", "#!,0x", voided(splitmailperiodflags), voided(oneatatime::splitmailperiodflags)},
+      {"strip", "Uu,Ex", stripuserflags, oneatatime::stripuserflags},
+      {"cut", ":,1x", voided(cutinternetflags), voided(oneatatime::cutinternetflags)},
+  };
+  const auto compare = [](const Edit& e, const std::string& in) {
+    for (std::size_t from = 0; from <= in.size(); ++from) {
+      std::string text = in;
+      std::string expected = in;
+      const bool answer = e.edit(text, from);
+      const bool expectedanswer = e.reference(expected, from);
+      if (text != expected || answer != expectedanswer) {
+        ADD_FAILURE() << e.name << " \"" << in << "\" from " << from << ": \"" << text << "\", expected \"" << expected
+                      << "\"";
+        return false;
+      }
+    }
+    return true;
+  };
+  std::mt19937 random(14);
+  for (const Edit& e : edits) {
+    std::string text;
+    // Counts through the texts as numbers in the alphabet's base.
+    std::vector<std::size_t> digits;
+    bool same = true;
+    while (same && digits.size() <= 6) {
+      text.clear();
+      for (const std::size_t d : digits) text += e.alphabet[d];
+      same = compare(e, text);
+      std::size_t at = 0;
+      while (at < digits.size() && ++digits[at] == e.alphabet.size()) digits[at++] = 0;
+      if (at == digits.size()) digits.push_back(0);
+    }
+    for (int n = 0; same && n < 2000; ++n) {
+      text.assign(std::uniform_int_distribution<std::size_t>(8, 60)(random), ' ');
+      for (char& c : text) c = e.alphabet[std::uniform_int_distribution<std::size_t>(0, e.alphabet.size() - 1)(random)];
+      same = compare(e, text);
+    }
+  }
+}
+
+// Lines of many repeats come out whole, however the edits shorten or
+// lengthen them.
+TEST(ParseEntry, FlagEditsOnLongRepeats) {
+  Settings s = defaultsettings();
+  s.stripuserflags = true;
+  s.splitmailperiodflags = true;
+  std::string repeats;
+  for (int i = 0; i < 10000; ++i) repeats += ",U";
+  Parsed p = parse({",1,N,L,S,1-1-1,300,XA,UENC" + repeats + ",NEC" + repeats}, s);
+  EXPECT_EQ(texts(p.entry.userflags), (std::vector<std::string>{"u", "enc", "nec"}));
+  EXPECT_EQ(p.entry.length, std::string(",1,n,l,s,1-1-1,300,xa,u,enc,nec").size());
+
+  repeats.clear();
+  for (int i = 0; i < 10000; ++i) repeats += "#02";
+  p = parse({",1,N,L,S,1-1-1,300," + repeats}, s);
+  EXPECT_EQ(p.entry.normalflags.size(), 10000u);
+  EXPECT_EQ(p.entry.normalflags.back(), "#02");
+  EXPECT_EQ(p.entry.length, std::string(",1,N,L,S,1-1-1,300,").size() + 4 * 10000 - 1);
 }
 
 TEST(ParseEntry, HostSysopFollowsHostZoneAndRegionLines) {

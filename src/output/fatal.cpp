@@ -5,7 +5,11 @@
 #include "platform/signals.h"
 
 void fatal(std::string message, std::string text, ConsoleForm form) {
-  throw FatalError{std::move(message), std::move(text), form};
+  fatalwithdetail(std::move(message), std::move(text), form, {});
+}
+
+void fatalwithdetail(std::string message, std::string text, ConsoleForm form, std::string detail, std::string logtext) {
+  throw FatalError{std::move(message), std::move(text), form, std::move(detail), std::move(logtext), false};
 }
 
 void failworkfilewrite(const std::string& path) { fatal("Could not write work file.", path); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "output/fatal.h"
+#include "platform/createfile.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ bool put(std::FILE* file, std::string_view text) {
 }  // namespace
 
 bool createfindings(Findings& findings, const std::string& path) {
-  findings.path = path;
-  findings.file = openfile(path, "w+");
+  findings.file = createworkfile(path);
+  // Only a file this run created is ever deleted by it.
+  findings.path = findings.file ? path : std::string();
   findings.count = 0;
   return static_cast<bool>(findings.file);
 }
@@ -51,6 +53,6 @@ void flushfindings(Findings& findings) {
 
 void discardfindings(Findings& findings) {
   findings.file.reset();
-  // A file is deleted only once its path has been built.
+  // A file is deleted only once it has been created.
   if (!findings.path.empty()) std::remove(findings.path.c_str());
 }

@@ -17,7 +17,9 @@ struct Findings {
   std::int64_t count = 0;  // records written, changed by writeerror alone
 };
 
-// Creates (or empties) the file at path; false when it cannot be created.
+// Creates the file at path new, never through a link (a stale file or link
+// of that name is removed first); false when it cannot be created, and then
+// nothing of that name is deleted later.
 bool createfindings(Findings& findings, const std::string& path);
 // Writes one record at the end of Result and counts it; a failed write is
 // fatal.

@@ -1,5 +1,4 @@
-// ZORVN.log: opened once per run and appended to, one line format, and the
-// lock on it that keeps a second run out of the program directory.
+// ZORVN.log: opened once per run and appended to, in one line format.
 #pragma once
 
 #include <string>
@@ -15,13 +14,17 @@ struct Log {
 constexpr std::string_view markinfo = "*";
 constexpr std::string_view markfatal = "!";
 
-// Opens programdir's ZORVN.log for appending; false (after the console
-// line) when it cannot be.
+// Opens programdir's ZORVN.log for appending, never through a link planted
+// at its name; false (after the console line) when it cannot be.
 bool openlog(Log& log, const std::string& programdir);
-// Takes an exclusive lock on the open log for the rest of the process;
-// false when another run holds it.
-bool locklog(Log& log);
-// "%s  %s %s %s\n": mark, DD.MM.YYYY HH:MM:SS, message, text.
+// "%s  %s %s %s\n": mark, DD.MM.YYYY HH:MM:SS, message, text; message and
+// text escaped (logtext), so that one call gives one line.
 void writelog(Log& log, std::string_view mark, std::string_view message, std::string_view text);
 // The empty line that opens each run's block of lines.
 void writelogbreak(Log& log);
+// A text as the log shows it: \n, \r and \t for those bytes, \xNN (two
+// upper-case hex digits) for the other bytes below 32 and for 127, and a
+// backslash doubled only where a reader could take it for the start of one
+// of these (before n, r, t, x, another backslash or an escaped byte).
+// Every other byte, those above 127 included, stays as it is.
+std::string logtext(std::string_view text);

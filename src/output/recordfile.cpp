@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "output/fatal.h"
+#include "platform/createfile.h"
 
 bool createrecordfile(RecordFile& records, const std::string& path) {
-  records.path = path;
-  records.file = openfile(path, "wb+");
+  records.file = createworkfile(path);
+  // Only a file this run created is ever deleted by it.
+  records.path = records.file ? path : std::string();
   records.count = 0;
   return static_cast<bool>(records.file);
 }
@@ -29,7 +31,7 @@ std::vector<unsigned char> readallrecords(RecordFile& records, std::size_t size)
 
 void discardrecordfile(RecordFile& records) {
   records.file.reset();
-  // A file is deleted only once its path has been built.
+  // A file is deleted only once it has been created.
   if (!records.path.empty()) std::remove(records.path.c_str());
 }
 

@@ -19,7 +19,9 @@ struct RecordFile {
   std::int64_t count = 0;  // records appended
 };
 
-// Creates (or empties) the file at path; false when it cannot be created.
+// Creates the file at path new, never through a link (a stale file or link
+// of that name is removed first); false when it cannot be created, and then
+// nothing of that name is deleted later.
 bool createrecordfile(RecordFile& records, const std::string& path);
 // Appends one record and counts it; a failed write is fatal
 // ("Could not write work file.").

@@ -13,10 +13,11 @@ File createreplacement(const std::string& path) {
 
 bool syncfile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-bool replacefile(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-  // The rename itself reaches the disk with its directory; not every file
-  // system can sync a directory, so that failure is no failure.
+namespace {
+
+// A rename reaches the disk with its directory; not every file system can
+// sync a directory, so that failure is no failure.
+void syncdirectoryof(const std::string& to) {
   const std::size_t slash = to.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash + 1);
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -24,5 +25,20 @@ bool replacefile(const std::string& from, const std::string& to) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+}  // namespace
+
+bool replacefile(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  syncdirectoryof(to);
+  return true;
+}
+
+bool publishfile(const std::string& from, const std::string& to) {
+  // A hard link fails where the name is taken, which a rename would not.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  syncdirectoryof(to);
   return true;
 }

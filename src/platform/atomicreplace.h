@@ -13,3 +13,6 @@ File createreplacement(const std::string& path);
 bool syncfile(std::FILE* file);
 // Renames from over to and syncs the directory that holds them.
 bool replacefile(const std::string& from, const std::string& to);
+// Gives the file at from the name to, which must not exist yet (nothing
+// is ever replaced), and syncs the directory.
+bool publishfile(const std::string& from, const std::string& to);

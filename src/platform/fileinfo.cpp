@@ -12,6 +12,11 @@ bool pathexists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool issymboliclink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<std::int64_t> regularfilesize(std::FILE* file) {
   struct stat st {};
   if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -1,5 +1,6 @@
 // What the program asks of a path or an open file without reading it:
-// regular file or not, taken at all, its size; and making a directory.
+// regular file or not, taken at all, a link or not, its size; and making a
+// directory.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,7 @@ bool isregularfile(const std::string& path);
 bool pathexists(const std::string& path);
 // The size of an open regular file; nothing for anything else.
 std::optional<std::int64_t> regularfilesize(std::FILE* file);
+// Whether path itself is a symbolic link, dangling or not.
+bool issymboliclink(const std::string& path);
 // A failure is not reported: the directory usually exists already.
 void makedirectory(const std::string& path);

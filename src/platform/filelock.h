@@ -1,7 +1,34 @@
-// An exclusive advisory lock on an open file, held until the process ends.
+// The lock that keeps a second run out of a program directory: an exclusive
+// advisory lock on the open directory itself, so that moving or removing a
+// file in it, the log included, cannot let a second run in.
 #pragma once
 
-#include <cstdio>
+#include <string>
 
-// False when another process holds the lock; never waits.
-bool lockexclusive(std::FILE* file);
+enum class LockResult {
+  taken,
+  busy,    // another process holds it
+  failed,  // the directory cannot be opened or locked at all
+};
+
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+
+  bool held() const { return fd_ >= 0; }
+  // Lets the lock go and closes the directory.
+  void release();
+
+ private:
+  friend LockResult lockdirectory(DirectoryLock& lock, const std::string& path);
+  int fd_ = -1;
+};
+
+// Takes the lock on the directory at path without waiting; it is held until
+// lock is released or destroyed.
+LockResult lockdirectory(DirectoryLock& lock, const std::string& path);

@@ -16,6 +16,10 @@ void catchsignals() {
   std::signal(SIGXFSZ, SIG_IGN);
   for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
     struct sigaction action {};
+    // One ignored by whoever started the run (nohup, a background job of a
+    // script) stays ignored.
+    if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    action = {};
     action.sa_handler = note;
     sigemptyset(&action.sa_mask);
     // Reads and writes go on; the run looks between its units of work.

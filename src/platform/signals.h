@@ -3,7 +3,8 @@
 // are noted so that the run can end through its own fatal path.
 #pragma once
 
-// SIGXFSZ ignored; SIGTERM, SIGINT and SIGHUP noted instead of fatal.
+// SIGXFSZ ignored; SIGTERM, SIGINT and SIGHUP noted instead of fatal,
+// unless they were ignored when the program started.
 void catchsignals();
 // Whether one of the noted signals has arrived.
 bool interrupted();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -26,7 +27,10 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     end_ = other.end_;
     filepos_ = other.filepos_;
     eof_ = other.eof_;
-    lasthadend_ = other.lasthadend_;
+    lastend_ = other.lastend_;
+    ctrlz_ = other.ctrlz_;
+    afterctrlz_ = other.afterctrlz_;
+    aftercounted_ = other.aftercounted_;
   }
   return *this;
 }
@@ -46,7 +50,9 @@ bool TextReader::open(const std::string& path) {
   pos_ = end_ = 0;
   filepos_ = 0;
   eof_ = false;
-  lasthadend_ = false;
+  lastend_ = LineEnd::none;
+  ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
   return true;
 }
 
@@ -78,7 +84,9 @@ bool TextReader::fill() {
     const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + end_));
     filepos_ -= static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept);
     end_ += kept;
-    eof_ = true;
+    eof_ = ctrlz_ = true;
+    afterctrlz_ = static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept - 1);
+    aftercounted_ = false;
     return kept > 0;
   }
   end_ += static_cast<std::size_t>(n);
@@ -93,10 +101,13 @@ bool TextReader::readline(std::string& line) {
     if (nl != nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
       std::size_t stop = at;
-      if (stop > pos_ && buffer_[stop - 1] == '\r') --stop;
+      lastend_ = LineEnd::lf;
+      if (stop > pos_ && buffer_[stop - 1] == '\r') {
+        --stop;
+        lastend_ = LineEnd::crlf;
+      }
       line.assign(buffer_.data() + pos_, stop - pos_);
       pos_ = at + 1;
-      lasthadend_ = true;
       return true;
     }
     const std::size_t consumed = end_ - pos_;
@@ -104,7 +115,7 @@ bool TextReader::readline(std::string& line) {
       if (end_ == pos_) return false;
       line.assign(buffer_.data() + pos_, end_ - pos_);
       pos_ = end_;
-      lasthadend_ = false;
+      lastend_ = LineEnd::none;
       return true;
     }
     scanned = pos_ + consumed;
@@ -122,5 +133,27 @@ void TextReader::seek(std::int64_t offset) {
   ::lseek(fd_, offset, SEEK_SET);
   filepos_ = offset;
   pos_ = end_ = 0;
-  eof_ = false;
+  eof_ = ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
+}
+
+std::int64_t TextReader::bytesafterctrlz() {
+  if (!ctrlz_ || aftercounted_ || fd_ < 0) return ctrlz_ ? afterctrlz_ : 0;
+  aftercounted_ = true;
+  // A regular file tells its size, so nothing after the text is read;
+  // filepos_ is the Ctrl-Z's offset while ctrlz_ holds.
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    afterctrlz_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(st.st_size) - filepos_ - 1);
+    return afterctrlz_;
+  }
+  // A pipe is counted to its end; the text's buffer stays as it is.
+  std::vector<char> rest(buffersize);
+  for (;;) {
+    const ssize_t n = ::read(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    afterctrlz_ += n;
+  }
+  return afterctrlz_;
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// How a line read was ended.
+enum class LineEnd { crlf, lf, none };  // none: by the end of the text
+
 class TextReader {
  public:
   TextReader() = default;
@@ -26,7 +29,13 @@ class TextReader {
   bool readline(std::string& line);
   // Whether the last line read was ended by a line end (not by the end of
   // the text).
-  bool lastlinehadend() const { return lasthadend_; }
+  bool lastlinehadend() const { return lastend_ != LineEnd::none; }
+  LineEnd lastlineend() const { return lastend_; }
+  // Once readline has returned false: whether the text ended at a Ctrl-Z,
+  // and how many bytes of the file follow that Ctrl-Z (from the size of a
+  // regular file; a pipe is read to its end on the first call).
+  bool endedatctrlz() const { return ctrlz_; }
+  std::int64_t bytesafterctrlz();
 
   // Offset at which the next line begins.
   std::int64_t tell() const { return filepos_ - static_cast<std::int64_t>(end_ - pos_); }
@@ -42,5 +51,8 @@ class TextReader {
   std::size_t end_ = 0;
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]
   bool eof_ = false;          // end of file or Ctrl-Z reached
-  bool lasthadend_ = false;
+  LineEnd lastend_ = LineEnd::none;
+  bool ctrlz_ = false;           // eof_ came from a Ctrl-Z
+  std::int64_t afterctrlz_ = 0;  // bytes after it (in the last read, until counted)
+  bool aftercounted_ = false;    // the rest of the file has been counted
 };

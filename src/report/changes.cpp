@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <span>
 #include <string_view>
 #include <tuple>
 
@@ -23,6 +25,31 @@ bool keybefore(const Key& a, const Key& b) {
   // string_view orders its characters as unsigned bytes, as the report does.
   return std::tie(a.entry, a.zone, a.region, a.host, a.hub, a.net, a.node, a.text) <
          std::tie(b.entry, b.zone, b.region, b.host, b.hub, b.net, b.node, b.text);
+}
+
+bool itembefore(const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); }
+bool islistitem(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// Both sorted by key: equal findings pair off one by one, the rest of this
+// list's are new and the rest of the previous list's are fixed.
+void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
+             ReportChanges& changes) {
+  const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
+  std::size_t i = 0, j = 0;
+  while (i < current.size() || j < stored.size()) {
+    const bool itemfirst =
+        j == stored.size() || (i < current.size() && keybefore(keyof(current[i]), keyofstored(stored[j])));
+    if (itemfirst) {
+      current[i++].isnew = true;
+      ++changes.added;
+    } else if (i == current.size() || keybefore(keyofstored(stored[j]), keyof(current[i]))) {
+      const StoredFinding& gone = stored[j++];
+      changes.fixed.push_back(ReportItem{gone.position, std::string(previous.textof(gone))});
+    } else {
+      ++i;
+      ++j;
+    }
+  }
 }
 
 std::int32_t daysof(const ListSummary& s) { return daycount(s.day, s.month, s.year); }
@@ -97,38 +124,45 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
   ReportChanges changes;
-  // Findings equal by key print the same, so their order among themselves
-  // does not matter; the marks are given after the sort.
-  std::sort(items.begin(), items.end(),
-            [](const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); });
+  // The findings about the list keep the order they were made in, as the
+  // report lists them; the entries' are sorted. Findings equal by key print
+  // the same, so their order among themselves does not matter; the marks
+  // are given after the sort.
+  const auto entriesat = std::stable_partition(items.begin(), items.end(), islistitem);
+  std::sort(entriesat, items.end(), itembefore);
   if (!check.previous) return changes;
   StoredList& previous = check.stored.lists[*check.previous];
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
-  // Stored in this order; sorted again only if another writer did not.
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
     return keybefore(keyofstored(a), keyofstored(b));
   };
-  if (!std::is_sorted(previous.findings.begin(), previous.findings.end(), storedbefore))
-    std::sort(previous.findings.begin(), previous.findings.end(), storedbefore);
+  // Stored as items are ordered here: the few findings about the list are
+  // sorted, the entries' only if another writer did not sort them.
+  std::vector<StoredFinding>& stored = previous.findings;
+  const auto storedlist = [](const StoredFinding& f) { return f.position.keyword == Keyword::none; };
+  if (!std::is_partitioned(stored.begin(), stored.end(), storedlist))
+    std::stable_partition(stored.begin(), stored.end(), storedlist);
+  const auto storedentriesat = std::partition_point(stored.begin(), stored.end(), storedlist);
+  std::sort(stored.begin(), storedentriesat, storedbefore);
+  if (!std::is_sorted(storedentriesat, stored.end(), storedbefore))
+    std::sort(storedentriesat, stored.end(), storedbefore);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
-  // Both sorted: equal findings pair off one by one, the rest of this
-  // list's are new and the rest of the previous list's are fixed.
-  std::size_t i = 0, j = 0;
-  while (i < items.size() || j < previous.findings.size()) {
-    const bool itemfirst = j == previous.findings.size() ||
-                           (i < items.size() && keybefore(keyof(items[i]), keyofstored(previous.findings[j])));
-    if (itemfirst) {
-      items[i++].isnew = true;
-      ++changes.added;
-    } else if (i == items.size() || keybefore(keyofstored(previous.findings[j]), keyof(items[i]))) {
-      const StoredFinding& gone = previous.findings[j++];
-      changes.fixed.push_back(ReportItem{gone.position, std::string(previous.textof(gone))});
-    } else {
-      ++i;
-      ++j;
-    }
-  }
+
+  // The few findings about the list pair off in key order: a sorted copy,
+  // whose marks go back to them.
+  const auto listcount = static_cast<std::size_t>(entriesat - items.begin());
+  std::vector<std::size_t> order(listcount);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return itembefore(items[a], items[b]); });
+  std::vector<ReportItem> sortedlist;
+  sortedlist.reserve(listcount);
+  for (const std::size_t k : order) sortedlist.push_back(items[k]);
+  const std::span<const StoredFinding> storedall(stored);
+  const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
+  pairoff(sortedlist, storedall.first(storedlistcount), previous, changes);
+  for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
+  pairoff(std::span<ReportItem>(items).subspan(listcount), storedall.subspan(storedlistcount), previous, changes);
   return changes;
 }
 

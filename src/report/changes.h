@@ -40,9 +40,10 @@ struct ChangeCheck {
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
                              const std::string& path, Findings& findings, Log& log);
 
-// Sorts items (the findings about the list first, then as the report
-// orders them), marks those the previous list did not have and collects
-// those of the previous list that are gone. Findings are the same when
+// Orders items (the findings about the list first, in the order they were
+// made, then the entries' as the report orders them), marks those the
+// previous list did not have and collects those of the previous list that
+// are gone (the list's first). Findings are the same when
 // their position (zone, region, host, hub, net, node; the keyword only as
 // far as it tells a list's finding from an entry's) and text are; a
 // finding repeated counts as often as it occurs.

@@ -131,6 +131,19 @@ TEST(Changes, KeywordTellsOnlyListFindingsFromEntryFindings) {
   EXPECT_EQ(out.fixed, std::vector<std::string>{"0 X"});
 }
 
+TEST(Changes, ListFindingsKeepTheOrderTheyWereMadeIn) {
+  // The report lists them as made (the integrity checks', then the
+  // comparison's); they pair off by text all the same, also when the file
+  // holds them in that order.
+  Series s;
+  s.run(week1, digestof(10, 1), {listitem("Z first"), item(5, "a"), listitem("A second")});
+  const Series::Outcome out =
+      s.run(week2, digestof(10, 2), {listitem("Z first"), item(6, "b"), listitem("M new"), listitem("A second")});
+  EXPECT_EQ(out.items, (std::vector<std::string>{"list Z first", "+list M new", "list A second", "+6 b"}));
+  EXPECT_EQ(out.fixed, std::vector<std::string>{"5 a"});
+  EXPECT_EQ(out.changes.added, 2);
+}
+
 TEST(Changes, PreviousIsTheLastListOfAnEarlierDate) {
   struct Step {
     NodelistDate date;
@@ -244,8 +257,12 @@ TEST(Changes, CountsAddUpOverRandomWeeks) {
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       // Few positions and texts, so that repeats and matches are common.
-      items.push_back(
-          item(static_cast<std::int32_t>(random() % 5), std::string(1, static_cast<char>('a' + random() % 3))));
+      const std::string text(1, static_cast<char>('a' + random() % 3));
+      // Now and then one about the list, among the entries' as in Result.
+      if (random() % 8 == 0)
+        items.push_back(listitem(text));
+      else
+        items.push_back(item(static_cast<std::int32_t>(random() % 5), text));
     }
     const Series::Outcome out = s.run(dateof(1 + week * 2, 1 + week * 2), digestof(100, week), items);
     ASSERT_EQ(out.changes.compared, week > 0);

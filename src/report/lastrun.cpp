@@ -267,8 +267,11 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
   if (!pathexists(path)) return LastRunState::missing;
   const File file = openfile(path, "rb");
   if (!file) return LastRunState::unreadable;
+  // No regular file (a directory): nothing of its contents to judge, and
+  // nothing to replace unread.
   const std::optional<std::int64_t> size = regularfilesize(file.get());
-  if (!size || *size < static_cast<std::int64_t>(leastsize)) return LastRunState::damaged;
+  if (!size) return LastRunState::unreadable;
+  if (*size < static_cast<std::int64_t>(leastsize)) return LastRunState::damaged;
   CheckedReader in(file.get(), *size - static_cast<std::int64_t>(checksumsize));
   Got got = readbody(in, choose, stored);
   std::uint64_t sum = 0;

@@ -68,8 +68,8 @@ struct LastRun {
 
 constexpr std::size_t lastrunidmax = 256;
 
-// unreadable: the file is there but cannot be opened or read (not a
-// matter of its contents).
+// unreadable: there but no regular file, or it cannot be opened or read
+// (not a matter of its contents).
 enum class LastRunState { missing, unreadable, damaged, read };
 
 // Chooses, from the ID text and the summaries, the list whose findings are

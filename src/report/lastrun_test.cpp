@@ -216,17 +216,17 @@ TEST_F(LastRunFile, MissingAndDamagedFiles) {
   setfile(empty.whole());
   EXPECT_EQ(readlastrun(path(), none, stored), LastRunState::read);
   EXPECT_TRUE(stored.lists.empty());
-
-  fs::remove(path());
-  fs::create_directory(path());
-  EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::damaged);
 }
 
 TEST_F(LastRunFile, UnreadableFileIsNoDamage) {
+  LastRun stored;
+  // No file but a directory: nothing to read, nothing damaged.
+  fs::create_directory(path());
+  EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::unreadable);
+  fs::remove(path());
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   writetwoweeks();
   fs::permissions(path(), fs::perms::none);
-  LastRun stored;
   EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::unreadable);
 }
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
 #include "output/fatal.h"
+#include "platform/atomicreplace.h"
+#include "platform/createfile.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
@@ -17,6 +20,27 @@
 namespace {
 
 const char* const rule = "----------------------------------------\n";
+
+// How many items the report reads or writes between two looks at whether
+// the run was interrupted.
+constexpr std::size_t interruptinterval = 4096;
+
+// The report's temporary file, removed unless it was renamed into place:
+// a failed or interrupted run leaves no part of a report behind.
+class TemporaryReport {
+ public:
+  explicit TemporaryReport(std::string path) : path_(std::move(path)) {}
+  ~TemporaryReport() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  TemporaryReport(const TemporaryReport&) = delete;
+  TemporaryReport& operator=(const TemporaryReport&) = delete;
+  const std::string& path() const { return path_; }
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
 
 std::string twodigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
@@ -58,8 +82,10 @@ std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
   TextReader result;
   if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
-  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line))
+  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line)) {
+    if (items.size() % interruptinterval == 0) stopifinterrupted();
     items.push_back(parsereportitem(line));
+  }
   return items;
 }
 
@@ -78,15 +104,6 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   }
   out.put(rule);
   out.put("\n\n");
-}
-
-// Findings about the list, not an entry: before the range line, whatever
-// the range.
-void writenodelistfindings(ReportWriter& out, const std::vector<ReportItem>& items) {
-  if (items.empty()) return;
-  out.put("Nodelist findings:\n");
-  for (const ReportItem& item : items) out.put((item.isnew ? "+ " : "") + item.text + "\n");
-  out.put("\n");
 }
 
 // A heading is due where its level changes from the previous item, or
@@ -109,7 +126,9 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
 void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
-  for (const ReportItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
+    const ReportItem& item = items[i];
     const EntryPosition& p = item.position;
     text.clear();
     bool above = previous == nullptr || p.zone != previous->zone;
@@ -149,6 +168,17 @@ void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
   }
 }
 
+// The findings on the nodelist as a whole, in the order they were made, a
+// new one with "+ " in front; below them, not counted, the note of a
+// comparison that found no earlier list.
+void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items, bool noearlierlist) {
+  out.put("Nodelist as a whole:    " + std::to_string(items.size()) + " errors.\n\n");
+  for (const ReportItem& item : items) out.put((item.isnew ? "+ " : "") + item.text + "\n");
+  if (noearlierlist)
+    out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
+  out.put("\n");
+}
+
 void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
   out.put("Errors: \n\n");
   writegrouped(out, items);
@@ -156,7 +186,8 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
 
 bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
 
-// The findings about the list taken out of items, in their order.
+// The findings about the list taken out of items, in their order: no
+// entry has the keyword none, and no range leaves the list out.
 std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
   std::vector<ReportItem> list;
   for (ReportItem& item : items)
@@ -168,9 +199,11 @@ std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
 // What the report lists of its range, in its order.
 void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
   // Findings compared with the previous list come sorted already.
   if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
     std::stable_sort(items.begin(), items.end(), reportitembefore);
+  stopifinterrupted();
 }
 
 // The previous list's findings that are gone, after the findings and
@@ -237,44 +270,47 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   }
 }
 
+std::string temporaryreportpath(const std::string& reportpath) {
+  const std::size_t slash = reportpath.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
+}
+
 std::vector<ReportItem> readreportitems(const Findings& findings) {
   if (findings.count == 0) return {};
   return readitems(findings.count, findings.path);
 }
 
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir) {
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir) {
   return writereport(settings, subject, readreportitems(findings), findings.count, nullptr, resultsdir);
 }
 
-std::string writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                        std::int64_t total, const ReportChanges* changes, const std::string& resultsdir) {
-  std::vector<ReportItem> listfindings = takelistfindings(items);
-  if (changes != nullptr && !changes->compared) {
-    // A note of the report, not a finding: Result and the total know nothing of it.
-    ReportItem note;
-    note.text = "No earlier list to compare with.";
-    listfindings.push_back(std::move(note));
-  }
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir) {
+  const std::vector<ReportItem> listitems = takelistfindings(items);
+  // A note of the report, not a finding: Result and the total know nothing of it.
+  const bool noearlierlist = changes != nullptr && !changes->compared;
   keepinrange(items, settings);
 
+  // Written under a temporary name and renamed once it is whole and on the
+  // disk: a report under its final name is never cut.
   std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
-  // "x": an existing file is never overwritten.
-  File file = openfile(path, "wx");
+  TemporaryReport temporary(temporaryreportpath(path));
+  // What a killed run left there goes; a link planted there is not followed.
+  File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
   writeheader(out, subject, total, changes);
-  writenodelistfindings(out, listfindings);
+  if (!listitems.empty() || noearlierlist) writelistfindings(out, listitems, noearlierlist);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
   if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
+  stopifinterrupted();
 
-  const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  if (out.failed() || !flushed || !closed) {
-    // A cut report would pass for a complete one.
-    std::remove(path.c_str());
-    fatal("Could not write report file.", path);
-  }
-  return path;
+  if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
+  temporary.keep();
+  return WrittenReport{path, static_cast<std::int64_t>(listitems.size() + items.size())};
 }

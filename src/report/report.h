@@ -1,5 +1,6 @@
 // Report files: Result turned into a sorted report grouped by zone, region,
-// host and hub, written to a new numbered file in results/.
+// host and hub, written to a new numbered file in results/, which appears
+// only once it is whole.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +41,27 @@ struct ReportSubject {
 // The first free resultsdir/NAME.n for the nodelist's file name; never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
-// Chooses the name, creates the file (fatal when it cannot be) and writes
-// the report from the records of findings; returns the report's path.
-std::string writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                        const std::string& resultsdir);
+// Where the report at reportpath is written before it is renamed there:
+// ".NAME.n.tmp" beside it, a name the numbering never gives.
+std::string temporaryreportpath(const std::string& reportpath);
+
+struct WrittenReport {
+  std::string path;
+  std::int64_t listed = 0;  // the findings the report lists: those about the list and those in the range
+};
+
+// Chooses the name and writes the report from the records of findings
+// under the temporary name, then renames it into place. Fatal when the
+// report cannot be created or written, and when the run is interrupted:
+// no temporary file is left then.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir);
 // The same from the findings already read (total: all of Result), with
 // the comparison's marks and fixed findings when changes is given.
-std::string writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                        std::int64_t total, const ReportChanges* changes, const std::string& resultsdir);
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir);
 // Every record of Result, in the order written; fatal when it cannot be
-// read.
+// read, and when the run is interrupted.
 std::vector<ReportItem> readreportitems(const Findings& findings);
 
 // A Result line (without its line end) as an item.

@@ -1,21 +1,30 @@
 // The report file: its header and range line, the numbering of the files,
-// the order of the findings, their headings and the report range.
+// the order of the findings, their headings and the report range, and the
+// temporary name it is written under until it is whole.
 #include "report/report.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output/fatal.h"
 #include "output/findings.h"
+#include "platform/signals.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -115,7 +124,9 @@ class Report : public ::testing::Test {
 
   std::string report() {
     flushfindings(t.findings);
-    reportpath = writereport(s, subject, t.findings, resultsdir);
+    const WrittenReport written = writereport(s, subject, t.findings, resultsdir);
+    reportpath = written.path;
+    listed = written.listed;
     return readtext(reportpath);
   }
 
@@ -132,7 +143,8 @@ class Report : public ::testing::Test {
   const std::string resultsdir = t.dir() + "results";
   Settings s = defaultsettings();
   ReportSubject subject;
-  std::string reportpath;  // of the last report
+  std::string reportpath;    // of the last report
+  std::int64_t listed = -1;  // by the last report
 };
 
 const std::string header =
@@ -153,7 +165,7 @@ TEST_F(Report, WithoutErrorsHoldsHeaderAndCountOnly) {
   // Result is not read at all.
   t.findings.file.reset();
   std::remove(t.findings.path.c_str());
-  reportpath = writereport(s, subject, t.findings, resultsdir);
+  reportpath = writereport(s, subject, t.findings, resultsdir).path;
   EXPECT_EQ(reportpath, t.dir() + "results/NODELIST.123.0");
   EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 0\n" + rule +
                                                   "\n\n"
@@ -268,6 +280,7 @@ TEST_F(Report, RangeFiltersEachLevelByItself) {
     const std::string text = report();
     EXPECT_EQ(findings(text), c.listed) << c.zone << ":" << c.region << ":" << c.host << ":" << c.hub;
     EXPECT_NE(rangeline(text).find(":    " + std::to_string(c.listed.size()) + " errors."), std::string::npos);
+    EXPECT_EQ(listed, static_cast<std::int64_t>(c.listed.size()));
     EXPECT_EQ(text.find("Errors: ") == std::string::npos, c.listed.empty());
     // The header counts the whole list.
     EXPECT_NE(text.find("Total number of errors in nodelist: 6\n"), std::string::npos);
@@ -407,6 +420,51 @@ TEST_F(Report, TotalEqualsFindingLines) {
   EXPECT_EQ(listed, expected);
 }
 
+TEST_F(Report, FindingsOnTheWholeListHaveABlockOfTheirOwn) {
+  // Written as the list checks write them: the position of no entry, in
+  // their order, among the entries' findings.
+  const auto addlist = [&](std::string_view message, std::string_view detail) {
+    writeerror(t.findings, EntryPosition{}, message, detail);
+  };
+  add({2, 24, 240, 0, 240, 5}, "Empty phone field.");
+  addlist("No CRC", "in the identification line.");
+  add({1, 10, 100, 0, 100, 1}, "Illegal ASCII", "( )");
+  addlist("Day number 198", "does not match the file name tqwnet.226.");
+  addlist("CRC mismatch:", "the identification line says 1, the list has 2.");
+  const std::string block =
+      "Nodelist as a whole:    3 errors.\n"
+      "\n"
+      "No CRC in the identification line.\n"
+      "Day number 198 does not match the file name tqwnet.226.\n"
+      "CRC mismatch: the identification line says 1, the list has 2.\n"
+      "\n";
+  EXPECT_EQ(maskstamps(report()), header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                                      "Report for all Zones, Regions, Hosts and Hubs:    2 errors.\n"
+                                      "\n"
+                                      "Errors: \n"
+                                      "\n"
+                                      "----\n"
+                                      "Zone 1\n"
+                                      "------\n"
+                                      "Region 1:10\n"
+                                      "----\n"
+                                      "Host 1:10:100\n"
+                                      "1:100/1 Illegal ASCII ( )\n"
+                                      "----\n"
+                                      "Zone 2\n"
+                                      "------\n"
+                                      "Region 2:24\n"
+                                      "----\n"
+                                      "Host 2:24:240\n"
+                                      "2:240/5 Empty phone field. \n");
+  // No range leaves them out, not even one that leaves out every entry.
+  setrange(3, -1, -1, -1);
+  const std::string text = maskstamps(report());
+  EXPECT_EQ(text, header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                      "Report for Zone 3:    0 errors.\n"
+                      "\n");
+}
+
 TEST_F(Report, LongTextsAreKeptWhole) {
   const std::string message = "Has keyword field (hub) but has not Flag (" + std::string(300, 'c') + ")";
   const std::string detail(200, 'd');
@@ -452,6 +510,97 @@ TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.message, "Could not create report file.");
     EXPECT_EQ(failure.text, t.dir() + "missing/NODELIST.123.0");
+  }
+}
+
+TEST_F(Report, TemporaryNameIsNoNumberedName) {
+  struct Case {
+    const char* report;
+    const char* temporary;
+  } cases[] = {
+      {"results/NODELIST.123.0", "results/.NODELIST.123.0.tmp"},
+      {"/fido/results/net.7.12", "/fido/results/.net.7.12.tmp"},
+      {"nodelist.0", ".nodelist.0.tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(temporaryreportpath(c.report), c.temporary);
+  // Hidden, and ending in no number: the numbering passes it by.
+  t.writefile("results/.NODELIST.123.0.tmp", "");
+  EXPECT_EQ(choosereportfilename(resultsdir, subject.nodelistpath), resultsdir + "/NODELIST.123.0");
+}
+
+TEST_F(Report, WhatIsAtTheTemporaryNameIsReplacedNotWrittenThrough) {
+  // A killed run's cut report, or a link planted there to a file the
+  // report would overwrite.
+  const std::string temporary = resultsdir + "/.NODELIST.123.0.tmp";
+  const std::string victim = t.writefile("victim", "untouched");
+  const std::function<void()> plants[] = {
+      [&] { t.writefile("results/.NODELIST.123.0.tmp", "cut report of a killed run"); },
+      [&] { ASSERT_EQ(::symlink(victim.c_str(), temporary.c_str()), 0); },
+  };
+  add({2, 24, 240, 0, 240, 1}, "A");
+  flushfindings(t.findings);
+  for (const auto& plant : plants) {
+    for (const std::string& name : {std::string("NODELIST.123.0"), std::string(".NODELIST.123.0.tmp")})
+      std::remove((resultsdir + "/" + name).c_str());
+    plant();
+    const std::string text = report();
+    EXPECT_EQ(reportpath, resultsdir + "/NODELIST.123.0");
+    EXPECT_EQ(findings(text), std::vector<std::string>{"2:240/1 A "});
+    EXPECT_EQ(readtext(victim), "untouched");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(resultsdir)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"NODELIST.123.0"});
+  }
+}
+
+TEST_F(Report, UnfinishedReportLeavesNoFile) {
+  // Both a file-size limit and an arrived signal last for the process:
+  // each report is written in a child of its own.
+  for (std::int32_t node = 0; node < 200000; ++node) add({2, 24, 240, 0, 240, node}, "Too less fields");
+  flushfindings(t.findings);
+  const std::string temporary = temporaryreportpath(choosereportfilename(resultsdir, subject.nodelistpath));
+  struct Case {
+    const char* name;
+    const char* message;
+    bool interrupt;  // a SIGTERM once the temporary file is there; else a size limit
+  } cases[] = {
+      {"a file-size limit", "Could not write report file.", false},
+      {"SIGTERM while it is written", "Run interrupted.", true},
+  };
+  for (const Case& c : cases) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // As the program: the limit's signal ignored, SIGTERM noted.
+      catchsignals();
+      std::atomic<bool> done = false;
+      std::thread signaller;
+      if (c.interrupt) {
+        signaller = std::thread([&] {
+          while (!done && !std::filesystem::exists(temporary)) std::this_thread::yield();
+          if (!done) ::kill(::getpid(), SIGTERM);
+        });
+      } else {
+        const rlimit limit{65536, 65536};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(4);
+      }
+      int code = 2;  // the report was written
+      try {
+        writereport(s, subject, t.findings, resultsdir);
+      } catch (const FatalError& failure) {
+        code = failure.message == c.message ? 0 : 3;
+      }
+      done = true;
+      if (signaller.joinable()) signaller.join();
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    // Neither a report under its name nor the temporary one.
+    EXPECT_TRUE(std::filesystem::is_empty(resultsdir)) << c.name;
   }
 }
 
@@ -556,13 +705,17 @@ TEST_F(Report, ComparedWithThePreviousList) {
   changes.added = 3;
   changes.fixed = {reportitem({2, 24, 241, 0, 241, 3}, "No flags. "), listreportitem("Same date as before. "),
                    reportitem({2, 24, 240, 100, 240, 7}, "Illegal baud rate 57600")};
-  reportpath = writereport(s, subject, items, 4, &changes, resultsdir);
+  WrittenReport written = writereport(s, subject, items, 4, &changes, resultsdir);
+  reportpath = written.path;
+  // The fixed ones are not listed findings of this list.
+  EXPECT_EQ(written.listed, 4);
   EXPECT_EQ(maskstamps(readtext(reportpath)), header +
                                                   "Total number of errors in nodelist: 4\n"
                                                   "Compared with the list of December 11, 2026: 3 new, 3 fixed.\n" +
                                                   rule +
                                                   "\n\n"
-                                                  "Nodelist findings:\n"
+                                                  "Nodelist as a whole:    1 errors.\n"
+                                                  "\n"
                                                   "+ The list has 80 entries, 20 fewer than the list of December 11, "
                                                   "2026. \n"
                                                   "\n"
@@ -589,10 +742,12 @@ TEST_F(Report, ComparedWithThePreviousList) {
   // The range limits the findings and the fixed ones alike, not the
   // findings about the list.
   setrange(2, 24, 241, -1);
-  reportpath = writereport(s, subject, items, 4, &changes, resultsdir);
+  written = writereport(s, subject, items, 4, &changes, resultsdir);
+  reportpath = written.path;
+  EXPECT_EQ(written.listed, 1);
   const std::string ranged = readtext(reportpath);
   EXPECT_EQ(rangeline(ranged), "Report for Zone 2, Region 24, Host 241:    0 errors.");
-  EXPECT_NE(ranged.find("Nodelist findings:\n+ The list has 80 entries"), std::string::npos);
+  EXPECT_NE(ranged.find("Nodelist as a whole:    1 errors.\n\n+ The list has 80 entries"), std::string::npos);
   EXPECT_NE(ranged.find("Compared with the list of December 11, 2026: 3 new, 3 fixed.\n"), std::string::npos);
   const std::string fixed = ranged.substr(ranged.find("\nFixed since"));
   EXPECT_EQ(fixed,
@@ -603,11 +758,15 @@ TEST_F(Report, ComparedWithThePreviousList) {
 
 TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
   ReportChanges changes;  // not compared
-  reportpath =
+  WrittenReport written =
       writereport(s, subject, {reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. ")}, 1, &changes, resultsdir);
+  reportpath = written.path;
+  // The note is no finding.
+  EXPECT_EQ(written.listed, 1);
   EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 1\n" + rule +
                                                   "\n\n"
-                                                  "Nodelist findings:\n"
+                                                  "Nodelist as a whole:    0 errors.\n"
+                                                  "\n"
                                                   "No earlier list to compare with.\n"
                                                   "\n"
                                                   "Report for all Zones, Regions, Hosts and Hubs:    1 errors.\n"
@@ -619,6 +778,6 @@ TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
   // Without the comparison the same findings give the report of old.
   add({2, 24, 240, 0, 240, 1}, "Empty phone field.");
   const std::string plain = report();
-  EXPECT_EQ(plain.find("Nodelist findings"), std::string::npos);
+  EXPECT_EQ(plain.find("Nodelist as a whole"), std::string::npos);
   EXPECT_EQ(plain.find("earlier"), std::string::npos);
 }

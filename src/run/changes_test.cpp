@@ -50,9 +50,15 @@ std::string counts(const std::string& report) {
 class Week {
  public:
   Week() { dir.write("Zorvane.cfg", config); }
-  RunOutput check(const std::string& name, const std::string& text) {
+  RunOutput check(const std::string& name, const std::string& text, Streams streams = Streams::merged) {
+    return check({}, name, text, streams);
+  }
+  // With options before the nodelist.
+  RunOutput check(std::vector<std::string> options, const std::string& name, const std::string& text,
+                  Streams streams = Streams::merged) {
     dir.write(name, text);
-    last = dir.run({name});
+    options.push_back(name);
+    last = dir.run(options, "", streams);
     return last;
   }
   // The report of the last run.
@@ -75,7 +81,9 @@ TEST(WeekOverWeek, NewFixedAndUnchangedFindings) {
   Week w;
   RunOutput out = w.check("nodelist.006", list(6, 12, {"1:phone", "2:baud", "4:baud"}));
   ASSERT_EQ(out.exitcode, 0) << out.console;
-  EXPECT_TRUE(has(out.console, ".\n Errors found: 3 (no earlier list to compare with).\n")) << out.console;
+  EXPECT_TRUE(
+      out.console.ends_with("Thanks for using Zorvane!\n\n\n Errors found: 3 (no earlier list to compare with).\n"))
+      << out.console;
   EXPECT_EQ(body(w.report()),
             "Report for all Zones, Regions, Hosts and Hubs:    3 errors.\n\n"
             "Errors: \n\n"
@@ -83,7 +91,7 @@ TEST(WeekOverWeek, NewFixedAndUnchangedFindings) {
             "2:240/1 Empty phone field. \n"
             "2:240/2 Illegal baud rate 2400\n"
             "2:240/4 Illegal baud rate 2400\n");
-  EXPECT_TRUE(has(w.report(), "Nodelist findings:\nNo earlier list to compare with.\n\nReport for"));
+  EXPECT_TRUE(has(w.report(), "Nodelist as a whole:    0 errors.\n\nNo earlier list to compare with.\n\nReport for"));
   EXPECT_EQ(counts(w.report()), "Total number of errors in nodelist: 3\n");
 
   // Node 1 fixed, node 2 unchanged, node 3 new twice over, node 4 now Hold
@@ -91,11 +99,12 @@ TEST(WeekOverWeek, NewFixedAndUnchangedFindings) {
   out = w.check("nodelist.013", list(13, 12, {"2:baud", "3:phone", "3:baud", "4:baud", "4:hold"}));
   ASSERT_EQ(out.exitcode, 0) << out.console;
   const std::string second = w.report();
-  EXPECT_TRUE(has(out.console, "nodelist.013.0.\n Errors found: 4 (2 new, 1 fixed).\n")) << out.console;
+  EXPECT_TRUE(out.console.ends_with("Thanks for using Zorvane!\n\n\n Errors found: 4 (2 new, 1 fixed).\n"))
+      << out.console;
   EXPECT_EQ(counts(second),
             "Total number of errors in nodelist: 4\n"
             "Compared with the list of January 6, 2023: 2 new, 1 fixed.\n");
-  EXPECT_FALSE(has(second, "Nodelist findings"));
+  EXPECT_FALSE(has(second, "Nodelist as a whole"));
   EXPECT_EQ(body(second),
             "Report for all Zones, Regions, Hosts and Hubs:    4 errors.\n\n"
             "Errors: \n\n"
@@ -111,7 +120,7 @@ TEST(WeekOverWeek, NewFixedAndUnchangedFindings) {
 
   // Checked again, the same list is compared with the same list.
   out = w.check("nodelist.013", list(13, 12, {"2:baud", "3:phone", "3:baud", "4:baud", "4:hold"}));
-  EXPECT_TRUE(has(out.console, "nodelist.013.1.\n Errors found: 4 (2 new, 1 fixed).\n")) << out.console;
+  EXPECT_TRUE(out.console.ends_with("\n Errors found: 4 (2 new, 1 fixed).\n")) << out.console;
   EXPECT_EQ(w.report().substr(w.report().find("Nodelist:")), second.substr(second.find("Nodelist:")));
 
   // Without the switch: no comparison, no file touched.
@@ -119,8 +128,8 @@ TEST(WeekOverWeek, NewFixedAndUnchangedFindings) {
   w.dir.write("Zorvane.cfg",
               "[general]\nkeepresult\n[checks]\ncheckphonefieldempty\ncheckbaudrates\n[baud rates]\n300\n");
   out = w.check("nodelist.020", list(20, 12, {"5:phone"}));
-  EXPECT_FALSE(has(out.console, "Errors found")) << out.console;
-  EXPECT_FALSE(has(w.report(), "+ ") || has(w.report(), "Fixed since") || has(w.report(), "Nodelist findings"));
+  EXPECT_TRUE(out.console.ends_with("\n Errors found: 1.\n")) << out.console;
+  EXPECT_FALSE(has(w.report(), "+ ") || has(w.report(), "Fixed since") || has(w.report(), "Nodelist as a whole"));
   EXPECT_EQ(w.dir.read("LastRun.dat"), stored);
 }
 
@@ -138,7 +147,8 @@ TEST(WeekOverWeek, ShrunkListAndSameDateWithOtherEntries) {
       has(w.report(),
           "Total number of errors in nodelist: 3\nCompared with the list of January 6, 2023: 2 new, 0 fixed.\n"));
   EXPECT_TRUE(has(w.report(),
-                  "\n\nNodelist findings:\n+ Same date as the list checked before, but different entries. \n\n"
+                  "\n\nNodelist as a whole:    1 errors.\n\n+ Same date as the list checked before, but different "
+                  "entries. \n\n"
                   "Report for all Zones, Regions, Hosts and Hubs:    2 errors.\n"))
       << w.report();
 
@@ -152,9 +162,10 @@ TEST(WeekOverWeek, ShrunkListAndSameDateWithOtherEntries) {
   // Zone and host lines are entries too: 3 of 20 fewer.
   out = w.check("nodelist.027", list(27, 15, {"1:phone", "2:phone"}));
   EXPECT_TRUE(has(out.console, "Errors found: 3 (1 new, 0 fixed).")) << out.console;
-  EXPECT_TRUE(has(w.report(),
-                  "Nodelist findings:\n+ The list has 17 entries, 3 fewer than the list of January 20, "
-                  "2023. \n\n"))
+  EXPECT_TRUE(
+      has(w.report(),
+          "Nodelist as a whole:    1 errors.\n\n+ The list has 17 entries, 3 fewer than the list of January 20, "
+          "2023. \n\n"))
       << w.report();
 }
 
@@ -168,7 +179,7 @@ TEST(WeekOverWeek, DamagedAndUnwritableComparisonFile) {
   RunOutput out = w.check("nodelist.013", list(13, 5, {"2:phone"}));
   EXPECT_EQ(out.exitcode, 0) << out.console;
   EXPECT_TRUE(has(out.console, "Errors found: 1 (no earlier list to compare with).")) << out.console;
-  EXPECT_TRUE(has(w.report(), "Nodelist findings:\nNo earlier list to compare with.\n"));
+  EXPECT_TRUE(has(w.report(), "Nodelist as a whole:    0 errors.\n\nNo earlier list to compare with.\n"));
   EXPECT_TRUE(
       has(maskstamps(w.dir.log()), "\n*  DD.MM.YYYY HH:MM:SS Comparison data damaged. Comparison data re-created. \n"));
   // Started afresh with this list.
@@ -176,14 +187,16 @@ TEST(WeekOverWeek, DamagedAndUnwritableComparisonFile) {
   EXPECT_TRUE(has(out.console, "Errors found: 1 (0 new, 0 fixed).")) << out.console;
 
   // A directory where the new file would be written: the old file stays,
-  // the report is still written, the run ends with 8.
+  // the report is still written, the run ends with 8 on stderr and without
+  // the summary of a complete run.
   const std::string before = w.dir.read("LastRun.dat");
   w.dir.write("LastRun.dat.new/inside", "");
-  out = w.check("nodelist.027", list(27, 5, {"3:phone"}));
+  out = w.check("nodelist.027", list(27, 5, {"3:phone"}), Streams::apart);
   EXPECT_EQ(out.exitcode, 8) << out.console;
-  EXPECT_TRUE(has(out.console, "\n Could not write comparison data.\n")) << out.console;
+  EXPECT_EQ(out.errors, " Could not write comparison data.\n");
   EXPECT_TRUE(has(out.console, "Report written to")) << out.console;
-  EXPECT_TRUE(has(out.console, "Errors found: 1 (1 new, 1 fixed).")) << out.console;
+  EXPECT_TRUE(has(w.report(), "Compared with the list of January 20, 2023: 1 new, 1 fixed.\n")) << w.report();
+  EXPECT_FALSE(has(out.console, "Errors found")) << out.console;
   EXPECT_FALSE(has(out.console, "Thanks for using"));
   EXPECT_TRUE(has(maskstamps(w.dir.log()), "!  DD.MM.YYYY HH:MM:SS Could not write comparison data. " + w.dir.path() +
                                                "LastRun.dat\n*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"));
@@ -197,6 +210,19 @@ TEST(WeekOverWeek, DamagedAndUnwritableComparisonFile) {
   out = w.check("nodelist.027", list(27, 5, {"3:phone"}));
   EXPECT_EQ(out.exitcode, 0) << out.console;
   EXPECT_TRUE(has(out.console, "Errors found: 1 (1 new, 1 fixed).")) << out.console;
+
+  // A directory in its place cannot be read: it is kept, nothing is
+  // compared, the report says so and the run ends with 8.
+  fs::remove(w.dir.path() + "LastRun.dat");
+  w.dir.write("LastRun.dat/inside", "");
+  out = w.check("nodelist.034", list(34, 5, {"3:phone"}), Streams::apart);
+  EXPECT_EQ(out.exitcode, 8) << out.console;
+  EXPECT_EQ(out.errors, " Could not read comparison data.\n");
+  EXPECT_TRUE(has(w.report(), "Nodelist as a whole:    0 errors.\n\nNo earlier list to compare with.\n")) << w.report();
+  EXPECT_FALSE(has(out.console, "Errors found")) << out.console;
+  EXPECT_TRUE(has(maskstamps(w.dir.log()), "!  DD.MM.YYYY HH:MM:SS Could not read comparison data. " + w.dir.path() +
+                                               "LastRun.dat\n*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"));
+  EXPECT_EQ(w.dir.list("LastRun.dat"), std::vector<std::string>{"inside"});
 }
 
 TEST(WeekOverWeek, HoldDownBackupAndConsoleNotice) {
@@ -224,6 +250,55 @@ TEST(WeekOverWeek, HoldDownBackupAndConsoleNotice) {
   out = w.check("nodelist.020", list(20, 5, {"3:hold"}));
   EXPECT_FALSE(has(out.console, "Hold/down data re-created")) << out.console;
   EXPECT_TRUE(has(w.report(), "\n2:240/3 3 Weeks hold\n")) << w.report();
+
+  // Quiet, the summary is all: the notice stays in the log.
+  out = w.check({"--quiet"}, "other.027", list(27, 5, {}, "OtherNet"));
+  EXPECT_EQ(out.console, " Errors found: 0 (no earlier list to compare with).\n");
+  const std::string runlog = w.dir.log().substr(w.dir.log().rfind("Zorvane started."));
+  EXPECT_TRUE(has(runlog, " ID mismatch. Hold/down data re-created. \n")) << runlog;
+}
+
+TEST(WeekOverWeek, OneBlockForTheListAsAWhole) {
+  // The integrity checks' findings and the comparison's stand in one block,
+  // in the order they were made; the report's findings decide the exit
+  // code, the fixed ones do not.
+  Week w;
+  w.dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckchanges\nchecklineends\n");
+  const auto blank = [](std::string text) {
+    const std::string zone = "Zone,2,Z,L,S,1-1-1,300,CM";
+    return text.replace(text.find(zone), zone.size(), zone + " ");
+  };
+  const std::vector<std::string> options = {"-q", "--fail-on-findings"};
+  RunOutput out = w.check(options, "nodelist.006", blank(list(6, 20, {})));
+  EXPECT_EQ(out.exitcode, 1);
+  EXPECT_EQ(out.console, " Errors found: 1 (no earlier list to compare with).\n");
+  // Quiet writes no report line: the report is the only one there.
+  const auto report = [&](const std::string& name) { return maskstamps(w.dir.read("results/" + name + ".0")); };
+  EXPECT_TRUE(has(report("nodelist.006"),
+                  "\n\nNodelist as a whole:    1 errors.\n\nTrailing blanks: line 2.\n\n"
+                  "No earlier list to compare with.\n\nReport for all Zones, Regions, Hosts and Hubs:    0 errors.\n"))
+      << report("nodelist.006");
+
+  out = w.check(options, "nodelist.013", blank(list(13, 15, {})));
+  EXPECT_EQ(out.exitcode, 1);
+  EXPECT_EQ(out.console, " Errors found: 2 (1 new, 0 fixed).\n");
+  EXPECT_TRUE(has(report("nodelist.013"),
+                  "\n\nNodelist as a whole:    2 errors.\n\nTrailing blanks: line 2.\n"
+                  "+ The list has 17 entries, 5 fewer than the list of January 6, 2023. \n\n"
+                  "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n"))
+      << report("nodelist.013");
+
+  out = w.check(options, "nodelist.020", list(20, 15, {}));
+  EXPECT_EQ(out.exitcode, 0);
+  EXPECT_EQ(out.console, " Errors found: 0 (0 new, 2 fixed).\n");
+  const std::string third = report("nodelist.020");
+  EXPECT_FALSE(has(third, "Nodelist as a whole")) << third;
+  EXPECT_TRUE(has(third,
+                  "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n\n\n"
+                  "Fixed since the list of January 13, 2023:    2 errors.\n\n"
+                  "The list has 17 entries, 5 fewer than the list of January 6, 2023. \n"
+                  "Trailing blanks: line 2.\n"))
+      << third;
 }
 
 TEST(WeekOverWeek, WithoutReportTheConsoleStillCounts) {

@@ -1,48 +1,98 @@
 #include "run/console.h"
 
-#include <cstdio>
+#include <string_view>
 
 #include "output/fatal.h"
 
-void showbanner() {
-  std::printf("\n\n\n");
-  std::printf(" ************************************************\n");
-  std::printf(" *                   %8s                   *\n", "Zorvane");
-  std::printf(" *             %s             *\n", "FTN Nodelist Auditor");
-  std::printf(" *                 Version %4s                 *\n", "0.95");
-  std::printf(" *                                              *\n");
-  std::printf(" *   Zorvane project, MIT licence (%s)    *\n", "Jan 2000");
-  std::printf(" *    Documentation and contact: see README     *\n");
-  std::printf(" ************************************************\n");
-  std::printf("\n\n");
+#ifndef ZORVANE_VERSION
+#define ZORVANE_VERSION "0.95"
+#endif
+
+namespace {
+
+// text right-aligned in width characters.
+std::string padleft(std::string_view text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ').append(text);
 }
 
-void showusage() {
-  std::printf("\n");
-  std::printf(" usage:   %s %s\n", "Zorvane", "<nodelist>");
-  std::printf("          %s: %s\n", "<nodelist>", "full path of nodelist to be checked");
-  std::printf("\n");
-  std::printf(" Example: %s %s\n", "Zorvane", "/fido/nodelist/nodelist.309");
-  std::printf("          or to check the latest nodelist in a directory:\n");
-  std::printf("          %s %s\n", "Zorvane", "'/fido/nodelist/nodelist.*'");
-  std::printf("\n\n\n");
+}  // namespace
+
+void showbanner() {
+  writeconsole(Stream::out,
+               "\n\n\n"
+               " ************************************************\n"
+               " *                    Zorvane                   *\n"
+               " *             FTN Nodelist Auditor             *\n"
+               " *                 Version " +
+                   padleft(ZORVANE_VERSION, 4) +
+                   "                 *\n"
+                   " *                                              *\n"
+                   " *   Zorvane project, MIT licence (Jan 2000)    *\n"
+                   " *    Documentation and contact: see README     *\n"
+                   " ************************************************\n"
+                   "\n\n");
 }
+
+void showusage(Stream stream) {
+  writeconsole(stream,
+               "\n"
+               " usage:   Zorvane <nodelist>\n"
+               "          <nodelist>: full path of nodelist to be checked\n"
+               "\n"
+               " Example: Zorvane /fido/nodelist/nodelist.309\n"
+               "          or to check the latest nodelist in a directory:\n"
+               "          Zorvane '/fido/nodelist/nodelist.*'\n"
+               "\n\n\n");
+}
+
+void showhelp(Stream stream) {
+  writeconsole(stream,
+               "\n"
+               " usage:   zorvane [options] [--] <nodelist>...\n"
+               "          <nodelist>: full path of nodelist to be checked; several paths or a\n"
+               "          quoted pattern: the one with the newest identification line\n"
+               "\n"
+               " options: -d, --dir DIR        program directory: Zorvane.cfg, ZORVN.log,\n"
+               "                               HoldDown.dat, results/ (a new one gets a copy\n"
+               "                               of the template Zorvane.cfg)\n"
+               "          -r, --range Z[:R[:H[:H]]]\n"
+               "                               report only this part of the list, in place of\n"
+               "                               resultrange (0 or a missing part: any)\n"
+               "          -q, --quiet          no banner and no progress lines: only fatal\n"
+               "                               messages and the summary\n"
+               "              --fail-on-findings\n"
+               "                               exit with 1 when the report lists findings\n"
+               "          -h, --help           this text\n"
+               "          -V, --version        the version\n"
+               "          --                   ends the options\n"
+               "\n"
+               " environment: ZORVANE_DIR      program directory when --dir is not given;\n"
+               "                               without either: the executable's directory\n"
+               "\n"
+               " exit status: 0 complete run, 1 findings with --fail-on-findings,\n"
+               "              8 fatal error (see ZORVN.log)\n"
+               "\n"
+               " Example: zorvane /fido/nodelist/nodelist.309\n"
+               "          zorvane --dir ~/fido/zorvane --quiet '/fido/nodelist/nodelist.*'\n"
+               "\n");
+}
+
+void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE_VERSION + "\n"); }
 
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) fatal("Incorrect use of program.", "", ConsoleForm::usage);
   return arguments;
 }
 
-void showgoodbye() {
-  std::printf("\n\n");
-  std::printf(" Thanks for using %s!\n", "Zorvane");
-  std::printf("\n\n");
-}
+void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }
 
-void showchanges(std::int64_t errors, bool compared, std::int64_t added, std::int64_t fixed) {
-  if (compared)
-    std::printf(" Errors found: %lld (%lld new, %lld fixed).\n", static_cast<long long>(errors),
-                static_cast<long long>(added), static_cast<long long>(fixed));
+void showsummary(std::int64_t errors, const ReportChanges* changes) {
+  std::string summary = "Errors found: " + std::to_string(errors);
+  if (changes == nullptr)
+    summary += ".";
+  else if (changes->compared)
+    summary += " (" + std::to_string(changes->added) + " new, " + std::to_string(changes->fixed.size()) + " fixed).";
   else
-    std::printf(" Errors found: %lld (no earlier list to compare with).\n", static_cast<long long>(errors));
+    summary += " (no earlier list to compare with).";
+  showmessage(summary);
 }

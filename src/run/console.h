@@ -1,17 +1,26 @@
-// Console texts of the run: banner, usage, closing lines, and the check of
-// the command line.
+// Console texts of the run: banner, usage, the help with every option, the
+// version, closing lines, the summary, and the check of the command line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "output/console.h"
+#include "report/report.h"
+
 void showbanner();
-void showusage();
+// The usage text a run without nodelist shows.
+void showusage(Stream stream);
+// The usage text with every option, the environment and the exit codes.
+void showhelp(Stream stream);
+// "zorvane VERSION".
+void showversion();
 // The nodelist arguments: every argument after the program's name. Fatal
 // (usage text, "Incorrect use of program.") when there is none.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
-// " Errors found: N (M new, K fixed).", or without an earlier list
-// " Errors found: N (no earlier list to compare with).".
-void showchanges(std::int64_t errors, bool compared, std::int64_t added, std::int64_t fixed);
+// " Errors found: N.": the last line of every complete run; with the
+// comparison " Errors found: N (M new, K fixed).", or without an earlier
+// list " Errors found: N (no earlier list to compare with).".
+void showsummary(std::int64_t errors, const ReportChanges* changes = nullptr);

@@ -1,5 +1,6 @@
 // The run under faults: full disks, unwritable program files, a busy
 // program directory, and nodelists that are no nodelists.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "platform/file.h"
 #include "testsupport/programdir.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST(Faults, FullDiskEndsTheRunWithoutLosingFindingsSilently) {
   std::string list;
   for (int i = 1; i <= 2000; ++i) list += "," + std::to_string(i) + ",Short_Entry\r\n";  // Too less fields
   dir.write("list", list);
-  // Files may grow to 8 KiB; the signal of the limit is ignored so that
-  // the write itself fails, as on a full disk.
-  const RunOutput out = dir.run({"list"}, "trap '' XFSZ; ulimit -f 16");
+  // Files may grow to 8 KiB. The signal of the limit is left as it is: the
+  // program itself makes the write fail, as on a full disk.
+  const RunOutput out = dir.run({"list"}, "ulimit -f 16");
   EXPECT_EQ(out.exitcode, 8) << out.console;
   EXPECT_NE(out.console.find(" Could not write work file.\n"), std::string::npos);
   EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
@@ -72,8 +72,10 @@ TEST(Faults, SecondRunInTheSameDirectoryTouchesNothing) {
   dir.write("ZORVN.log", "");
   dir.write("Result", "1:0:0:0:1/1/5 Finding of the first run \n");
   dir.write("Aka.tmp", std::string(32, '\x01'));
-  File log = openfile(dir.path() + "ZORVN.log", "a");
-  ASSERT_EQ(::flock(::fileno(log.get()), LOCK_EX | LOCK_NB), 0);
+  // The lock is on the program directory itself.
+  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
   const RunOutput out = dir.run({"list"});
   EXPECT_EQ(out.exitcode, 8);
@@ -84,7 +86,7 @@ TEST(Faults, SecondRunInTheSameDirectoryTouchesNothing) {
   EXPECT_EQ(dir.read("Aka.tmp"), std::string(32, '\x01'));
 
   // Once the first run has ended, the directory is free again.
-  log.reset();
+  ::close(held);
   EXPECT_EQ(dir.run({"list"}).exitcode, 0);
 }
 
@@ -94,8 +96,9 @@ TEST(Faults, NodelistsThatAreNoNodelists) {
   dir.write("adirectory/file", "");
   RunOutput out = dir.run({"adirectory"});
   EXPECT_EQ(out.exitcode, 8);
-  // A directory is no candidate: nothing is chosen, the path stays empty.
-  EXPECT_NE(out.console.find(" Could not open nodelist ()\n"), std::string::npos);
+  // A directory is no candidate: nothing is chosen, and the message says why.
+  EXPECT_NE(out.console.find(" Could not open nodelist (adirectory)\n Is a directory.\n"), std::string::npos)
+      << out.console;
 
   dir.write("empty", "");
   EXPECT_EQ(dir.run({"empty"}).exitcode, 0);

@@ -1,7 +1,7 @@
 #include "run/mainrun.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,6 +20,8 @@
 #include "report/changes.h"
 #include "report/report.h"
 #include "run/console.h"
+#include "run/options.h"
+#include "run/programdir.h"
 #include "run/programfiles.h"
 #include "run/steps.h"
 
@@ -31,7 +33,18 @@ struct Run {
   NodelistDate date;
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
+  bool quiet = false;  // --quiet: fatal messages and the summary alone
 };
+
+// A nodelist line on the console: cut when very long, control characters
+// shown as "?" so that a line cannot steer the terminal.
+constexpr std::size_t shownlinemax = 200;
+std::string showableline(std::string line) {
+  if (line.size() > shownlinemax) line.resize(shownlinemax);
+  for (char& c : line)
+    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+  return line.size() == shownlinemax ? line + " ..." : line;
+}
 
 void endlog(Run& r) { writelog(r.files.log, markinfo, "Zorvane", "ended."); }
 
@@ -41,18 +54,21 @@ int endfatal(Run& r) {
   return 8;
 }
 
-// The one end of every fatal condition once the log is open.
+// The one end of every fatal condition; before the log is open nothing is
+// logged.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
-    case ConsoleForm::message: showmessage(failure.message); break;
+    case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
-    case ConsoleForm::messagewithtextandusage:
-      std::printf(" %s (%s)\n", failure.message.c_str(), failure.text.c_str());
-      break;
-    case ConsoleForm::usage: break;
+    case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
+    case ConsoleForm::usage:
+    case ConsoleForm::help: break;
   }
-  if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage) showusage();
-  writelog(r.files.log, markfatal, failure.message, failure.text);
+  if (!failure.detail.empty()) showerror(failure.detail);
+  if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage)
+    showusage(Stream::err);
+  if (failure.form == ConsoleForm::help) showhelp(Stream::err);
+  writelog(r.files.log, markfatal, failure.message, failure.logtext.empty() ? failure.text : failure.logtext);
   return endfatal(r);
 }
 
@@ -61,28 +77,61 @@ int fail(Run& r, const FatalError& failure) {
 void readidentification(Run& r, std::string line) {
   if (line.size() > idlinemax) line.resize(idlinemax);
   if (!isidline(line)) return;
-  showmessage(line);
+  if (!r.quiet) showmessage(line);
   writelog(r.files.log, markinfo, line, "");
   r.date.idline = line;
   readidline(r.date);
 }
 
+// A hold/down history that could not be read or written: the console line
+// and the "!" log line, before the report.
+void showhistoryfailure(Log& log, const HistoryUpdate& history) {
+  switch (history.state) {
+    case HistoryState::written: return;
+    case HistoryState::unreadable:
+      showerror("Could not read hold/down data.");
+      writelog(log, markfatal, "Could not read hold/down data.", history.reason);
+      return;
+    case HistoryState::unwritable:
+      showerror("Could not write hold/down data.");
+      writelog(log, markfatal, "Could not write hold/down data.", "");
+      return;
+  }
+}
+
+// The parser splits and lower-cases the line in place: the line as read
+// is read again from where it began.
+void nameline(FatalError& failure, TextReader& nodelist, std::int64_t start, std::int64_t number) {
+  std::string line;
+  nodelist.seek(start);
+  nodelist.readline(line);
+  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::move(line));
+}
+
 void checkentries(Run& r, EntryWork& work) {
   TextReader& nodelist = r.files.nodelist;
   std::string& line = r.entry.line;
-  bool first = true;
-  while (nodelist.readline(line)) {
-    if (first) {
-      readidentification(r, line);
-      first = false;
-    }
+  std::int64_t number = 0;
+  for (;;) {
+    const std::int64_t start = nodelist.tell();
+    if (!nodelist.readline(line)) break;
+    if (++number == 1) readidentification(r, line);
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
     if (r.settings.checkchanges) addentryline(r.digest, line);
-    parseentry(r.settings, r.entry, r.files.findings);
+    try {
+      parseentry(r.settings, r.entry, r.files.findings);
+    } catch (FatalError& failure) {
+      if (failure.entryfault) nameline(failure, nodelist, start, number);
+      throw;
+    }
     runentrysteps(r.entry, r.settings, work);
   }
   finishentrysteps(r.settings, work);
+  // From a pipe, what follows a Ctrl-Z is read to be counted: only when asked for.
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistpath, end, work.findings, work.log);
 }
 
 // With checkchanges: the comparison with the previous list and the new
@@ -97,34 +146,40 @@ bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& ite
   else if (!savechanges(check, items, r.files.log))
     failure = "Could not write comparison data.";
   if (failure.empty()) return true;
-  showmessage(failure);
+  showerror(failure);
   writelog(r.files.log, markfatal, failure, check.path);
   return false;
 }
 
-int run(Run& r, const std::vector<std::string>& arguments) {
+int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
-  if (!openlog(files.log, files.programdir)) return 8;
+  if (!openlog(files.log, files.programdir)) {
+    if (dir.source == DirSource::executable) showerror(programdirhint);
+    return 8;
+  }
   writelogbreak(files.log);
   writelog(files.log, markinfo, "Zorvane", "started.");
   // Two runs in one directory would overwrite each other's work files.
-  if (!locklog(files.log)) fatal("Another run is using this program directory.");
-  files.nodelistarguments = checkarguments(arguments);
+  lockprogramdir(files);
+  if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
+  files.nodelistarguments = checkarguments(options.nodelists);
+  provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
   readconfiguration(files.config, r.settings, files.log);
+  if (options.range) setreportrange(r.settings, *options.range);
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
-  std::printf(" %s %s\n", "Checking nodelist", files.nodelistpath.c_str());
+  if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work);
   stopifinterrupted();
-  const bool historywritten = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  // The report is still written; the run then ends as failed.
+  showhistoryfailure(files.log, history);
+  // A history lost by mistake can be taken back from HoldDown.bak: said
+  // where it is seen.
+  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
-  if (!historywritten) {
-    // The report is still written; the run then ends as failed.
-    showmessage("Could not write hold/down data.");
-    writelog(files.log, markfatal, "Could not write hold/down data.", "");
-  }
   std::optional<ChangeCheck> check;
   if (r.settings.checkchanges)
     check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
@@ -134,40 +189,48 @@ int run(Run& r, const std::vector<std::string>& arguments) {
   ReportChanges changes;
   const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
   stopifinterrupted();
+  // Without a report every finding counts as listed.
+  std::int64_t listed = files.findings.count;
   if (r.settings.keepresult) {
-    const std::string report =
+    const WrittenReport report =
         writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, std::move(items),
                     files.findings.count, check ? &changes : nullptr, files.resultsdir);
-    std::printf(" %s %s.\n", "Report written to", report.c_str());
+    listed = report.listed;
+    if (!r.quiet) showmessage("Report written to " + report.path + ".");
   }
-  if (check)
-    showchanges(files.findings.count, changes.compared, changes.added, static_cast<std::int64_t>(changes.fixed.size()));
-  if (!historywritten || !lastrunkept) return endfatal(r);
+  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
-  showgoodbye();
+  if (!r.quiet) showgoodbye();
+  showsummary(files.findings.count, check ? &changes : nullptr);
   endlog(r);
   closefiles(files);
-  return 0;
+  return options.failonfindings && listed > 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int mainrun(int argc, char** argv) {
   catchsignals();
-  showbanner();
-  ProgramFiles files;
-  findprogramdir(files, argc > 0 ? argv[0] : nullptr);
-  return runinprogramdir(files.programdir, std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-}
-
-int runinprogramdir(const std::string& programdir, const std::vector<std::string>& arguments) {
+  const Options options = readoptions(std::vector<std::string>(argv, argv + std::max(argc, 0)));
+  if (options.error.empty() && options.help) {
+    showhelp(Stream::out);
+    return 0;
+  }
+  if (options.error.empty() && options.version) {
+    showversion();
+    return 0;
+  }
+  if (!options.quiet) showbanner();
   Run r;
-  r.files.programdir = programdir;
+  r.quiet = options.quiet;
   try {
-    return run(r, arguments);
+    findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
+    const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
+    r.files.programdir = dir.path;
+    return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);
   } catch (const std::bad_alloc&) {
-    return fail(r, FatalError{"Error allocating memory.", "", ConsoleForm::message});
+    return fail(r, FatalError{"Error allocating memory.", "", ConsoleForm::message, "", "", false});
   }
 }

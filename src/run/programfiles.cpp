@@ -1,5 +1,8 @@
 #include "run/programfiles.h"
 
+#include <string>
+#include <utility>
+
 #include "output/fatal.h"
 #include "platform/fileinfo.h"
 #include "platform/programpath.h"
@@ -11,26 +14,41 @@ void findprogramdir(ProgramFiles& files, const char* argv0) {
   files.programdir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+void lockprogramdir(ProgramFiles& files) {
+  switch (lockdirectory(files.lock, files.programdir)) {
+    case LockResult::taken: return;
+    case LockResult::busy: fatal("Another run is using this program directory.");
+    case LockResult::failed: fatal("Could not lock program directory.", files.programdir);
+  }
+}
+
 void openfiles(ProgramFiles& files) {
   files.configpath = files.programdir + "Zorvane.cfg";
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
-  if (!createfindings(files.findings, files.programdir + "Result")) fatal("Could not create result file.");
+  const std::string resultpath = files.programdir + "Result";
+  if (!createfindings(files.findings, resultpath)) fatal("Could not create result file.", resultpath);
   files.nodelistpath = selectnodelist(files.nodelistarguments);
   if (files.nodelistpath.empty() || !files.nodelist.open(files.nodelistpath))
-    fatal("Could not open nodelist", files.nodelistpath, ConsoleForm::messagewithtextandusage);
+    failnodelist(files.nodelistarguments, files.nodelistpath);
   CrossEntryFiles& r = files.records;
   // All four are created before any failure is told, so that closefiles
   // removes whichever were.
-  const bool created[] = {createrecordfile(r.sysop, files.programdir + "Sysop.tmp"),
-                          createrecordfile(r.phone, files.programdir + "Phone.tmp"),
-                          createrecordfile(r.holddown, files.programdir + "HoldDown.tmp"),
-                          createrecordfile(r.aka, files.programdir + "Aka.tmp")};
+  const std::pair<RecordFile*, const char*> recordfiles[] = {
+      {&r.sysop, "Sysop.tmp"}, {&r.phone, "Phone.tmp"}, {&r.holddown, "HoldDown.tmp"}, {&r.aka, "Aka.tmp"}};
+  std::string failed;
+  for (const auto& [records, name] : recordfiles) {
+    const std::string path = files.programdir + name;
+    if (!createrecordfile(*records, path) && failed.empty()) failed = path;
+  }
   files.holddownpath = files.programdir + "HoldDown.dat";
   files.lastrunpath = files.programdir + "LastRun.dat";
-  for (const bool ok : created)
-    if (!ok) fatal("Could not create a temporary file.");
+  if (!failed.empty()) fatal("Could not create a temporary file.", failed);
   files.resultsdir = files.programdir + "results";
   makedirectory(files.resultsdir);
+  // The report is written into it: through a link it could land anywhere.
+  // Anything else that is no directory stays the report's matter, as
+  // before: the report cannot be created there.
+  if (issymboliclink(files.resultsdir)) fatal("Results directory is a symbolic link.", files.resultsdir);
 }
 
 void closefiles(ProgramFiles& files) {

@@ -9,6 +9,7 @@
 #include "output/findings.h"
 #include "output/log.h"
 #include "output/recordfile.h"
+#include "platform/filelock.h"
 #include "platform/textfile.h"
 
 // The record files of the cross-entry checks.
@@ -22,6 +23,7 @@ struct CrossEntryFiles {
 struct ProgramFiles {
   std::string programdir;  // ends in "/"
   Log log;
+  DirectoryLock lock;  // on programdir, held until the run ends
   std::string configpath;
   TextReader config;
   Findings findings;  // Result
@@ -36,8 +38,13 @@ struct ProgramFiles {
 
 // Fills programdir from the path of the running executable.
 void findprogramdir(ProgramFiles& files, const char* argv0);
+// Takes the lock on the program directory that keeps a second run out; a
+// lock held elsewhere is fatal ("Another run is using this program
+// directory."), and so is a directory that cannot be locked at all.
+void lockprogramdir(ProgramFiles& files);
 // Opens the configuration, Result, the chosen nodelist and the record
-// files, in that order; the first failure is fatal.
+// files, in that order, and makes sure of results/; the first failure is
+// fatal. The work files are created new, never through a link.
 void openfiles(ProgramFiles& files);
 // Closes the input and work files, deletes Result and the record files.
 void closefiles(ProgramFiles& files);

@@ -148,5 +148,6 @@ TEST(SelectNodelistProgram, PatternOrItsShellExpansionChecksTheNewest) {
   }
   const RunOutput none = dir.run({"lists/nodelist.4*"});
   EXPECT_EQ(none.exitcode, 8);
-  EXPECT_NE(none.console.find(" Could not open nodelist ()\n"), std::string::npos) << none.console;
+  EXPECT_NE(none.console.find(" Could not open nodelist (lists/nodelist.4*)\n No file matches.\n"), std::string::npos)
+      << none.console;
 }

@@ -5,6 +5,7 @@
 #include "checks/flagchecks.h"
 #include "checks/holddown.h"
 #include "checks/sharedlisting.h"
+#include "output/fatal.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const FinalStep finalsteps[3] = {
 };
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
-  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules)};
+  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}};
 }
 
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work) {
@@ -67,11 +68,13 @@ void finishentrysteps(const Settings& settings, EntryWork& work) {
   if (settings.checkredundanthub) finishredundanthub(work.hub, work.findings);
 }
 
-bool runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                   EntryWork& work) {
+HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+                            EntryWork& work) {
   for (const FinalStep& step : finalsteps) {
+    stopifinterrupted();
     if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
   }
-  if (!settings.checkholddown) return true;
+  stopifinterrupted();
+  if (!settings.checkholddown) return {};
   return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
 }

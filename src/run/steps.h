@@ -4,6 +4,8 @@
 // runs the real order.
 #pragma once
 
+#include "checks/holddown.h"
+#include "checks/listintegrity.h"
 #include "checks/redundanthub.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -49,6 +51,7 @@ struct EntryWork {
   Log& log;
   RedundantHubState hub;
   RuleState rules;
+  ListIntegrityState list;  // fed every line, not only the entries
 };
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);
@@ -56,7 +59,8 @@ EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntr
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work);
 // After the last line: what the per-entry steps still hold.
 void finishentrysteps(const Settings& settings, EntryWork& work);
-// The final steps whose switches are on; false when the hold/down history
-// could not be written.
-bool runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                   EntryWork& work);
+// The final steps whose switches are on, then the hold/down update; what
+// became of the history (written also when the update is off). An
+// interrupted run ends between two steps.
+HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+                            EntryWork& work);

@@ -51,20 +51,48 @@ std::vector<std::string> TempProgramDir::list(const std::string& subdir) const {
   return names;
 }
 
-RunOutput TempProgramDir::run(const std::vector<std::string>& args, const std::string& shellsetup) const {
-  std::string command = "cd '" + dir_ + "' && ";
+RunOutput TempProgramDir::run(const std::vector<std::string>& args, const std::string& shellsetup,
+                              Streams streams) const {
+  std::string command = "cd " + shellquoted(dir_) + " && ";
   if (!shellsetup.empty()) command += shellsetup + "; ";
   command += "exec ./zorvane";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>&1";
+  for (const auto& a : args) command += " " + shellquoted(a);
+  return runcommand(command, streams);
+}
+
+std::string shellquoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+RunOutput runcommand(const std::string& command, Streams streams) {
   RunOutput out;
-  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string errorfile;
+  std::string line = "unset ZORVANE_DIR; " + command;
+  if (streams == Streams::merged) {
+    line = "{ " + line + "; } 2>&1";
+  } else {
+    errorfile = (fs::temp_directory_path() / "zorvane-stderr-XXXXXX").string();
+    const int fd = ::mkstemp(errorfile.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    line = "{ " + line + "; } 2>" + shellquoted(errorfile);
+  }
+  FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return out;
   std::array<char, 4096> buffer{};
   std::size_t n = 0;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.console.append(buffer.data(), n);
   const int status = ::pclose(pipe);
   out.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!errorfile.empty()) {
+    std::ifstream in(errorfile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out.errors = text.str();
+    std::remove(errorfile.c_str());
+  }
   return out;
 }
 

@@ -8,8 +8,17 @@
 
 struct RunOutput {
   int exitcode = -1;
-  std::string console;
+  std::string console;  // stdout and stderr as they came (2>&1); stdout alone when run apart
+  std::string errors;   // stderr, when run apart
 };
+
+enum class Streams { merged, apart };
+
+// Runs a shell command line with ZORVANE_DIR unset (the command may set
+// it), its stdout and stderr merged as with 2>&1 or caught apart.
+RunOutput runcommand(const std::string& command, Streams streams = Streams::merged);
+// text in single quotes for the shell.
+std::string shellquoted(const std::string& text);
 
 class TempProgramDir {
  public:
@@ -25,7 +34,8 @@ class TempProgramDir {
   std::vector<std::string> list(const std::string& subdir = "") const;
   // Runs the copied executable with the arguments; shellsetup runs in the
   // same shell first (ulimit, trap).
-  RunOutput run(const std::vector<std::string>& args, const std::string& shellsetup = "") const;
+  RunOutput run(const std::vector<std::string>& args, const std::string& shellsetup = "",
+                Streams streams = Streams::merged) const;
   // The log file's text.
   std::string log() const { return read("ZORVN.log"); }
 

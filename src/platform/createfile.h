@@ -1,0 +1,19 @@
+// The files a run creates in its program directory, opened so that a
+// symbolic link planted at their names is never written through: whoever
+// may write into a shared program directory could otherwise make a run
+// overwrite any file its user may write.
+#pragma once
+
+#include <string>
+
+#include "platform/file.h"
+
+// A new, empty file for reading and writing; fails when anything of that
+// name exists, a link included.
+File createnewfile(const std::string& path);
+// A work file of one run: a stale one of that name is removed first (a link
+// as a link, its target untouched), then it is created new; a link planted
+// between the two is refused.
+File createworkfile(const std::string& path);
+// Opened for appending and created when missing; fails on a link.
+File openappendfile(const std::string& path);

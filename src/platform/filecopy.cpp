@@ -1,0 +1,72 @@
+#include "platform/filecopy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string reason(int error) {
+  return std::string(std::strerror(error)) + ".";  // NOLINT(concurrency-mt-unsafe): one thread
+}
+
+// Closes the descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  explicit Descriptor(int d) : fd(d) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool writeall(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The copy itself into the temporary name; "" when it is whole and synced.
+std::string copycontent(const std::string& from, const std::string& temporary) {
+  const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) return reason(errno);
+  // A left-over of an interrupted copy is replaced; a link planted there
+  // is not followed.
+  const Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (out.fd < 0) return reason(errno);
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return reason(errno);
+    if (n == 0) break;
+    if (!writeall(out.fd, buffer.data(), static_cast<std::size_t>(n))) return reason(errno != 0 ? errno : EIO);
+  }
+  if (::fsync(out.fd) != 0) return reason(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string copytonewfile(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".new";
+  std::string problem = copycontent(from, temporary);
+  if (problem.empty() && ::link(temporary.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    // File systems without hard links: the name was free a moment ago.
+    if ((error == EPERM || error == EOPNOTSUPP) && ::rename(temporary.c_str(), to.c_str()) == 0) return {};
+    problem = reason(error);
+  }
+  ::unlink(temporary.c_str());
+  return problem;
+}

@@ -1,0 +1,519 @@
+// End-to-end runs of the program with its options: help and version, the
+// program directory, quiet runs, the summary, the exit codes, the split of
+// stdout and stderr, and the messages that say what went wrong and where.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/programdir.h"
+
+namespace {
+
+// Every section present, so the log holds only the run's own lines.
+const char* const minimalconfig =
+    "[general]\n[checks]\n[baud rates]\n300\n[modem flags]\nV34\n[modem user flags]\nX\n"
+    "[isdn flags]\nX75\n[isdn user flags]\nX\n[internet flags]\nIBN\n[internet user flags]\nX\n"
+    "[other flags]\nCM\n[other user flags]\nU\n[rules]\n";
+
+const std::string cleanlist = "Zone,2,Z,L,S,1-1-1,300,CM\r\nHost,240,H,L,S,1-1-1,300,CM\r\n,1,N,L,S,1-1-1,300,CM\r\n";
+// Two entries with too few fields: two findings whatever is switched on.
+const std::string listwithfindings = "Zone,2,Z,L,S,1-1-1,300,CM\r\nHost,240,H,L\r\n,1,N\r\n";
+
+const std::string banner =
+    "\n\n\n"
+    " ************************************************\n"
+    " *                    Zorvane                   *\n"
+    " *             FTN Nodelist Auditor             *\n"
+    " *                 Version " ZORVANE_VERSION_TEXT
+    "                 *\n"
+    " *                                              *\n"
+    " *   Zorvane project, MIT licence (Jan 2000)    *\n"
+    " *    Documentation and contact: see README     *\n"
+    " ************************************************\n"
+    "\n\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+// Runs the executable of exe from the directory cwd, with ZORVANE_DIR set
+// to variable unless it is empty.
+RunOutput runfrom(const TempProgramDir& exe, const std::string& cwd, const std::vector<std::string>& args,
+                  const std::string& variable = "", Streams streams = Streams::merged) {
+  std::string command = "cd " + shellquoted(cwd) + " && ";
+  if (!variable.empty()) command += "export ZORVANE_DIR=" + shellquoted(variable) + "; ";
+  command += "exec " + shellquoted(exe.path() + "zorvane");
+  for (const std::string& a : args) command += " " + shellquoted(a);
+  return runcommand(command, streams);
+}
+
+// The sample list in a program directory with the shipped configuration.
+void writesample(const TempProgramDir& dir) {
+  dir.write("Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  dir.write("nodelist.352", sourcefile("examples/nodelist.352"));
+}
+
+}  // namespace
+
+TEST(CommandLine, HelpAndVersionGoToStdoutAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;  // else the version
+  } cases[] = {
+      {{"--help"}, true},   {{"-h"}, true},         {{"-q", "--help", "nodelist.352"}, true},
+      {{"-V", "-h"}, true}, {{"--version"}, false}, {{"-V"}, false},
+      {{"--vers"}, false},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    const RunOutput out = dir.run(c.args, "", Streams::apart);
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(out.exitcode, 0);
+    EXPECT_EQ(out.errors, "");
+    if (c.help) {
+      EXPECT_TRUE(out.console.starts_with("\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.console;
+      for (const char* option : {"-d, --dir DIR", "-r, --range Z[:R[:H[:H]]]", "-q, --quiet", "--fail-on-findings",
+                                 "-h, --help", "-V, --version", "ZORVANE_DIR", " --  "})
+        EXPECT_TRUE(contains(out.console, option)) << option;
+    } else {
+      EXPECT_EQ(out.console, "zorvane " ZORVANE_VERSION_TEXT "\n");
+    }
+    // No program directory is needed: no log, no results.
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"zorvane"});
+  }
+}
+
+TEST(CommandLine, OptionsThatDoNotReadShowTheHelpOnStderr) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--bogus", "list"}, " Unknown option (--bogus).\n"},
+      {{"-x", "list"}, " Unknown option (-x).\n"},
+      {{"-qx", "list"}, " Unknown option (-x).\n"},
+      {{"list", "--dir"}, " Option needs a value (--dir).\n"},
+      {{"list", "-r"}, " Option needs a value (-r).\n"},
+      {{"--quiet=1", "list"}, " Option takes no value (--quiet).\n"},
+      {{"--fail-on-findings=yes", "list"}, " Option takes no value (--fail-on-findings).\n"},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", minimalconfig);
+    dir.write("list", cleanlist);
+    const RunOutput out = dir.run(c.args, "", Streams::apart);
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_TRUE(out.errors.starts_with(c.line)) << out.errors;
+    EXPECT_TRUE(contains(out.errors, "\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.errors;
+    EXPECT_TRUE(contains(out.errors, "--fail-on-findings"));
+    // The banner alone on stdout (none with -q), no summary.
+    EXPECT_EQ(out.console, c.args.front() == "-qx" ? "" : banner);
+    EXPECT_EQ(maskstamps(dir.log()),
+              "\n"
+              "*  DD.MM.YYYY HH:MM:SS Zorvane started.\n"
+              "!  DD.MM.YYYY HH:MM:SS Incorrect use of program. \n"
+              "*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n");
+  }
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowTheNodelist) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  dir.write("-q", cleanlist);
+  RunOutput out = dir.run({"--", "-q"});
+  EXPECT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(contains(out.console, " Checking nodelist -q\n")) << out.console;
+
+  dir.write("list", cleanlist);
+  out = dir.run({"list", "-q"});
+  EXPECT_EQ(out.exitcode, 0);
+  EXPECT_EQ(out.console, " Errors found: 0.\n");
+}
+
+TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
+  TempProgramDir dir;
+  writesample(dir);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
+    EXPECT_EQ(out.exitcode, 0);
+    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+    EXPECT_EQ(out.errors, "");
+  }
+  // The log and the report are those of any run.
+  EXPECT_TRUE(dir.exists("results/nodelist.352.1"));
+  EXPECT_TRUE(contains(dir.log(), "Checking nodelist nodelist.352\n"));
+
+  const RunOutput fatal = dir.run({"-q", "missing"}, "", Streams::apart);
+  EXPECT_EQ(fatal.exitcode, 8);
+  EXPECT_EQ(fatal.console, "");
+  EXPECT_TRUE(fatal.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n")) << fatal.errors;
+}
+
+TEST(CommandLine, SummaryEndsEveryCompleteRun) {
+  struct Case {
+    const char* config;
+    std::string list;
+    const char* summary;
+  } cases[] = {
+      {minimalconfig, cleanlist, " Errors found: 0.\n"},
+      // Without keepresult: the records found.
+      {minimalconfig, listwithfindings, " Errors found: 2.\n"},
+      {"[general]\nkeepresult\n[checks]\n", listwithfindings, " Errors found: 2.\n"},
+      // The report's total counts the whole list, whatever its range.
+      {"[general]\nkeepresult\nresultrange 3\n[checks]\n", listwithfindings, " Errors found: 2.\n"},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", c.config);
+    dir.write("list", c.list);
+    const RunOutput out = dir.run({"list"});
+    EXPECT_EQ(out.exitcode, 0);
+    EXPECT_TRUE(out.console.ends_with("\n\n Thanks for using Zorvane!\n\n\n" + std::string(c.summary))) << out.console;
+  }
+  // A run that ends with a fatal error has none.
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  dir.write("list", "Bogus,1,N,L,S,1-1-1,300,CM\r\n");
+  EXPECT_FALSE(contains(dir.run({"list"}).console, "Errors found"));
+}
+
+TEST(CommandLine, ExitCodes) {
+  const std::string fatallist = cleanlist + "Bogus,2,N,L,S,1-1-1,300,CM\r\n";
+  struct Case {
+    const char* config;
+    std::string list;
+    std::vector<std::string> options;
+    int exitcode;
+  } cases[] = {
+      {minimalconfig, cleanlist, {}, 0},
+      {minimalconfig, listwithfindings, {}, 0},
+      {minimalconfig, cleanlist, {"--fail-on-findings"}, 0},
+      {minimalconfig, listwithfindings, {"--fail-on-findings"}, 1},
+      {"[general]\nkeepresult\n[checks]\n", listwithfindings, {"--fail-on-findings"}, 1},
+      // The report lists only its range: findings elsewhere do not count.
+      {"[general]\nkeepresult\n[checks]\n", listwithfindings, {"--fail-on-findings", "-r", "3"}, 0},
+      {"[general]\nkeepresult\n[checks]\n", listwithfindings, {"--fail-on-findings", "-r", "2:0:240"}, 1},
+      {minimalconfig, fatallist, {}, 8},
+      {minimalconfig, fatallist, {"--fail-on-findings"}, 8},
+      {minimalconfig, listwithfindings, {"--fail-on-findings", "--bogus"}, 8},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", c.config);
+    dir.write("list", c.list);
+    std::vector<std::string> args = c.options;
+    args.emplace_back("list");
+    const RunOutput out = dir.run(args);
+    EXPECT_EQ(out.exitcode, c.exitcode) << c.config << " " << c.options.size() << "\n" << out.console;
+  }
+}
+
+TEST(CommandLine, RangeTakesThePlaceOfResultrange) {
+  struct Case {
+    const char* configrange;
+    std::vector<std::string> options;
+    const char* rangeline;
+  } cases[] = {
+      {"", {"-r", "2:24:241"}, "Report for Zone 2, Region 24, Host 241:    3 errors.\n"},
+      {"", {"--range=2:0:240:200"}, "Report for Zone 2, Host 240, Hub 200:    6 errors.\n"},
+      {"resultrange 1:10:101\n", {"--range", "2"}, "Report for Zone 2:    12 errors.\n"},
+      {"resultrange 1:10:101\n", {"-r", ""}, "Report for all Zones, Regions, Hosts and Hubs:    15 errors.\n"},
+      {"resultrange 1:10:101\n", {}, "Report for Zone 1, Region 10, Host 101:    1 errors.\n"},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    std::string config = sourcefile("config/Zorvane.cfg");
+    const std::size_t general = config.find("[general]\n");
+    ASSERT_NE(general, std::string::npos);
+    config.insert(general + sizeof "[general]", c.configrange);
+    dir.write("Zorvane.cfg", config);
+    dir.write("nodelist.352", sourcefile("examples/nodelist.352"));
+    std::vector<std::string> args = c.options;
+    args.emplace_back("nodelist.352");
+    const RunOutput out = dir.run(args);
+    ASSERT_EQ(out.exitcode, 0) << out.console;
+    const std::string report = dir.read("results/nodelist.352.0");
+    EXPECT_TRUE(contains(report, c.rangeline)) << report;
+    EXPECT_TRUE(contains(report, "Total number of errors in nodelist: 15\n"));
+  }
+}
+
+TEST(CommandLine, FatalMessagesGoToStderrInTheirOrder) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  RunOutput out = dir.run({"missing"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.console, banner);
+  EXPECT_TRUE(
+      out.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n\n usage:   Zorvane <nodelist>\n"))
+      << out.errors;
+
+  // Through one pipe (2>&1) stdout is fully buffered: the banner comes
+  // first only because it is flushed before the message.
+  out = dir.run({"missing"});
+  EXPECT_TRUE(out.console.starts_with(banner + " Could not open nodelist (missing)\n")) << out.console;
+
+  // A complete run writes nothing to stderr.
+  dir.write("list", listwithfindings);
+  out = dir.run({"list"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 0);
+  EXPECT_EQ(out.errors, "");
+  EXPECT_TRUE(out.console.starts_with(banner + " Checking nodelist list\n")) << out.console;
+
+  // A usage error as well.
+  out = dir.run({}, "", Streams::apart);
+  EXPECT_EQ(out.console, banner);
+  EXPECT_TRUE(out.errors.starts_with("\n usage:   Zorvane <nodelist>\n")) << out.errors;
+}
+
+TEST(CommandLine, NodelistThatCannotBeCheckedIsNamedWithTheReason) {
+  struct Case {
+    const char* name;     // written into lists/ unless empty
+    std::string content;  // of the file
+    const char* argument;
+    const char* reason;
+  } cases[] = {
+      {"", "", "lists/missing", "No such file."},
+      {"", "", "lists", "Is a directory."},
+      {"nodelist.352", cleanlist, "lists/nodelist.4*", "No file matches."},
+      {"", "", "nowhere/nodelist.*", "No file matches."},
+      {"nodelist.z52", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "nodelist.352", "lists/nodelist.*",
+       "Is a zip archive, not a nodelist text."},
+      {"nodelist.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(20, '\0'), "lists/nodelist.gz",
+       "Is a gzip archive, not a nodelist text."},
+      {"nodelist.bz2", "BZh91AY&SY", "lists/nodelist.bz2", "Is a bzip2 archive, not a nodelist text."},
+      {"nodelist.xz",
+       std::string("\xfd"
+                   "7zXZ\x00\x00\x04",
+                   8),
+       "lists/nodelist.xz", "Is an xz archive, not a nodelist text."},
+      {"nodelist.7z", std::string("7z\xbc\xaf\x27\x1c\x00\x04", 8), "lists/nodelist.7z",
+       "Is a 7z archive, not a nodelist text."},
+      {"nodelist.r52", std::string("Rar!\x1a\x07\x01\x00", 8), "lists/nodelist.r52",
+       "Is a rar archive, not a nodelist text."},
+      {"nodelist.l52", std::string("\x2c\x5e-lh5-\x10\x00\x00\x00", 11), "lists/nodelist.l52",
+       "Is an lha archive, not a nodelist text."},
+      {"nodelist.j52", std::string("\x60\xea\x29\x00", 4), "lists/nodelist.j52",
+       "Is an arj archive, not a nodelist text."},
+      {"nodelist.a52", std::string("\x1a\x08NODELIST.352\x00\x10\x00\x00\x00", 19) + std::string(20, 'x'),
+       "lists/nodelist.a52", "Is an arc archive, not a nodelist text."},
+      {"nodelist.exe", std::string("MZ\x90\x00\x03\x00", 6), "lists/nodelist.exe",
+       "Is an executable, not a nodelist text."},
+      {"", "", "zorvane", "Is an executable, not a nodelist text."},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", minimalconfig);
+    dir.write("lists/.keep", "");
+    if (*c.name != '\0') dir.write(std::string("lists/") + c.name, c.content);
+    const RunOutput out = dir.run({c.argument}, "", Streams::apart);
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_TRUE(out.errors.starts_with(" Could not open nodelist (" + std::string(c.argument) + ")\n " + c.reason +
+                                       "\n\n usage:"))
+        << out.errors;
+    const auto log = lines(maskstamps(dir.log()));
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], "!  DD.MM.YYYY HH:MM:SS Could not open nodelist " + std::string(c.argument) + ": " + c.reason);
+  }
+}
+
+TEST(CommandLine, ArchiveBesideATextIsPassedOver) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  dir.write("lists/nodelist.352", cleanlist);
+  dir.write("lists/nodelist.z52", std::string("PK\x03\x04", 4) + ";A FidoNet Nodelist for Friday, December 25, 2026");
+  // An ordinary text that ends at a Ctrl-Z is no arc archive.
+  dir.write("lists/nodelist.359", "\x1a");
+  RunOutput out = dir.run({"lists/nodelist.*"});
+  EXPECT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(contains(out.console, " Checking nodelist lists/nodelist.352\n")) << out.console;
+  out = dir.run({"lists/nodelist.z52", "lists/nodelist.gz"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_TRUE(contains(out.console,
+                       " Could not open nodelist (lists/nodelist.z52 lists/nodelist.gz)\n"
+                       " Is a zip archive, not a nodelist text.\n"))
+      << out.console;
+}
+
+TEST(CommandLine, UnreadableNodelistIsNamedWithTheReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  dir.write("list", cleanlist);
+  ASSERT_EQ(::chmod((dir.path() + "list").c_str(), 0), 0);
+  const RunOutput out = dir.run({"list"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_TRUE(contains(out.console, " Could not open nodelist (list)\n Permission denied.\n")) << out.console;
+  EXPECT_TRUE(contains(dir.log(), " Could not open nodelist list: Permission denied.\n"));
+}
+
+TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
+  struct Case {
+    std::string line;
+    const char* message;
+    std::string shown;
+    const char* logged;
+  } cases[] = {
+      {"Boss,1,N,L,S,1-1-1,300,CM", " Entry has illegal keyword (boss)\n", "Boss,1,N,L,S,1-1-1,300,CM",
+       "Entry has illegal keyword boss\n"},
+      {",0,N,L,S,1-1-1,300,CM", " Entry has illegal number (0)\n", ",0,N,L,S,1-1-1,300,CM",
+       "Entry has illegal number 0\n"},
+      // Control characters cannot reach the terminal; a long line is cut.
+      {"Bo\x1b[2Jss,1,N\x07,L", " Entry has illegal keyword (bo\x1b[2jss)\n", "Bo?[2Jss,1,N?,L", nullptr},
+      {"Boss,1," + std::string(500, 'x'), " Entry has illegal keyword (boss)\n",
+       "Boss,1," + std::string(193, 'x') + " ...", nullptr},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", minimalconfig);
+    dir.write("list", ";A Test list\r\n;S comment\r\n\r\nZone,2,Z,L,S,1-1-1,300,CM\r\n" + c.line + "\r\n");
+    const RunOutput out = dir.run({"list"}, "", Streams::apart);
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_EQ(out.errors, c.message + std::string(" Nodelist line 5: ") + c.shown + "\n");
+    // The log line is that of before.
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(contains(dir.log(), c.logged)) << dir.log();
+    }
+  }
+}
+
+TEST(ProgramDirectory, FromTheOptionTheVariableOrTheExecutable) {
+  struct Case {
+    const char* option;    // "" for none, else "data" or "other"
+    const char* variable;  // the same
+    const char* used;      // "data", "other" or "exe"
+  } cases[] = {
+      {"data", "", "data"},
+      {"", "data", "data"},
+      {"data", "other", "data"},
+      {"", "", "exe"},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir exe, data, other;
+    exe.write("Zorvane.cfg", minimalconfig);
+    for (const TempProgramDir* d : {&data, &other}) {
+      d->write("Zorvane.cfg", minimalconfig);
+      d->write("list", cleanlist);
+    }
+    const auto pathof = [&](std::string_view name) {
+      return name == "data" ? data.path() : name == "other" ? other.path() : exe.path();
+    };
+    std::vector<std::string> args;
+    if (*c.option != '\0') args = {"--dir", pathof(c.option)};
+    args.push_back(data.path() + "list");
+    const RunOutput out = runfrom(exe, exe.path(), args, *c.variable != '\0' ? pathof(c.variable) : "");
+    SCOPED_TRACE(std::string(c.option) + "/" + c.variable);
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    const std::string used = pathof(c.used);
+    EXPECT_TRUE(contains(out.console, " Errors found: 0.\n"));
+    for (const TempProgramDir* d : {&exe, &data, &other}) {
+      EXPECT_EQ(d->exists("ZORVN.log"), d->path() == used) << d->path();
+      EXPECT_EQ(d->exists("results"), d->path() == used) << d->path();
+    }
+  }
+}
+
+TEST(ProgramDirectory, NewDirectoryGetsACopyOfTheTemplate) {
+  TempProgramDir exe, data;
+  exe.write("Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  data.write("nodelist.352", sourcefile("examples/nodelist.352"));
+  // Without the trailing "/" and through the variable as well.
+  const std::string dirpath = data.path().substr(0, data.path().size() - 1);
+  RunOutput out = runfrom(exe, dirpath, {"nodelist.352"}, ".");
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(contains(out.console, " Created ./Zorvane.cfg from the template " + exe.path() +
+                                        "Zorvane.cfg; edit it to suit your network.\n"))
+      << out.console;
+  EXPECT_EQ(data.read("Zorvane.cfg"), sourcefile("config/Zorvane.cfg"));
+  EXPECT_FALSE(data.exists("Zorvane.cfg.new"));
+  EXPECT_EQ(maskstamps(data.read("results/nodelist.352.0")), sourcefile("src/run/testdata/nodelist.352.report"));
+  EXPECT_TRUE(contains(maskstamps(data.log()), "*  DD.MM.YYYY HH:MM:SS Configuration file created from template " +
+                                                   exe.path() + "Zorvane.cfg\n"))
+      << data.log();
+  EXPECT_FALSE(exe.exists("ZORVN.log"));
+
+  // The next run keeps the copy as the user edited it.
+  data.write("Zorvane.cfg", "[general]\n[checks]\n");
+  out = exe.run({"--dir", dirpath, data.path() + "nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0);
+  EXPECT_FALSE(contains(out.console, "template"));
+  EXPECT_EQ(data.read("Zorvane.cfg"), "[general]\n[checks]\n");
+}
+
+TEST(ProgramDirectory, DirectoryThatCannotBeUsedIsFatal) {
+  TempProgramDir exe, data;
+  exe.write("Zorvane.cfg", minimalconfig);
+  data.write("afile", "");
+  struct Case {
+    std::string option;
+    std::string variable;
+    std::string named;
+    const char* reason;
+  } cases[] = {
+      {data.path() + "missing", "", data.path() + "missing", "No such directory."},
+      {"", data.path() + "afile", data.path() + "afile", "Is not a directory."},
+      {"", data.path() + "afile/x", data.path() + "afile/x", "Is not a directory."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    if (!c.option.empty()) args = {"-d", c.option};
+    args.emplace_back("list");
+    const RunOutput out = runfrom(exe, exe.path(), args, c.variable, Streams::apart);
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_EQ(out.errors, " Could not use program directory (" + c.named + ")\n " + c.reason + "\n");
+  }
+  EXPECT_EQ(exe.list(), (std::vector<std::string>{"Zorvane.cfg", "zorvane"}));
+  EXPECT_EQ(data.list(), (std::vector<std::string>{"afile", "zorvane"}));
+}
+
+TEST(ProgramDirectory, FailuresInTheExecutablesDirectoryPointToDir) {
+  TempProgramDir dir;
+  dir.write("list", cleanlist);
+  RunOutput out = dir.run({"list"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            " Could not open configuration file.\n"
+            " Give --dir DIR or set ZORVANE_DIR to use another program directory.\n");
+
+  TempProgramDir nolog;
+  nolog.write("Zorvane.cfg", minimalconfig);
+  nolog.write("list", cleanlist);
+  nolog.write("ZORVN.log/placeholder", "");  // a directory where the log should be
+  out = nolog.run({"list"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            "Could not open log file.\n"
+            " Give --dir DIR or set ZORVANE_DIR to use another program directory.\n");
+
+  // A directory given on purpose needs no hint.
+  out = dir.run({"--dir", nolog.path(), "list"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors, "Could not open log file.\n");
+}
+
+TEST(ProgramDirectory, WithoutTemplateANewDirectoryIsFatal) {
+  TempProgramDir exe, data;
+  data.write("list", cleanlist);
+  const RunOutput out = runfrom(exe, data.path(), {"--dir", data.path(), "list"}, "", Streams::apart);
+  EXPECT_EQ(out.exitcode, 8);
+  const std::string installed =
+      exe.path().substr(0, exe.path().rfind('/', exe.path().size() - 2) + 1) + "share/zorvane/Zorvane.cfg";
+  EXPECT_EQ(out.errors, " Could not open configuration file.\n No template to copy: neither " + installed + " nor " +
+                            exe.path() + "Zorvane.cfg exists.\n");
+  EXPECT_FALSE(data.exists("Zorvane.cfg"));
+  EXPECT_TRUE(contains(data.log(), "Could not open configuration file. " + data.path() + "Zorvane.cfg\n"));
+}

@@ -1,0 +1,124 @@
+// The installed program: cmake --install into a temporary prefix lays out
+// bin/, share/man/, share/zorvane/ and share/doc/, and an ordinary user
+// (uid 65534) checks a nodelist with --dir on a directory of their own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "testsupport/programdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int nobody = 65534;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A directory for the test; removed with everything in it.
+struct ScratchDir {
+  std::string path;  // ends in "/"
+  ScratchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "zorvane-install-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = tmpl + "/";
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+RunOutput install(const std::string& prefix) {
+  return runcommand(shellquoted(ZORVANE_CMAKE) + " --install " + shellquoted(ZORVANE_BUILD_DIR) + " --prefix " +
+                    shellquoted(prefix));
+}
+
+// The installed program run as uid and gid 65534 without groups.
+RunOutput runasnobody(const std::string& cwd, const std::string& program, const std::vector<std::string>& args) {
+  std::string command =
+      "cd " + shellquoted(cwd) + " && exec setpriv --reuid=65534 --regid=65534 --clear-groups " + shellquoted(program);
+  for (const std::string& a : args) command += " " + shellquoted(a);
+  return runcommand(command);
+}
+
+std::vector<std::string> treeof(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+TEST(Install, OrdinaryUserRunsTheInstalledProgramWithDir) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs as root only: it switches to uid 65534 with setpriv";
+  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  ScratchDir prefix;
+  ScratchDir work;
+  ASSERT_EQ(::chmod(prefix.path.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(work.path.c_str(), 0755), 0);
+
+  RunOutput out = install(prefix.path);
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_EQ(treeof(prefix.path), (std::vector<std::string>{"bin/zorvane", "share/doc/zorvane/README.md",
+                                                           "share/man/man1/zorvane.1", "share/zorvane/Zorvane.cfg"}));
+  EXPECT_EQ(sourcefile("config/Zorvane.cfg"), [&] {
+    std::ifstream in(prefix.path + "share/zorvane/Zorvane.cfg");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+
+  // The user's own program directory, beside the nodelist.
+  const std::string home = work.path + "fido/";
+  fs::create_directories(home);
+  {
+    std::ofstream list(home + "nodelist.352", std::ios::binary);
+    list << sourcefile("examples/nodelist.352");
+  }
+  ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
+
+  const std::string program = prefix.path + "bin/zorvane";
+  out = runasnobody(home, program, {"--dir", home, "nodelist.352"});
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(contains(out.console, " Created " + home + "Zorvane.cfg from the template " + prefix.path +
+                                        "share/zorvane/Zorvane.cfg; edit it to suit your network.\n"))
+      << out.console;
+  EXPECT_TRUE(out.console.ends_with(" Errors found: 15 (no earlier list to compare with).\n")) << out.console;
+  {
+    std::ifstream in(home + "results/nodelist.352.0");
+    const std::string report(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(maskstamps(report), sourcefile("src/run/testdata/nodelist.352.report"));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((home + "ZORVN.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, static_cast<uid_t>(nobody));
+
+  // Without --dir the installed bin/ is the program directory: not the
+  // user's to write, and the message says what to do.
+  out = runasnobody(home, program, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_TRUE(contains(
+      out.console, "Could not open log file.\n Give --dir DIR or set ZORVANE_DIR to use another program directory.\n"))
+      << out.console;
+
+  // A reinstall leaves the edited configuration of the program directory.
+  {
+    std::ofstream config(home + "Zorvane.cfg", std::ios::app);
+    config << "; edited\n";
+  }
+  ASSERT_EQ(install(prefix.path).exitcode, 0);
+  std::ifstream in(home + "Zorvane.cfg");
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}).ends_with("; edited\n"));
+}

@@ -1,0 +1,143 @@
+// The run stopped by a signal: SIGTERM, SIGINT and SIGHUP while the
+// nodelist is read and while the report is written end the run through
+// the fatal path, leaving no work file and no report, whole or cut; a
+// signal that was ignored when the run started stays ignored.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+#include "testsupport/programdir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every line "Too less fields": the list is long enough to be read for a
+// while and gives a report that takes a while to write.
+std::string longlist() {
+  std::string list;
+  for (int i = 0; i < 300000; ++i) list += "," + std::to_string(i % 30000 + 1) + ",Short_Entry\r\n";
+  return list;
+}
+
+bool workfilesgone(const TempProgramDir& dir) {
+  for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
+    if (dir.exists(name)) return false;
+  return true;
+}
+
+// The program on "list" in dir, its console written to console.txt; the
+// signals in ignored are ignored when it starts.
+pid_t start(const TempProgramDir& dir, std::initializer_list<int> ignored = {}) {
+  const std::string program = dir.path() + "zorvane";
+  const std::string console = dir.path() + "console.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(dir.path().c_str()) != 0 || out < 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    for (const int s : ignored) ::signal(s, SIG_IGN);
+    ::execl(program.c_str(), program.c_str(), "list", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int waitfor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// Polls until ready() holds while the program still runs; false when it
+// ended first (or after a minute).
+bool whilerunning(pid_t pid, const std::function<bool()>& ready) {
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  while (Clock::now() < deadline) {
+    if (ready()) return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+struct Moment {
+  const char* name;
+  std::function<bool(const TempProgramDir&)> reached;
+};
+
+const Moment readingthelist{"while the list is read", [](const TempProgramDir& dir) {
+                              return dir.log().find("Checking nodelist") != std::string::npos;
+                            }};
+const Moment writingthereport{"while the report is written",
+                              [](const TempProgramDir& dir) { return dir.exists("results/.list.0.tmp"); }};
+
+}  // namespace
+
+TEST(Interrupts, SignalEndsTheRunThroughTheFatalPath) {
+  struct Case {
+    int signal;
+    const Moment& moment;
+  } cases[] = {
+      {SIGTERM, readingthelist},
+      {SIGINT, readingthelist},
+      {SIGHUP, readingthelist},
+      {SIGTERM, writingthereport},
+  };
+  const std::string list = longlist();
+  for (const Case& c : cases) {
+    const std::string what = std::string(strsignal(c.signal)) + " " + c.moment.name;
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\n");
+    dir.write("list", list);
+    const pid_t pid = start(dir);
+    const bool reached = whilerunning(pid, [&] { return c.moment.reached(dir); });
+    ::kill(pid, c.signal);
+    const int status = waitfor(pid);
+    ASSERT_TRUE(reached) << what << ": the run ended first";
+
+    ASSERT_TRUE(WIFEXITED(status)) << what << ": " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 8) << what;
+    const std::string console = dir.read("console.txt");
+    EXPECT_NE(console.find("\n Run interrupted.\n"), std::string::npos) << what << ": " << console;
+    EXPECT_EQ(console.find("Report written"), std::string::npos) << what;
+    EXPECT_EQ(console.find("Thanks for using"), std::string::npos) << what;
+    const std::string log = maskstamps(dir.log());
+    EXPECT_NE(log.find("\n!  DD.MM.YYYY HH:MM:SS Run interrupted. \n"
+                       "*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
+              std::string::npos)
+        << what << ": " << log;
+    EXPECT_TRUE(workfilesgone(dir)) << what << ": " << testing::PrintToString(dir.list());
+    // Neither a report under its name nor the temporary one.
+    EXPECT_TRUE(dir.list("results").empty()) << what << ": " << testing::PrintToString(dir.list("results"));
+  }
+}
+
+TEST(Interrupts, SignalIgnoredAtTheStartStaysIgnored) {
+  // As under nohup: the hangup does not end the run.
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\n[checks]\n");
+  dir.write("list", longlist());
+  const pid_t pid = start(dir, {SIGHUP});
+  const bool reached = whilerunning(pid, [&] { return readingthelist.reached(dir); });
+  ::kill(pid, SIGHUP);
+  const int status = waitfor(pid);
+  ASSERT_TRUE(reached) << "the run ended first";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(dir.read("console.txt").find("Thanks for using"), std::string::npos);
+  EXPECT_EQ(dir.log().find("Run interrupted."), std::string::npos);
+}

@@ -1,0 +1,44 @@
+#include "run/options.h"
+
+#include <array>
+
+#include "platform/commandline.h"
+
+namespace {
+
+constexpr int failonfindingskey = 256;
+
+constexpr std::array<OptionSpec, 6> specs{{
+    {"help", 'h', false},
+    {"version", 'V', false},
+    {"quiet", 'q', false},
+    {"dir", 'd', true},
+    {"range", 'r', true},
+    {"fail-on-findings", failonfindingskey, false},
+}};
+
+}  // namespace
+
+Options readoptions(const std::vector<std::string>& arguments) {
+  const CommandLine line = readcommandline(arguments, specs);
+  Options options;
+  for (const GivenOption& given : line.options) {
+    switch (given.key) {
+      case 'h': options.help = true; break;
+      case 'V': options.version = true; break;
+      case 'q': options.quiet = true; break;
+      case 'd': options.dir = given.value; break;
+      case 'r': options.range = given.value; break;
+      case failonfindingskey: options.failonfindings = true; break;
+      default: break;
+    }
+  }
+  options.nodelists = line.operands;
+  switch (line.fault) {
+    case CommandLineFault::none: break;
+    case CommandLineFault::unknown: options.error = "Unknown option (" + line.faultyoption + ")."; break;
+    case CommandLineFault::missingvalue: options.error = "Option needs a value (" + line.faultyoption + ")."; break;
+    case CommandLineFault::unexpectedvalue: options.error = "Option takes no value (" + line.faultyoption + ")."; break;
+  }
+  return options;
+}

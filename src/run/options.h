@@ -1,0 +1,23 @@
+// The command line of zorvane: its options read with getopt_long into a
+// plain struct, and the nodelist arguments after them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  bool help = false;                 // -h, --help
+  bool version = false;              // -V, --version
+  bool quiet = false;                // -q, --quiet
+  bool failonfindings = false;       // --fail-on-findings
+  std::optional<std::string> dir;    // -d, --dir DIR
+  std::optional<std::string> range;  // -r, --range Z[:R[:H[:H]]]
+  std::vector<std::string> nodelists;
+  // The console line for a command line that does not read ("Unknown
+  // option (-x)."); empty when it reads.
+  std::string error;
+};
+
+// arguments[0] is the program's name. The last of a repeated option wins.
+Options readoptions(const std::vector<std::string>& arguments);

@@ -1,0 +1,43 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Options read(std::vector<std::string> words) {
+  words.insert(words.begin(), "zorvane");
+  return readoptions(words);
+}
+
+}  // namespace
+
+TEST(ReadOptions, EveryOptionInItsField) {
+  const Options none = read({"nodelist.352"});
+  EXPECT_FALSE(none.help || none.version || none.quiet || none.failonfindings);
+  EXPECT_FALSE(none.dir || none.range);
+  EXPECT_EQ(none.nodelists, std::vector<std::string>{"nodelist.352"});
+  EXPECT_EQ(none.error, "");
+
+  const Options all = read({"-h", "-V", "-q", "--fail-on-findings", "-d", "/fido/z", "-r", "2:24", "a", "b"});
+  EXPECT_TRUE(all.help && all.version && all.quiet && all.failonfindings);
+  EXPECT_EQ(all.dir, "/fido/z");
+  EXPECT_EQ(all.range, "2:24");
+  EXPECT_EQ(all.nodelists, (std::vector<std::string>{"a", "b"}));
+
+  const Options longforms = read({"--help", "--version", "--quiet", "--dir=/x", "--range", "", "--", "-r"});
+  EXPECT_TRUE(longforms.help && longforms.version && longforms.quiet);
+  EXPECT_EQ(longforms.dir, "/x");
+  EXPECT_EQ(longforms.range, "");  // given, empty: the whole list
+  EXPECT_EQ(longforms.nodelists, std::vector<std::string>{"-r"});
+
+  EXPECT_EQ(read({"-d", "a", "--dir", "b"}).dir, "b");  // the last wins
+}
+
+TEST(ReadOptions, FaultsInWords) {
+  EXPECT_EQ(read({"--bogus", "list"}).error, "Unknown option (--bogus).");
+  EXPECT_EQ(read({"list", "-r"}).error, "Option needs a value (-r).");
+  EXPECT_EQ(read({"--version=2"}).error, "Option takes no value (--version).");
+}

@@ -1,0 +1,38 @@
+// The program directory of a run, where Zorvane.cfg, the log, the work
+// files, HoldDown.dat and results/ are: chosen by --dir, ZORVANE_DIR or
+// the executable's place, and given its Zorvane.cfg from the template when
+// it is new.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/log.h"
+
+enum class DirSource { option, environment, executable };
+
+struct ProgramDir {
+  std::string path;  // ends in "/"
+  DirSource source = DirSource::executable;
+  std::string executabledir;  // ends in "/"
+};
+
+// The option wins over ZORVANE_DIR; without either it is executabledir.
+// A given directory that is none is fatal, naming it and the reason.
+ProgramDir chooseprogramdir(const std::optional<std::string>& option, const std::string& executabledir);
+
+// Where the template Zorvane.cfg may be, in the order looked at: the
+// installed share/zorvane/ beside the executable's bin/, then the
+// executable's own directory (the build directory).
+std::vector<std::string> templatepaths(const std::string& executabledir);
+
+// Sees that the program directory has its Zorvane.cfg. A given directory
+// without one gets a copy of the template (shown unless quiet, logged); in
+// the executable's directory a missing file stays fatal, with a hint at
+// --dir. Fatal when the template is missing or cannot be copied.
+void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet);
+
+// The line after a failure in the executable's directory.
+constexpr std::string_view programdirhint = "Give --dir DIR or set ZORVANE_DIR to use another program directory.";
