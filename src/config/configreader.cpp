@@ -22,7 +22,7 @@ struct NamedSwitch {
   SwitchField field;
 };
 
-constexpr std::array<NamedField, 8> generalnumbers{{
+constexpr std::array<NamedField, 9> generalnumbers{{
     {"numberfields", &Settings::numberfields},
     {"numberfieldmin", &Settings::numberfieldmin},
     {"numberfieldmax", &Settings::numberfieldmax},
@@ -31,11 +31,12 @@ constexpr std::array<NamedField, 8> generalnumbers{{
     {"maxweekhold", &Settings::maxweekhold},
     {"maxweekdown", &Settings::maxweekdown},
     {"normalflagmaxlength", &Settings::normalflagmaxlength},
+    {"maxshrinkpercent", &Settings::maxshrinkpercent},
 }};
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedSwitch, 33> checkswitches{{
+constexpr std::array<NamedSwitch, 37> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -69,6 +70,10 @@ constexpr std::array<NamedSwitch, 33> checkswitches{{
     {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
     {"checkncflag", &Settings::checkncflag},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
+    {"checkchanges", &Settings::checkchanges},
 }};
 
 constexpr std::array<NamedSwitch, 6> hubcompares{{
@@ -184,6 +189,8 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
   if (key == "keepresult") {
     settings.keepresult = true;
+  } else if (key == "keepholddownbackup") {
+    settings.keepholddownbackup = true;
   } else if (key == "resultrange") {
     if (value) applyresultrange(settings, *value);
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -27,7 +28,10 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     end_ = other.end_;
     filepos_ = other.filepos_;
     eof_ = other.eof_;
-    lasthadend_ = other.lasthadend_;
+    lastend_ = other.lastend_;
+    ctrlz_ = other.ctrlz_;
+    afterctrlz_ = other.afterctrlz_;
+    aftercounted_ = other.aftercounted_;
     lastbegin_ = other.lastbegin_;
     lastsize_ = other.lastsize_;
   }
@@ -60,7 +64,9 @@ void TextReader::start() {
   pos_ = end_ = 0;
   filepos_ = 0;
   eof_ = false;
-  lasthadend_ = false;
+  lastend_ = LineEnd::none;
+  ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
   lastbegin_ = lastsize_ = 0;
 }
 
@@ -97,7 +103,9 @@ bool TextReader::fill() {
     const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + end_));
     filepos_ -= static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept);
     end_ += kept;
-    eof_ = true;
+    eof_ = ctrlz_ = true;
+    afterctrlz_ = static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept - 1);
+    aftercounted_ = false;
     return kept > 0;
   }
   end_ += static_cast<std::size_t>(n);
@@ -112,12 +120,15 @@ bool TextReader::readline(std::string& line) {
     if (nl != nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
       std::size_t stop = at;
-      if (stop > pos_ && buffer_[stop - 1] == '\r') --stop;
+      lastend_ = LineEnd::lf;
+      if (stop > pos_ && buffer_[stop - 1] == '\r') {
+        --stop;
+        lastend_ = LineEnd::crlf;
+      }
       line.assign(buffer_.data() + pos_, stop - pos_);
       lastbegin_ = pos_;
       lastsize_ = stop - pos_;
       pos_ = at + 1;
-      lasthadend_ = true;
       return true;
     }
     const std::size_t consumed = end_ - pos_;
@@ -128,7 +139,7 @@ bool TextReader::readline(std::string& line) {
       lastbegin_ = pos_;
       lastsize_ = end_ - pos_;
       pos_ = end_;
-      lasthadend_ = false;
+      lastend_ = LineEnd::none;
       return true;
     }
     scanned = pos_ + consumed;
@@ -137,10 +148,27 @@ bool TextReader::readline(std::string& line) {
 
 std::string TextReader::readtoend() {
   if (source_ == nullptr) return {};
-  std::vector<char> unseen(buffersize);
-  while (source_->read(unseen.data(), unseen.size()) > 0) {
-  }
+  countrest();
   return source_->failure();
+}
+
+// What follows the text in a pipe or a source, read to its end and counted
+// when the text ended at a Ctrl-Z; the text's buffer stays as it is.
+void TextReader::countrest() {
+  if (aftercounted_) return;
+  aftercounted_ = true;
+  std::vector<char> rest(buffersize);
+  for (;;) {
+    std::ptrdiff_t n = 0;
+    if (source_ != nullptr) {
+      n = source_->read(rest.data(), rest.size());
+    } else {
+      n = ::read(fd_, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+    }
+    if (n <= 0) break;
+    if (ctrlz_) afterctrlz_ += n;
+  }
 }
 
 void TextReader::seek(std::int64_t offset) {
@@ -154,5 +182,20 @@ void TextReader::seek(std::int64_t offset) {
   ::lseek(fd_, offset, SEEK_SET);
   filepos_ = offset;
   pos_ = end_ = 0;
-  eof_ = false;
+  eof_ = ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
+}
+
+std::int64_t TextReader::bytesafterctrlz() {
+  if (!ctrlz_ || aftercounted_ || !isopen()) return ctrlz_ ? afterctrlz_ : 0;
+  // A regular file tells its size, so nothing after the text is read;
+  // filepos_ is the Ctrl-Z's offset while ctrlz_ holds.
+  struct stat st {};
+  if (source_ == nullptr && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    aftercounted_ = true;
+    afterctrlz_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(st.st_size) - filepos_ - 1);
+    return afterctrlz_;
+  }
+  countrest();
+  return afterctrlz_;
 }

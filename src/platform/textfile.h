@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+// How a line read was ended.
+enum class LineEnd { crlf, lf, none };  // none: by the end of the text
+
 // Where a TextReader's bytes come from when they come from no file.
 class ByteSource {
  public:
@@ -50,7 +53,8 @@ class TextReader {
   bool readline(std::string& line);
   // Whether the last line read was ended by a line end (not by the end of
   // the text).
-  bool lastlinehadend() const { return lasthadend_; }
+  bool lastlinehadend() const { return lastend_ != LineEnd::none; }
+  LineEnd lastlineend() const { return lastend_; }
   // The last line as it was read, before a caller changed its copy; valid
   // until the next read.
   std::string_view lastline() const { return {buffer_.data() + lastbegin_, lastsize_}; }
@@ -61,6 +65,12 @@ class TextReader {
   // that its checks at the end are made (an archive's CRC): failure()
   // after them. Nothing for a file.
   std::string readtoend();
+  // Once readline has returned false: whether the text ended at a Ctrl-Z,
+  // and how many bytes of the file or source follow that Ctrl-Z (from the
+  // size of a regular file; a pipe or a source is read to its end on the
+  // first call, unless readtoend did it).
+  bool endedatctrlz() const { return ctrlz_; }
+  std::int64_t bytesafterctrlz();
 
   // Offset at which the next line begins.
   std::int64_t tell() const { return filepos_ - static_cast<std::int64_t>(end_ - pos_); }
@@ -71,6 +81,7 @@ class TextReader {
  private:
   void start();
   bool fill();
+  void countrest();
 
   int fd_ = -1;
   std::unique_ptr<ByteSource> source_;
@@ -79,7 +90,10 @@ class TextReader {
   std::size_t end_ = 0;
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]
   bool eof_ = false;          // end of file or Ctrl-Z reached
-  bool lasthadend_ = false;
-  std::size_t lastbegin_ = 0;  // the last line in buffer_
+  LineEnd lastend_ = LineEnd::none;
+  bool ctrlz_ = false;           // eof_ came from a Ctrl-Z
+  std::int64_t afterctrlz_ = 0;  // bytes after it (in the last read, until counted)
+  bool aftercounted_ = false;    // what follows the text has been counted
+  std::size_t lastbegin_ = 0;    // the last line in buffer_
   std::size_t lastsize_ = 0;
 };

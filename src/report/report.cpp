@@ -89,7 +89,7 @@ std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
   return items;
 }
 
-void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors) {
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, const ReportChanges* changes) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
@@ -98,6 +98,10 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   out.put("Nodelist:    " + subject.nodelistpath + "\n");
   out.put("Nodelist-ID: " + subject.idline + "\n\n");
   out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
+  if (changes != nullptr && changes->compared) {
+    out.put("Compared with the list of " + changes->previousdate + ": " + std::to_string(changes->added) + " new, " +
+            std::to_string(changes->fixed.size()) + " fixed.\n");
+  }
   out.put(rule);
   out.put("\n\n");
 }
@@ -118,8 +122,8 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
-void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
-  out.put("Errors: \n\n");
+// The findings under their headings; a new one has "+ " in front.
+void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -150,6 +154,7 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
       appendlevels(text, p, 4);
       text += '\n';
     }
+    if (item.isnew) text += "+ ";
     appendnumber(text, p.zone);
     text += ':';
     appendnumber(text, p.net);
@@ -161,6 +166,56 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
     out.put(text);
     previous = &p;
   }
+}
+
+// The findings on the nodelist as a whole, in the order they were made, a
+// new one with "+ " in front; below them, not counted, the note of a
+// comparison that found no earlier list.
+void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items, bool noearlierlist) {
+  out.put("Nodelist as a whole:    " + std::to_string(items.size()) + " errors.\n\n");
+  for (const ReportItem& item : items) out.put((item.isnew ? "+ " : "") + item.text + "\n");
+  if (noearlierlist)
+    out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
+  out.put("\n");
+}
+
+void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
+  out.put("Errors: \n\n");
+  writegrouped(out, items);
+}
+
+bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// The findings about the list taken out of items, in their order: no
+// entry has the keyword none, and no range leaves the list out.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+  std::vector<ReportItem> list;
+  for (ReportItem& item : items)
+    if (islistfinding(item)) list.push_back(std::move(item));
+  std::erase_if(items, islistfinding);
+  return list;
+}
+
+// What the report lists of its range, in its order.
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
+  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
+  // Findings compared with the previous list come sorted already.
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
+    std::stable_sort(items.begin(), items.end(), reportitembefore);
+  stopifinterrupted();
+}
+
+// The previous list's findings that are gone, after the findings and
+// grouped like them.
+void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges& changes) {
+  std::vector<ReportItem> fixed = changes.fixed;
+  const std::vector<ReportItem> list = takelistfindings(fixed);
+  keepinrange(fixed, settings);
+  out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
+          " errors.\n\n");
+  for (const ReportItem& item : list) out.put(item.text + "\n");
+  writegrouped(out, fixed);
 }
 
 }  // namespace
@@ -221,14 +276,22 @@ std::string temporaryreportpath(const std::string& reportpath) {
   return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
 }
 
+std::vector<ReportItem> readreportitems(const Findings& findings) {
+  if (findings.count == 0) return {};
+  return readitems(findings.count, findings.path);
+}
+
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                           const std::string& resultsdir) {
-  std::vector<ReportItem> items;
-  if (findings.count > 0) items = readitems(findings.count, findings.path);
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
-  stopifinterrupted();
-  std::stable_sort(items.begin(), items.end(), reportitembefore);
-  stopifinterrupted();
+  return writereport(settings, subject, readreportitems(findings), findings.count, nullptr, resultsdir);
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir) {
+  const std::vector<ReportItem> listitems = takelistfindings(items);
+  // A note of the report, not a finding: Result and the total know nothing of it.
+  const bool noearlierlist = changes != nullptr && !changes->compared;
+  keepinrange(items, settings);
 
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
@@ -239,14 +302,16 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, findings.count);
+  writeheader(out, subject, total, changes);
+  if (!listitems.empty() || noearlierlist) writelistfindings(out, listitems, noearlierlist);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
+  if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
   stopifinterrupted();
 
   const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
+  return WrittenReport{path, static_cast<std::int64_t>(listitems.size() + items.size())};
 }

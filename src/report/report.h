@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
@@ -14,10 +15,21 @@
 #include "output/position.h"
 
 // One Result line taken apart; text is message, blank and detail. The
-// position's level is not in the line and stays none.
+// position's level is not in the line and stays none. A finding about the
+// list as a whole, not one entry, has the keyword none.
 struct ReportItem {
   EntryPosition position;
   std::string text;
+  bool isnew = false;  // not among the previous list's findings (checkchanges)
+};
+
+// What the report shows of the comparison with the previous list of the
+// series (checkchanges).
+struct ReportChanges {
+  bool compared = false;          // false: no earlier list, and the report says so
+  std::string previousdate;       // of the list compared with
+  std::int64_t added = 0;         // findings marked new, in the whole list
+  std::vector<ReportItem> fixed;  // the previous list's findings that are gone
 };
 
 // What the report names besides the findings.
@@ -38,7 +50,7 @@ std::string temporaryreportpath(const std::string& reportpath);
 
 struct WrittenReport {
   std::string path;
-  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+  std::int64_t listed = 0;  // the findings the report lists: those about the list and those in the range
 };
 
 // Chooses the name and writes the report from the records of findings
@@ -47,6 +59,13 @@ struct WrittenReport {
 // no temporary file is left then.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                           const std::string& resultsdir);
+// The same from the findings already read (total: all of Result), with
+// the comparison's marks and fixed findings when changes is given.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir);
+// Every record of Result, in the order written; fatal when it cannot be
+// read, and when the run is interrupted.
+std::vector<ReportItem> readreportitems(const Findings& findings);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

@@ -39,6 +39,12 @@ std::string reportbody(const std::string& report) {
   return body;
 }
 
+// The console's last line: the summary.
+std::string summaryline(const std::string& console) {
+  const std::size_t at = console.rfind('\n', console.size() > 1 ? console.size() - 2 : 0);
+  return at == std::string::npos ? console : console.substr(at + 1);
+}
+
 std::string nodelistline(const std::string& report) {
   const std::size_t at = report.find("\nNodelist:    ");
   if (at == std::string::npos) return {};
@@ -47,12 +53,13 @@ std::string nodelistline(const std::string& report) {
 
 // The sample list with the shipped configuration, in a directory of its
 // own: the report it gives unpacked.
-std::string plainreport() {
+std::string plainreport(std::string* summary = nullptr) {
   TempProgramDir dir;
   dir.write("Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
   dir.write("lists/nodelist.352", sourcefile("examples/nodelist.352"));
   const RunOutput out = dir.run({"lists/nodelist.352"});
   EXPECT_EQ(out.exitcode, 0) << out.console;
+  if (summary != nullptr) *summary = summaryline(out.console);
   return dir.read("results/nodelist.352.0");
 }
 
@@ -80,7 +87,8 @@ TEST(Archives, ArchivedListGivesTheReportOfTheListUnpacked) {
       {ArchiveFormat::gz, "nodelist.352.gz", {}, "nodelist.352"},
       {ArchiveFormat::bz2, "nodelist.352.bz2", {}, "nodelist.352"},
   };
-  const std::string plain = plainreport();
+  std::string summary;
+  const std::string plain = plainreport(&summary);
   ASSERT_FALSE(plain.empty());
   const std::string list = sourcefile("examples/nodelist.352");
   for (const Case& c : cases) {
@@ -101,7 +109,7 @@ TEST(Archives, ArchivedListGivesTheReportOfTheListUnpacked) {
     const std::string report = dir.read("results/nodelist.352.0");
     EXPECT_EQ(nodelistline(report), shown);
     EXPECT_EQ(reportbody(report), reportbody(plain));
-    EXPECT_TRUE(out.console.ends_with(" Errors found: 15.\n")) << out.console;
+    EXPECT_EQ(summaryline(out.console), summary);
   }
 }
 
@@ -223,6 +231,68 @@ TEST(StandardInput, ListFromAPipeGivesItsReport) {
     const std::string report = dir.read("results/stdin.0");
     EXPECT_EQ(nodelistline(report), "standard input");
     EXPECT_EQ(reportbody(report), reportbody(plain));
+  }
+}
+
+// The checks of the list as a whole see a member and standard input as they
+// see the file: the CRC, the line ends, the bytes after the Ctrl-Z (past
+// the reader's first buffer) and the day number against the name of the
+// list itself, the member's and not the archive's.
+TEST(ListIntegrity, ArchivedAndPipedListsGiveThePlainListsFindings) {
+  std::string list = sourcefile("examples/nodelist.352");
+  ASSERT_TRUE(list.ends_with("\r\n\x1a"));
+  list.replace(list.find("\r\n;S "), 2, "\n");        // line 3 ends in LF alone
+  list.replace(list.find("\r\n;\r\n"), 3, "\r\n; ");  // a trailing blank on line 5, the CRC changes
+  list += std::string(70000, 'x') + "\r\n";
+  struct Plain {
+    const char* name;
+    std::string report;
+    std::string summary;
+  } plains[] = {{"NODELIST.351", {}, {}}, {"NODELIST.352", {}, {}}};
+  for (Plain& p : plains) {
+    TempProgramDir dir;
+    prepare(dir);
+    dir.write(std::string("lists/") + p.name, list);
+    const RunOutput out = dir.run({std::string("lists/") + p.name});
+    ASSERT_EQ(out.exitcode, 0) << out.console;
+    p.report = dir.read(std::string("results/") + p.name + ".0");
+    p.summary = summaryline(out.console);
+    for (const char* finding : {"CRC mismatch: the identification line says 12079", "Not ended by CR LF: line 3.",
+                                "Trailing blanks: line 5.", "Text after the Ctrl-Z: 70002 bytes."})
+      EXPECT_TRUE(contains(p.report, finding)) << p.report;
+  }
+  const std::string mismatch = "Day number 352 does not match the file name NODELIST.351.";
+  ASSERT_TRUE(contains(plains[0].report, mismatch)) << plains[0].report;
+  ASSERT_FALSE(contains(plains[1].report, "does not match the file name")) << plains[1].report;
+
+  struct Case {
+    const char* command;  // run in the program directory
+    const char* report;   // in results/
+    const Plain& same;    // the plain run it equals
+  } cases[] = {
+      // The archive's own name would match the day number, the member's does not.
+      {"exec ./zorvane lists/NODELIST.352", "NODELIST.351.0", plains[0]},
+      {"exec ./zorvane lists/NODELIST.Z52", "NODELIST.351.0", plains[0]},
+      {"exec ./zorvane lists/NODELIST.351.gz", "NODELIST.351.0", plains[0]},
+      {"exec ./zorvane lists/NODELIST.Z51", "NODELIST.352.0", plains[1]},
+      // Standard input has no file name to check.
+      {"cat list | exec ./zorvane -", "stdin.0", plains[1]},
+      {"exec ./zorvane - <list", "stdin.0", plains[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempProgramDir dir;
+    prepare(dir);
+    dir.write("list", list);
+    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.352", ArchiveFormat::zip, {{"NODELIST.351", list}}));
+    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z52", ArchiveFormat::zip, {{"NODELIST.351", list}}));
+    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.351.gz", ArchiveFormat::gz, {{"NODELIST.351", list}}));
+    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z51", ArchiveFormat::zip, {{"NODELIST.352", list}}));
+    const RunOutput out = runcommand("cd " + shellquoted(dir.path()) + " && " + c.command);
+    ASSERT_EQ(out.exitcode, 0) << out.console;
+    EXPECT_EQ(dir.list("results"), std::vector<std::string>{c.report});
+    EXPECT_EQ(reportbody(dir.read(std::string("results/") + c.report)), reportbody(c.same.report));
+    EXPECT_EQ(summaryline(out.console), c.same.summary);
   }
 }
 

@@ -150,7 +150,7 @@ TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
   for (const char* quiet : {"-q", "--quiet"}) {
     const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 0);
-    EXPECT_EQ(out.console, " Errors found: 15.\n");
+    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
     EXPECT_EQ(out.errors, "");
   }
   // The log and the report are those of any run.

@@ -95,4 +95,13 @@ const std::vector<std::string>& checkarguments(const std::vector<std::string>& a
 
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }
 
-void showsummary(std::int64_t errors) { showmessage("Errors found: " + std::to_string(errors) + "."); }
+void showsummary(std::int64_t errors, const ReportChanges* changes) {
+  std::string summary = "Errors found: " + std::to_string(errors);
+  if (changes == nullptr)
+    summary += ".";
+  else if (changes->compared)
+    summary += " (" + std::to_string(changes->added) + " new, " + std::to_string(changes->fixed.size()) + " fixed).";
+  else
+    summary += " (no earlier list to compare with).";
+  showmessage(summary);
+}

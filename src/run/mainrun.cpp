@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
 #include "nodelist/nodelistdate.h"
 #include "nodelist/parser.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
 #include "platform/signals.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "run/console.h"
 #include "run/options.h"
@@ -29,6 +32,7 @@ struct Run {
   Settings settings;
   NodelistEntry entry;
   NodelistDate date;
+  ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   bool quiet = false;  // --quiet: fatal messages and the summary alone
 };
@@ -109,8 +113,10 @@ void checkentries(Run& r, EntryWork& work) {
   for (;;) {
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
@@ -125,6 +131,29 @@ void checkentries(Run& r, EntryWork& work) {
     fatalwithdetail("Could not read nodelist", r.files.nodelistpath, ConsoleForm::messagewithtext, damage,
                     r.files.nodelistpath + ": " + damage);
   finishentrysteps(r.settings, work);
+  // From a pipe or standard input, what follows a Ctrl-Z is read to be
+  // counted: only when asked for (a member has been read to its end above).
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  // The day number is checked against the name of the list itself: an
+  // archive's member, not the archive.
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
+}
+
+// With checkchanges: the comparison with the previous list and the new
+// LastRun.dat. False when that file could not be read or written, which
+// is shown and logged here; the report is still written, then the run
+// ends as failed.
+bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, ReportChanges& changes) {
+  changes = comparechanges(check, items);
+  std::string failure;
+  if (check.unreadable)
+    failure = "Could not read comparison data.";
+  else if (!savechanges(check, items, r.files.log))
+    failure = "Could not write comparison data.";
+  if (failure.empty()) return true;
+  showerror(failure);
+  writelog(r.files.log, markfatal, failure, check.path);
+  return false;
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
@@ -152,21 +181,32 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
+  // A history lost by mistake can be taken back from HoldDown.bak: said
+  // where it is seen.
+  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
+  std::optional<ChangeCheck> check;
+  if (r.settings.checkchanges)
+    check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   flushfindings(files.findings);
+  std::vector<ReportItem> items;
+  if (r.settings.keepresult || check) items = readreportitems(files.findings);
+  ReportChanges changes;
+  const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
+  stopifinterrupted();
   // Without a report every finding counts as listed.
   std::int64_t listed = files.findings.count;
   if (r.settings.keepresult) {
     const WrittenReport report =
         writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline, files.nodelistreportname},
-                    files.findings, files.resultsdir);
+                    std::move(items), files.findings.count, check ? &changes : nullptr, files.resultsdir);
     listed = report.listed;
     if (!r.quiet) showmessage("Report written to " + report.path + ".");
   }
-  if (history.state != HistoryState::written) return endfatal(r);
+  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
-  showsummary(files.findings.count);
+  showsummary(files.findings.count, check ? &changes : nullptr);
   endlog(r);
   closefiles(files);
   return options.failonfindings && listed > 0 ? 1 : 0;

@@ -42,6 +42,7 @@ void openfiles(ProgramFiles& files) {
     if (!createrecordfile(*records, path) && failed.empty()) failed = path;
   }
   files.holddownpath = files.programdir + "HoldDown.dat";
+  files.lastrunpath = files.programdir + "LastRun.dat";
   if (!failed.empty()) fatal("Could not create a temporary file.", failed);
   files.resultsdir = files.programdir + "results";
   makedirectory(files.resultsdir);

@@ -34,6 +34,7 @@ struct ProgramFiles {
   TextReader nodelist;
   CrossEntryFiles records;
   std::string holddownpath;  // HoldDown.dat
+  std::string lastrunpath;   // LastRun.dat
   std::string resultsdir;    // no trailing "/"
 };
 
