@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 4; ++i) *range[i] = i < levels ? static_cast<std::int8_t>(data[1 + i]) : -1;
 
   const ReportSubject subject{files.dir() + "FUZZLIST.352",
-                              ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345"};
+                              ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345", ""};
   files.findings.file.reset();
   files.writefile("Result", std::string(reinterpret_cast<const char*>(data + head), size - head));
   files.findings.count = static_cast<std::int16_t>(data[5] | (data[6] << 8));

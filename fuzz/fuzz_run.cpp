@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "run/mainrun.h"
@@ -45,8 +46,8 @@ std::string withkey(const std::string& config, std::string_view header, std::str
 
 // What a run may leave in its program directory; anything else is a work
 // file that closefiles missed.
-const std::set<std::string> lasting = {"zorvane",   "Zorvane.cfg",  "NODELIST.352",
-                                       "ZORVN.log", "HoldDown.dat", "results"};
+const std::set<std::string> lasting = {"zorvane",      "Zorvane.cfg",  "NODELIST.352", "ZORVN.log",
+                                       "HoldDown.dat", "HoldDown.bak", "LastRun.dat",  "results"};
 
 void failwith(const std::string& what) {
   std::fprintf(stderr, "fuzz_run: %s\n", what.c_str());
@@ -64,6 +65,16 @@ void checkleftovers(int exitcode) {
   const std::string log = dir.log();
   const std::string_view endline = "Zorvane ended.\n";
   if (!std::string_view(log).ends_with(endline)) failwith("the log does not end with the end line");
+}
+
+// The run as the command line starts it, in the given program directory.
+int runinprogramdir(const std::string& dir, const std::string& nodelist) {
+  std::vector<std::string> args = {"zorvane", "--quiet", "--dir", dir, "--", nodelist};
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return mainrun(static_cast<int>(args.size()), argv.data());
 }
 
 }  // namespace
@@ -92,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.write("Zorvane.cfg", config);
   dir.write("NODELIST.352", std::string(nodelist));
 
-  checkleftovers(runinprogramdir(dir.path(), {dir.path() + "NODELIST.352"}));
+  checkleftovers(runinprogramdir(dir.path(), dir.path() + "NODELIST.352"));
   return 0;
 }

@@ -47,6 +47,11 @@ TEST(ConfigCheck, NamesEveryKindOfMistakeAtItsLine) {
     Strings problems;
   } cases[] = {
       {"[general]\nnumberfields 8\nkeepresult\nresultrange 2:24:0 ; mine\nmaxweekhold 3 ; weeks\n", {}},
+      {"[general]\nkeepholddownbackup\nmaxshrinkpercent 10\n[checks]\ncheckchanges\nchecklineends\n", {}},
+      {"[general]\nkeepholddownbackup yes\n",
+       {"2: keepholddownbackup: takes no value, yes is ignored (keepholddownbackup is on; comment the key out to "
+        "switch "
+        "it off)"}},
       {"stray\n[general]\n", {"1: text before the first section, not read"}},
       {"[checkz]\ncheckascii\n", {"1: [checkz]: unknown section, not read ([checks]?)"}},
       {"[phone placeholder]\nx\n", {"1: [phone placeholder]: unknown section, not read ([phone placeholders]?)"}},

@@ -26,7 +26,7 @@ struct NamedSwitch {
   SwitchField field;
 };
 
-constexpr std::array<NamedField, 8> generalnumbers{{
+constexpr std::array<NamedField, 9> generalnumbers{{
     {"numberfields", &Settings::numberfields},
     {"numberfieldmin", &Settings::numberfieldmin},
     {"numberfieldmax", &Settings::numberfieldmax},
@@ -35,11 +35,12 @@ constexpr std::array<NamedField, 8> generalnumbers{{
     {"maxweekhold", &Settings::maxweekhold},
     {"maxweekdown", &Settings::maxweekdown},
     {"normalflagmaxlength", &Settings::normalflagmaxlength},
+    {"maxshrinkpercent", &Settings::maxshrinkpercent},
 }};
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more
 // and are handled on their own.
-constexpr std::array<NamedSwitch, 33> checkswitches{{
+constexpr std::array<NamedSwitch, 37> checkswitches{{
     {"checkcasesensitive", &Settings::checkcasesensitive},
     {"cutinternetflags", &Settings::cutinternetflags},
     {"splitmailperiodflags", &Settings::splitmailperiodflags},
@@ -73,6 +74,10 @@ constexpr std::array<NamedSwitch, 33> checkswitches{{
     {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
     {"checkncflag", &Settings::checkncflag},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
+    {"checkchanges", &Settings::checkchanges},
 }};
 
 constexpr std::array<NamedSwitch, 6> hubcompares{{
@@ -174,7 +179,7 @@ bool isgeneralkey(std::string_view key) {
   for (const NamedField& n : generalnumbers) {
     if (key == n.key) return true;
   }
-  return key == "keepresult" || key == "resultrange";
+  return key == "keepresult" || key == "keepholddownbackup" || key == "resultrange";
 }
 
 bool ischeckskey(std::string_view key) {
@@ -198,6 +203,7 @@ std::string nearestkey(std::string_view key, bool general) {
   if (general) {
     for (const NamedField& n : generalnumbers) consider(n.key);
     consider("keepresult");
+    consider("keepholddownbackup");
     consider("resultrange");
   } else {
     for (const NamedSwitch& n : checkswitches) consider(n.key);
@@ -298,7 +304,7 @@ void checkgeneralkey(ConfigCheck& check, std::int64_t line, std::string_view key
     for (const NamedField& n : generalnumbers) {
       if (key == n.key) problem = numberproblem(key, value, defaults.*n.field);
     }
-    if (key == "keepresult") problem = switchvalueproblem(key, value);
+    if (key == "keepresult" || key == "keepholddownbackup") problem = switchvalueproblem(key, value);
     if (key == "resultrange") problem = rangeproblem(value);
   }
   if (!problem.empty()) noteproblem(&check, line, std::move(problem));
@@ -454,6 +460,8 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
   if (key == "keepresult") {
     settings.keepresult = true;
+  } else if (key == "keepholddownbackup") {
+    settings.keepholddownbackup = true;
   } else if (key == "resultrange") {
     if (value) applyresultrange(settings, *value);
   }
@@ -488,6 +496,7 @@ void applycheckskey(Settings& settings, std::string_view key, std::optional<std:
 std::vector<std::string> onswitchkeys(const Settings& settings) {
   std::vector<std::string> on;
   if (settings.keepresult) on.emplace_back("keepresult");
+  if (settings.keepholddownbackup) on.emplace_back("keepholddownbackup");
   for (const NamedSwitch& n : checkswitches) {
     if (settings.*n.field) on.emplace_back(n.key);
   }

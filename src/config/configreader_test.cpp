@@ -99,6 +99,10 @@ const std::vector<std::pair<const char*, Switch>> allswitches = {
     {"checkncflag", &Settings::checkncflag},
     {"checkredundanthub", &Settings::checkredundanthub},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
+    {"checkchanges", &Settings::checkchanges},
     {"hubcomparenode", &Settings::hubcomparenode},
     {"hubcomparelocation", &Settings::hubcomparelocation},
     {"hubcomparesysop", &Settings::hubcomparesysop},
@@ -125,7 +129,9 @@ void expectdefaults(const Settings& s) {
   EXPECT_EQ(s.normalflagmaxlength, 32);
   EXPECT_EQ(s.maxweekhold, 2);
   EXPECT_EQ(s.maxweekdown, 2);
+  EXPECT_EQ(s.maxshrinkpercent, 10);
   EXPECT_FALSE(s.keepresult);
+  EXPECT_FALSE(s.keepholddownbackup);
   EXPECT_EQ(s.resultzone, -1);
   EXPECT_EQ(s.resultregion, -1);
   EXPECT_EQ(s.resulthost, -1);
@@ -252,6 +258,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"normalflagmaxlength 20", &Settings::normalflagmaxlength, 20},
       {"maxweekhold 5", &Settings::maxweekhold, 5},
       {"maxweekdown 7", &Settings::maxweekdown, 7},
+      {"maxshrinkpercent 25", &Settings::maxshrinkpercent, 25},
+      {"MaxShrinkPercent 0", &Settings::maxshrinkpercent, 0},
       // Beyond 32 bits a number is clamped.
       {"numberfieldmax 99999999999", &Settings::numberfieldmax, INT32_MAX},
       {"numberfieldmin -99999999999", &Settings::numberfieldmin, INT32_MIN},
@@ -271,6 +279,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"keepresult", &Settings::keepresult, true},
       {"keepresult no", &Settings::keepresult, true},
       {"KeepResult 0", &Settings::keepresult, true},
+      {"keepholddownbackup", &Settings::keepholddownbackup, true},
+      {"keepholddownbackup", &Settings::keepresult, false},
       // Keys of [checks] mean nothing here.
       {"checkascii", &Settings::checkascii, false},
   };

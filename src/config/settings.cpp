@@ -49,6 +49,7 @@ void setdefaults(Settings& settings) {
   settings.userflagmaxlength = 32;
   settings.maxweekhold = 2;
   settings.maxweekdown = 2;
+  settings.maxshrinkpercent = 10;
 }
 
 void indexflaglists(Settings& settings) {

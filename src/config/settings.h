@@ -100,6 +100,9 @@ struct Settings {
   std::int32_t numberphonesubfields = 0;
   std::int32_t userflagmaxlength = 0;
   bool keepresult = false;
+  // Keep the hold/down history a run replaces as HoldDown.bak and say on
+  // the console when the history is re-created.
+  bool keepholddownbackup = false;
   std::int32_t resultzone = 0;
   std::int32_t resultregion = 0;
   std::int32_t resulthost = 0;
@@ -148,6 +151,14 @@ struct Settings {
   bool hubcomparebaud = false;
   bool hubcompareflag = false;
   bool checkrules = false;
+  bool checkcrc = false;
+  bool checkdaynumber = false;
+  bool checklineends = false;
+  // Compare the findings with those of the previous list (LastRun.dat).
+  bool checkchanges = false;
+  // A list with more than this share of the previous list's entries fewer
+  // is reported.
+  std::int32_t maxshrinkpercent = 0;
   ConfigList baudrates;
   ConfigList modemflags;
   ConfigList modemuserflags;

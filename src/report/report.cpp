@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -77,18 +78,15 @@ bool inrange(const ReportItem& item, const Settings& s) {
          (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
-// take(item) for at most `count` lines of Result, each read whole, the
-// accepted ones marked. Here alone is a finding tested against [accepted].
+// take(item) for at most `count` lines of Result, each read whole.
 template <typename Take>
-void readitems(std::int64_t count, const std::string& path, const AcceptedList& accepted, Take take) {
+void readitems(std::int64_t count, const std::string& path, Take take) {
   TextReader result;
   if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
   for (std::int64_t read = 0; read < count && result.readline(line); ++read) {
     if (read % interruptinterval == 0) stopifinterrupted();
-    ReportItem item = parsereportitem(line);
-    item.accepted = acceptedby(accepted, item.position, item.text);
-    take(std::move(item));
+    take(parsereportitem(line));
   }
 }
 
@@ -99,7 +97,8 @@ std::string acceptedline(const Settings& settings, std::int64_t accepted, bool l
          std::to_string(accepted) + "\n";
 }
 
-void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted) {
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted,
+                 const ReportChanges* changes) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
@@ -109,6 +108,10 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   out.put("Nodelist-ID: " + subject.idline + "\n\n");
   out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
   out.put(accepted);
+  if (changes != nullptr && changes->compared) {
+    out.put("Compared with the list of " + changes->previousdate + ": " + std::to_string(changes->added) + " new, " +
+            std::to_string(changes->fixed.size()) + " fixed.\n");
+  }
   out.put(rule);
   out.put("\n\n");
 }
@@ -129,8 +132,18 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
-void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
-  out.put("Errors: \n\n");
+// What --all puts behind an accepted finding.
+std::string_view acceptedmark(std::string_view text) {
+  return text.empty() || text.back() != ' ' ? " [accepted]" : "[accepted]";
+}
+
+std::int64_t countunaccepted(const std::vector<ReportItem>& items) {
+  return static_cast<std::int64_t>(
+      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
+}
+
+// The findings under their headings; a new one has "+ " in front.
+void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -161,6 +174,7 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
       appendlevels(text, p, 4);
       text += '\n';
     }
+    if (item.isnew) text += "+ ";
     appendnumber(text, p.zone);
     text += ':';
     appendnumber(text, p.net);
@@ -168,11 +182,63 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
     appendnumber(text, p.node);
     text += ' ';
     text += item.text;
-    if (item.accepted) text += item.text.empty() || item.text.back() != ' ' ? " [accepted]" : "[accepted]";
+    if (item.accepted) text += acceptedmark(item.text);
     text += '\n';
     out.put(text);
     previous = &p;
   }
+}
+
+// The findings on the nodelist as a whole, in the order they were made, a
+// new one with "+ " in front; below them, not counted, the note of a
+// comparison that found no earlier list. Accepted ones (--all) are marked
+// and not counted.
+void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items, bool noearlierlist) {
+  out.put("Nodelist as a whole:    " + std::to_string(countunaccepted(items)) + " errors.\n\n");
+  for (const ReportItem& item : items)
+    out.put((item.isnew ? "+ " : "") + item.text + std::string(item.accepted ? acceptedmark(item.text) : "") + "\n");
+  if (noearlierlist)
+    out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
+  out.put("\n");
+}
+
+void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
+  out.put("Errors: \n\n");
+  writegrouped(out, items);
+}
+
+bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// The findings about the list taken out of items, in their order: no
+// entry has the keyword none, and no range leaves the list out.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+  std::vector<ReportItem> list;
+  for (ReportItem& item : items)
+    if (islistfinding(item)) list.push_back(std::move(item));
+  std::erase_if(items, islistfinding);
+  return list;
+}
+
+// What the report lists of its range, in its order.
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
+  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
+  // Findings compared with the previous list come sorted already.
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
+    std::stable_sort(items.begin(), items.end(), reportitembefore);
+  stopifinterrupted();
+}
+
+// The previous list's findings that are gone, after the findings and
+// grouped like them.
+void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges& changes) {
+  std::vector<ReportItem> fixed = changes.fixed;
+  const std::vector<ReportItem> list = takelistfindings(fixed);
+  keepinrange(fixed, settings);
+  out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
+          " errors.\n\n");
+  for (const ReportItem& item : list) out.put(item.text + "\n");
+  writegrouped(out, fixed);
 }
 
 }  // namespace
@@ -233,48 +299,72 @@ std::string temporaryreportpath(const std::string& reportpath) {
   return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
 }
 
-WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir, bool listaccepted) {
+std::vector<ReportItem> readreportitems(const Findings& findings) {
   std::vector<ReportItem> items;
   if (findings.count > 0)
-    readitems(findings.count, findings.path, settings.accepted,
-              [&](ReportItem item) { items.push_back(std::move(item)); });
-  const auto accepted = static_cast<std::int64_t>(
-      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return item.accepted; }));
-  std::erase_if(items,
-                [&](const ReportItem& item) { return !inrange(item, settings) || (item.accepted && !listaccepted); });
-  const auto listed = static_cast<std::int64_t>(
-      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
-  stopifinterrupted();
-  std::stable_sort(items.begin(), items.end(), reportitembefore);
-  stopifinterrupted();
+    readitems(findings.count, findings.path, [&](ReportItem item) { items.push_back(std::move(item)); });
+  return items;
+}
+
+std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted) {
+  std::vector<ReportItem> taken;
+  if (accepted.lines.empty()) return taken;
+  for (ReportItem& item : items) {
+    item.accepted = acceptedby(accepted, item.position, item.text);
+    if (item.accepted) taken.push_back(std::move(item));
+  }
+  std::erase_if(items, [](const ReportItem& item) { return item.accepted; });
+  return taken;
+}
+
+std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
+  if (settings.accepted.lines.empty() || findings.count <= 0) return 0;
+  std::int64_t accepted = 0;
+  readitems(findings.count, findings.path, [&](const ReportItem& item) {
+    if (acceptedby(settings.accepted, item.position, item.text)) ++accepted;
+  });
+  return accepted;
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir, bool listaccepted) {
+  std::vector<ReportItem> items = readreportitems(findings);
+  ReportAccepted accepted{takeaccepted(items, settings.accepted), listaccepted};
+  const std::int64_t total = findings.count - static_cast<std::int64_t>(accepted.items.size());
+  return writereport(settings, subject, std::move(items), total, nullptr, resultsdir, std::move(accepted));
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          ReportAccepted accepted) {
+  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
+  // Listed in their places, which the sort below gives them.
+  if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
+  const std::vector<ReportItem> listitems = takelistfindings(items);
+  // A note of the report, not a finding: Result and the total know nothing of it.
+  const bool noearlierlist = changes != nullptr && !changes->compared;
+  keepinrange(items, settings);
 
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
-  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
+  std::string path =
+      choosereportfilename(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
   TemporaryReport temporary(temporaryreportpath(path));
   // What a killed run left there goes; a link planted there is not followed.
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  const std::int64_t total = findings.count - accepted;
-  writeheader(out, subject, total, acceptedline(settings, accepted, listaccepted));
+  writeheader(out, subject, total, acceptedline(settings, acceptedcount, accepted.listed), changes);
+  if (!listitems.empty() || noearlierlist) writelistfindings(out, listitems, noearlierlist);
+  const std::int64_t listed = countunaccepted(items);
   out.put("Report for " + rangetext(settings) + "   " + std::to_string(listed) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
+  if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
   stopifinterrupted();
 
   const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return WrittenReport{path, listed, total};
-}
-
-std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
-  if (settings.accepted.lines.empty() || findings.count <= 0) return 0;
-  std::int64_t accepted = 0;
-  readitems(findings.count, findings.path, settings.accepted, [&](const ReportItem& item) {
-    if (item.accepted) ++accepted;
-  });
-  return accepted;
+  return WrittenReport{path, countunaccepted(listitems) + listed, total};
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
@@ -14,17 +15,37 @@
 #include "output/position.h"
 
 // One Result line taken apart; text is message, blank and detail. The
-// position's level is not in the line and stays none.
+// position's level is not in the line and stays none. A finding about the
+// list as a whole, not one entry, has the keyword none.
 struct ReportItem {
   EntryPosition position;
   std::string text;
-  bool accepted = false;  // a line of [accepted] matches it
+  bool accepted = false;  // a line of [accepted] matches it (takeaccepted)
+  bool isnew = false;     // not among the previous list's findings (checkchanges)
+};
+
+// What the report shows of the comparison with the previous list of the
+// series (checkchanges).
+struct ReportChanges {
+  bool compared = false;          // false: no earlier list, and the report says so
+  std::string previousdate;       // of the list compared with
+  std::int64_t added = 0;         // findings marked new, in the whole list
+  std::vector<ReportItem> fixed;  // the previous list's findings that are gone
+};
+
+// The findings that takeaccepted took out of the report's items.
+struct ReportAccepted {
+  std::vector<ReportItem> items;  // marked accepted
+  bool listed = false;            // --all: listed among the others, marked "[accepted]"
 };
 
 // What the report names besides the findings.
 struct ReportSubject {
   std::string nodelistpath;
   std::string idline;
+  // What the report file is named after, when not the last part of
+  // nodelistpath (an archive's member, standard input).
+  std::string filename;
 };
 
 // The first free resultsdir/NAME.n for the nodelist's file name; never an
@@ -36,8 +57,10 @@ std::string temporaryreportpath(const std::string& reportpath);
 
 struct WrittenReport {
   std::string path;
-  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range, none accepted
-  std::int64_t total = 0;   // the header's total: every finding of the list but the accepted ones
+  // The findings the report lists: those about the list and those in the
+  // range, none accepted.
+  std::int64_t listed = 0;
+  std::int64_t total = 0;  // the header's total: every finding of the list but the accepted ones
 };
 
 // Chooses the name and writes the report from the records of findings
@@ -48,9 +71,23 @@ struct WrittenReport {
 // never count in the totals.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                           const std::string& resultsdir, bool listaccepted = false);
+// The same from the findings already read, those accepted taken out (total:
+// all of Result but them), with the comparison's marks and fixed findings
+// when changes is given.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          ReportAccepted accepted = {});
+// Every record of Result, in the order written; fatal when it cannot be
+// read, and when the run is interrupted.
+std::vector<ReportItem> readreportitems(const Findings& findings);
+// Takes the findings that a line of [accepted] accepts out of items, in
+// their order, and returns them marked. Here alone is a finding the report
+// or the comparison works on tested against [accepted].
+std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted);
 
 // How many findings of Result the [accepted] lines accept, for a run
-// without report; 0 without reading when there are no such lines.
+// without report and comparison; 0 without reading when there are no such
+// lines.
 std::int64_t countaccepted(const Settings& settings, const Findings& findings);
 
 // A Result line (without its line end) as an item.

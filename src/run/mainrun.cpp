@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
 #include "nodelist/nodelistdate.h"
 #include "nodelist/parser.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
 #include "platform/signals.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
@@ -29,6 +33,7 @@ struct Run {
   Settings settings;
   NodelistEntry entry;
   NodelistDate date;
+  ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   bool quiet = false;          // --quiet: fatal messages and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
@@ -105,13 +110,10 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
   }
 }
 
-// The parser splits and lower-cases the line in place: the line as read
-// is read again from where it began.
-void nameline(FatalError& failure, TextReader& nodelist, std::int64_t start, std::int64_t number) {
-  std::string line;
-  nodelist.seek(start);
-  nodelist.readline(line);
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::move(line));
+// The parser splits and lower-cases its copy of the line in place: the
+// line as read is still the reader's (a stream cannot seek back to it).
+void nameline(FatalError& failure, std::string_view asread, std::int64_t number) {
+  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
 }
 
 void checkentries(Run& r, EntryWork& work) {
@@ -119,20 +121,52 @@ void checkentries(Run& r, EntryWork& work) {
   std::string& line = r.entry.line;
   std::int64_t number = 0;
   for (;;) {
-    const std::int64_t start = nodelist.tell();
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
-      if (failure.entryfault) nameline(failure, nodelist, start, number);
+      if (failure.entryfault) nameline(failure, nodelist.lastline(), number);
       throw;
     }
     runentrysteps(r.entry, r.settings, work);
   }
+  // A list cut short by damage is no list to report on.
+  const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
+  if (!damage.empty())
+    fatalwithdetail("Could not read nodelist", r.files.nodelistpath, ConsoleForm::messagewithtext, damage,
+                    r.files.nodelistpath + ": " + damage);
   finishentrysteps(r.settings, work);
+  // From a pipe or standard input, what follows a Ctrl-Z is read to be
+  // counted: only when asked for (a member has been read to its end above).
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  // The day number is checked against the name of the list itself: an
+  // archive's member, not the archive.
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
+}
+
+// With checkchanges: the comparison with the previous list and the new
+// LastRun.dat. False when that file could not be read or written, which
+// is shown and logged here; the report is still written, then the run
+// ends as failed.
+bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, ReportChanges& changes) {
+  changes = comparechanges(check, items);
+  // A finding of the previous list accepted since is not fixed: the
+  // comparison knows nothing of accepted findings.
+  takeaccepted(changes.fixed, r.settings.accepted);
+  std::string failure;
+  if (check.unreadable)
+    failure = "Could not read comparison data.";
+  else if (!savechanges(check, items, r.files.log))
+    failure = "Could not write comparison data.";
+  if (failure.empty()) return true;
+  showerror(failure);
+  writelog(r.files.log, markfatal, failure, check.path);
+  return false;
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
@@ -161,25 +195,42 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
+  // A history lost by mistake can be taken back from HoldDown.bak: said
+  // where it is seen.
+  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
+  std::optional<ChangeCheck> check;
+  if (r.settings.checkchanges)
+    check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   flushfindings(files.findings);
-  // Accepted findings never count; without a report every other finding
-  // counts as listed.
+  // The report and the comparison work on the same findings: those no
+  // line of [accepted] accepts. Accepted findings never count; without a
+  // report every other finding counts as listed.
+  std::vector<ReportItem> items;
+  ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
-  std::int64_t listed = 0;
-  if (r.settings.keepresult) {
-    const WrittenReport report = writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline},
-                                             files.findings, files.resultsdir, options.all);
-    listed = report.listed;
-    total = report.total;
-    if (!r.quiet) showmessage("Report written to " + report.path + ".");
+  if (r.settings.keepresult || check) {
+    items = readreportitems(files.findings);
+    accepted.items = takeaccepted(items, r.settings.accepted);
+    total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {
-    total = listed = files.findings.count - countaccepted(r.settings, files.findings);
+    total = files.findings.count - countaccepted(r.settings, files.findings);
   }
-  if (history.state != HistoryState::written) return endfatal(r);
+  ReportChanges changes;
+  const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
+  stopifinterrupted();
+  std::int64_t listed = total;
+  if (r.settings.keepresult) {
+    const WrittenReport report =
+        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline, files.nodelistreportname},
+                    std::move(items), total, check ? &changes : nullptr, files.resultsdir, std::move(accepted));
+    listed = report.listed;
+    if (!r.quiet) showmessage("Report written to " + report.path + ".");
+  }
+  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
-  showsummary(total);
+  showsummary(total, check ? &changes : nullptr);
   endlog(r);
   closefiles(files);
   return options.failonfindings && listed > 0 ? 1 : 0;

@@ -49,7 +49,7 @@ const FinalStep finalsteps[3] = {
 };
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
-  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules)};
+  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}};
 }
 
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work) {

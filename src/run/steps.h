@@ -5,6 +5,7 @@
 #pragma once
 
 #include "checks/holddown.h"
+#include "checks/listintegrity.h"
 #include "checks/redundanthub.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -50,6 +51,7 @@ struct EntryWork {
   Log& log;
   RedundantHubState hub;
   RuleState rules;
+  ListIntegrityState list;  // fed every line, not only the entries
 };
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);

@@ -63,6 +63,10 @@ Checked checklist(const std::string& config, const std::vector<std::string>& opt
   return c;
 }
 
+// How the summary of a list's first comparison (checkchanges, shipped on)
+// ends.
+const std::string firstrun = " (no earlier list to compare with).\n";
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The entries of the list whose phone is "Unpublished".
@@ -86,7 +90,7 @@ bool phonefinding(const std::string& finding) {
 TEST(Tuning, UnpublishedPlaceholderTakesAwayThePhoneFindingsAndNothingElse) {
   const Checked before = checklist(sourcefile("config/Zorvane.cfg"));
   ASSERT_EQ(before.out.exitcode, 0) << before.out.console;
-  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 27.\n")) << before.out.console;
+  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 27" + firstrun)) << before.out.console;
   Strings kept;
   for (const std::string& f : before.findings) {
     if (atunpublished(f) && phonefinding(f)) continue;
@@ -98,7 +102,7 @@ TEST(Tuning, UnpublishedPlaceholderTakesAwayThePhoneFindingsAndNothingElse) {
   const Checked after = checklist(shippedwith("[phone placeholders]", "-Unpublished-,Unpublished\n"));
   ASSERT_EQ(after.out.exitcode, 0) << after.out.console;
   EXPECT_EQ(after.findings, kept);
-  EXPECT_TRUE(after.out.console.ends_with(" Errors found: 3.\n")) << after.out.console;
+  EXPECT_TRUE(after.out.console.ends_with(" Errors found: 3" + firstrun)) << after.out.console;
   EXPECT_TRUE(contains(after.report, "Total number of errors in nodelist: 3\n----"));
   EXPECT_EQ(after.log, before.log);
 
@@ -123,7 +127,7 @@ TEST(Tuning, AcceptedFindingsOfEachPatternFormAreLeftOutAndCounted) {
                                          "7:1 a line the check names\n");
   const Checked c = checklist(config, {"--fail-on-findings"});
   EXPECT_EQ(c.out.exitcode, 0) << c.out.console;
-  EXPECT_TRUE(c.out.console.ends_with(" Errors found: 0.\n")) << c.out.console;
+  EXPECT_TRUE(c.out.console.ends_with(" Errors found: 0" + firstrun)) << c.out.console;
   EXPECT_TRUE(contains(c.report, "Total number of errors in nodelist: 0\nAccepted findings not listed: 3\n----"))
       << c.report;
   EXPECT_TRUE(contains(c.report, "Report for all Zones, Regions, Hosts and Hubs:    0 errors.\n")) << c.report;
@@ -131,7 +135,7 @@ TEST(Tuning, AcceptedFindingsOfEachPatternFormAreLeftOutAndCounted) {
 
   const Checked all = checklist(config, {"--all", "--fail-on-findings"});
   EXPECT_EQ(all.out.exitcode, 0) << all.out.console;
-  EXPECT_TRUE(all.out.console.ends_with(" Errors found: 0.\n"));
+  EXPECT_TRUE(all.out.console.ends_with(" Errors found: 0" + firstrun));
   EXPECT_TRUE(contains(all.report, "Accepted findings listed, marked [accepted]: 3\n")) << all.report;
   EXPECT_EQ(all.findings, (Strings{"7:1/102 Unknown user flag xyz [accepted]",
                                    "7:1/103 Phone also listed in net 7:2 (/203) [accepted]",
@@ -143,7 +147,7 @@ TEST(Tuning, AcceptedFindingsOfEachPatternFormAreLeftOutAndCounted) {
   noreport.replace(noreport.find("7:1/102 Unknown user flag xyz\n"), 30, "");
   const Checked bare = checklist(noreport, {"--fail-on-findings"});
   EXPECT_EQ(bare.out.exitcode, 1) << bare.out.console;
-  EXPECT_TRUE(bare.out.console.ends_with(" Errors found: 1.\n")) << bare.out.console;
+  EXPECT_TRUE(bare.out.console.ends_with(" Errors found: 1" + firstrun)) << bare.out.console;
 }
 
 TEST(Tuning, WithoutTheNewSectionsTheRunIsAsBefore) {
@@ -207,4 +211,40 @@ TEST(Tuning, IncorrectRuleIsHintedAtOnceOnTheConsoleOnly) {
   EXPECT_LT(read.out.console.find(hint), read.out.console.find(" Checking nodelist "));
   const Checked met = checklist(rules("if keyword(boss) then flag (CM)\n"));
   EXPECT_GT(met.out.console.find(hint), met.out.console.find(" Checking nodelist "));
+}
+
+// The comparison knows nothing of accepted findings: a finding accepted
+// since the previous list is not fixed, one accepted then and no longer is
+// new, and neither is counted while accepted.
+TEST(Tuning, AcceptedFindingsStayOutOfTheComparison) {
+  const std::string placeholders = shippedwith("[phone placeholders]", "-Unpublished-,Unpublished\n");
+  const auto accepting = [&](const std::string& lines) {
+    const std::size_t at = placeholders.find("\n[accepted]\n") + 12;
+    return std::string(placeholders).insert(at, lines);
+  };
+  std::string week2 = sourcefile("src/run/testdata/" + listname);
+  week2.replace(week2.find("August 21, 2026 -- Day number 233"), 33, "August 28, 2026 -- Day number 240");
+  struct Case {
+    const char* name;
+    std::string first, second;  // [accepted] lines of each week
+    std::string summary;        // of the second week
+  } cases[] = {
+      {"accepted since", "", "7:1/102 Unknown user flag xyz\n", " Errors found: 2 (0 new, 0 fixed).\n"},
+      {"accepted no longer", "7:1/102 Unknown user flag xyz\n", "", " Errors found: 3 (1 new, 0 fixed).\n"},
+      {"accepted both weeks", "7:1/* Phone*\n", "7:1/* Phone*\n", " Errors found: 2 (0 new, 0 fixed).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProgramDir dir;
+    dir.write(listname, sourcefile("src/run/testdata/" + listname));
+    dir.write("unpublished.240", week2);
+    dir.write("Zorvane.cfg", accepting(c.first));
+    ASSERT_EQ(dir.run({listname}).exitcode, 0);
+    dir.write("Zorvane.cfg", accepting(c.second));
+    const RunOutput second = dir.run({"unpublished.240"});
+    ASSERT_EQ(second.exitcode, 0) << second.console;
+    EXPECT_TRUE(second.console.ends_with(c.summary)) << second.console;
+    const std::string report = dir.read("results/unpublished.240.0");
+    EXPECT_FALSE(contains(report, "Fixed since the list of August 21, 2026:    1")) << report;
+  }
 }
