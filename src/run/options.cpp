@@ -10,7 +10,7 @@ constexpr int failonfindingskey = 256;
 constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 
-constexpr std::array<OptionSpec, 8> specs{{
+constexpr std::array<OptionSpec, 8> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -24,7 +24,7 @@ constexpr std::array<OptionSpec, 8> specs{{
 }  // namespace
 
 Options readoptions(const std::vector<std::string>& arguments) {
-  const CommandLine line = readcommandline(arguments, specs);
+  const CommandLine line = readcommandline(arguments, table);
   Options options;
   for (const GivenOption& given : line.options) {
     switch (given.key) {
