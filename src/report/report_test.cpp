@@ -37,14 +37,6 @@ std::string readtext(const std::string& path) {
   return text.str();
 }
 
-std::vector<std::string> splitlines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 // The lines after "Errors: " and its blank line.
 std::vector<std::string> errorsection(const std::string& report) {
   const std::string mark = "Errors: \n\n";

@@ -38,18 +38,6 @@ const std::string banner =
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return out;
-}
-
 // Runs the executable of exe from the directory cwd, with ZORVANE_DIR set
 // to variable unless it is empty.
 RunOutput runfrom(const TempProgramDir& exe, const std::string& cwd, const std::vector<std::string>& args,
@@ -328,7 +316,7 @@ TEST(CommandLine, NodelistThatCannotBeCheckedIsNamedWithTheReason) {
                                        (whole ? "\n\n usage:" : "")))
         << out.errors;
     EXPECT_TRUE(contains(out.errors, ".\n\n usage:")) << out.errors;
-    const auto log = lines(maskstamps(dir.log()));
+    const auto log = splitlines(maskstamps(dir.log()));
     ASSERT_EQ(log.size(), 4u);
     const std::string logged =
         "!  DD.MM.YYYY HH:MM:SS Could not open nodelist " + std::string(c.argument) + ": " + c.reason;

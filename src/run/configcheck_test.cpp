@@ -12,18 +12,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings lines(const std::string& text) {
-  Strings out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return out;
-}
-
 // One mistake of each kind, and lines around them that read.
 const char* const mistakes =
     "; one mistake of each kind\n"       // 1
@@ -111,12 +99,12 @@ TEST(CheckConfig, NamesEveryMistakeWithItsLine) {
   };
   expected.insert(expected.end(), problems.begin(), problems.end());
   expected.insert(expected.end(), {"", " Problems found: 6."});
-  EXPECT_EQ(lines(out.console), expected);
+  EXPECT_EQ(splitlines(out.console), expected);
   EXPECT_EQ(dir.list(), (Strings{"Zorvane.cfg", "zorvane"}));
 
   const RunOutput quiet = dir.run({"--check-config", "--quiet"});
   EXPECT_EQ(quiet.exitcode, 1);
-  EXPECT_EQ(lines(quiet.console), problems);
+  EXPECT_EQ(splitlines(quiet.console), problems);
 }
 
 TEST(CheckConfig, ReadsTheDirectoryOfTheRunAndTakesNoNodelist) {

@@ -15,21 +15,6 @@ const char* const minimalconfig =
     "[isdn flags]\nX75\n[isdn user flags]\nX\n[internet flags]\nIBN\n[internet user flags]\nX\n"
     "[other flags]\nCM\n[other user flags]\nU\n[rules]\n";
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) {
-      out.push_back(text.substr(start));
-      break;
-    }
-    out.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
-}
-
 bool workfilesgone(const TempProgramDir& dir) {
   for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
     if (dir.exists(name)) return false;
@@ -55,7 +40,7 @@ TEST(MainRun, BannerLinesAreFramed) {
   TempProgramDir dir;
   const RunOutput out = dir.run({});
   int framed = 0;
-  for (const auto& line : lines(out.console)) {
+  for (const auto& line : splitlines(out.console)) {
     if (line.rfind(" *", 0) != 0) continue;
     EXPECT_EQ(line.size(), 49u) << line;
     ++framed;
@@ -69,7 +54,7 @@ TEST(MainRun, MissingConfigurationIsFatal) {
   const RunOutput out = dir.run({"list"});
   EXPECT_EQ(out.exitcode, 8);
   EXPECT_NE(out.console.find(" Could not open configuration file.\n"), std::string::npos);
-  const auto log = lines(maskstamps(dir.log()));
+  const auto log = splitlines(maskstamps(dir.log()));
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[2], "!  DD.MM.YYYY HH:MM:SS Could not open configuration file. " + dir.path() + "Zorvane.cfg");
   EXPECT_EQ(log[3], "*  DD.MM.YYYY HH:MM:SS Zorvane ended.");
@@ -136,7 +121,7 @@ TEST(MainRun, RealNodelistTextRunsToTheEnd) {
   EXPECT_NE(out.console.find(" ;A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\n"),
             std::string::npos);
   EXPECT_NE(out.console.find(" Thanks for using Zorvane!\n"), std::string::npos);
-  const auto log = lines(maskstamps(dir.log()));
+  const auto log = splitlines(maskstamps(dir.log()));
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[2], "*  DD.MM.YYYY HH:MM:SS Checking nodelist nodelist.007");
   EXPECT_EQ(log[3], "*  DD.MM.YYYY HH:MM:SS ;A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1 ");
@@ -160,7 +145,7 @@ TEST(MainRun, ASecondRunAppendsToTheLog) {
   dir.write("list", ",1,N,L,S,1-1-1,300,CM\n");
   ASSERT_EQ(dir.run({"list"}).exitcode, 0);
   ASSERT_EQ(dir.run({"list"}).exitcode, 0);
-  const auto log = lines(maskstamps(dir.log()));
+  const auto log = splitlines(maskstamps(dir.log()));
   ASSERT_EQ(log.size(), 8u);
   EXPECT_EQ(log[4], "");
   EXPECT_EQ(log[5], "*  DD.MM.YYYY HH:MM:SS Zorvane started.");
@@ -241,7 +226,7 @@ TEST(MainRun, ListIntegrityFindingsFormTheirOwnBlock) {
             fine + " : " + std::to_string(crc16(0, ",1,N,L,S,1-1-1,300,CM\r\n")) + "\r\n,1,N,L,S,1-1-1,300,CM\r\n");
   ASSERT_EQ(noz.run({"nodelist.099"}).exitcode, 0);
   EXPECT_NE(noz.read("results/nodelist.099.0").find("Total number of errors in nodelist: 0\n"), std::string::npos);
-  const auto log = lines(maskstamps(noz.log()));
+  const auto log = splitlines(maskstamps(noz.log()));
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[4], "*  DD.MM.YYYY HH:MM:SS No Ctrl-Z at the end of the nodelist. ");
 }

@@ -44,21 +44,9 @@ bool workfilesgone(const TempProgramDir& dir) {
   return true;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return out;
-}
-
 // Each log line is empty (a run's start) or "M  DD.MM.YYYY HH:MM:SS ...".
 bool everylogline(const std::string& log) {
-  for (const std::string& line : lines(maskstamps(log)))
+  for (const std::string& line : splitlines(maskstamps(log)))
     if (!line.empty() && line.rfind("*  DD.MM.YYYY HH:MM:SS ", 0) != 0 && line.rfind("!  DD.MM.YYYY HH:MM:SS ", 0) != 0)
       return false;
   return true;
@@ -207,12 +195,13 @@ TEST(DirectoryLock, HeldAcrossALogRotation) {
   std::erase(after, "ZORVN.log");
   EXPECT_EQ(after, before);
   for (const char* name : workfiles) EXPECT_TRUE(dir.exists(name)) << name;
-  EXPECT_EQ(lines(maskstamps(dir.log())), (std::vector<std::string>{
-                                              "",
-                                              "*  DD.MM.YYYY HH:MM:SS Zorvane started.",
-                                              "!  DD.MM.YYYY HH:MM:SS Another run is using this program directory. ",
-                                              "*  DD.MM.YYYY HH:MM:SS Zorvane ended.",
-                                          }));
+  EXPECT_EQ(splitlines(maskstamps(dir.log())),
+            (std::vector<std::string>{
+                "",
+                "*  DD.MM.YYYY HH:MM:SS Zorvane started.",
+                "!  DD.MM.YYYY HH:MM:SS Another run is using this program directory. ",
+                "*  DD.MM.YYYY HH:MM:SS Zorvane ended.",
+            }));
 
   // The first run, given its configuration, ends as usual in the log it
   // opened.
@@ -259,7 +248,7 @@ TEST(LogLines, ControlCharactersInTextsAreEscaped) {
     dir.write("Zorvane.cfg", "[general]\n[checks]\n");
     dir.write(c.file, c.firstline + "\r\n");
     dir.run({c.argument});
-    std::vector<std::string> logged = lines(maskstamps(dir.log()));
+    std::vector<std::string> logged = splitlines(maskstamps(dir.log()));
     ASSERT_GE(logged.size(), 2u);
     EXPECT_EQ(logged[1], "*  DD.MM.YYYY HH:MM:SS Zorvane started.");
     logged.erase(logged.begin(), logged.begin() + 2);

@@ -125,3 +125,11 @@ std::string maskstamps(std::string text) {
   }
   return text;
 }
+
+std::vector<std::string> splitlines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}

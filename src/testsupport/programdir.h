@@ -47,3 +47,5 @@ class TempProgramDir {
 std::string sourcefile(const std::string& relative);
 // Dates and times in log lines and report headers vary: masks them.
 std::string maskstamps(std::string text);
+// The lines of a text, without their line ends.
+std::vector<std::string> splitlines(const std::string& text);
