@@ -215,6 +215,15 @@ void applycheckskey(Settings& settings, std::string_view key, std::optional<std:
   }
 }
 
+std::string_view checkskey(bool Settings::*field) {
+  for (const NamedSwitch& n : checkswitches) {
+    if (n.field == field) return n.key;
+  }
+  if (field == &Settings::stripuserflags) return "stripuserflags";
+  if (field == &Settings::checkredundanthub) return "checkredundanthub";
+  return {};
+}
+
 int addlistitems(std::string_view line, ConfigList& list) {
   int added = 0;
   std::size_t start = 0;

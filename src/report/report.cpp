@@ -60,15 +60,6 @@ class ReportWriter {
   bool failed_ = false;
 };
 
-std::string rangetext(const Settings& s) {
-  if (s.resultzone == -1) return "all Zones, Regions, Hosts and Hubs: ";
-  std::string text = "Zone " + std::to_string(s.resultzone);
-  if (s.resultregion != -1) text += ", Region " + std::to_string(s.resultregion);
-  if (s.resulthost != -1) text += ", Host " + std::to_string(s.resulthost);
-  if (s.resulthub != -1) text += ", Hub " + std::to_string(s.resulthub);
-  return text + ": ";
-}
-
 bool inrange(const ReportItem& item, const Settings& s) {
   if (s.resultzone == -1) return true;
   const EntryPosition& p = item.position;
@@ -118,7 +109,7 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
-void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
+void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
   out.put("Errors: \n\n");
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
@@ -156,7 +147,7 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
     text += '/';
     appendnumber(text, p.node);
     text += ' ';
-    text += item.text;
+    text += reporttext(item);
     text += '\n';
     out.put(text);
     previous = &p;
@@ -164,6 +155,21 @@ void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
 }
 
 }  // namespace
+
+std::string_view reporttext(const ReportItem& item) {
+  std::string_view text = item.text;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
+  if (zone == -1) return "all Zones, Regions, Hosts and Hubs: ";
+  std::string text = "Zone " + std::to_string(zone);
+  if (region != -1) text += ", Region " + std::to_string(region);
+  if (host != -1) text += ", Host " + std::to_string(host);
+  if (hub != -1) text += ", Hub " + std::to_string(hub);
+  return text + ": ";
+}
 
 ReportItem parsereportitem(std::string_view line) {
   ReportItem item;
@@ -182,16 +188,21 @@ ReportItem parsereportitem(std::string_view line) {
   if (at == std::string_view::npos) return item;
   p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
   at = line.find(' ', at);
-  if (at != std::string_view::npos) item.text = line.substr(at + 1);
+  if (at == std::string_view::npos) return item;
+  const RecordText rest = splitrecordtext(line.substr(at + 1));
+  item.text = rest.text;
+  item.messagesize = rest.messagesize;
+  item.line = rest.line;
+  item.check = rest.check;
   return item;
 }
 
 bool reportitembefore(const ReportItem& a, const ReportItem& b) {
   const EntryPosition& p = a.position;
   const EntryPosition& q = b.position;
-  // std::string orders its characters as unsigned bytes.
-  return std::tie(p.zone, p.region, p.host, p.hub, p.net, p.node, a.text) <
-         std::tie(q.zone, q.region, q.host, q.hub, q.net, q.node, b.text);
+  // std::string_view orders its characters as unsigned bytes.
+  return std::make_tuple(p.zone, p.region, p.host, p.hub, p.net, p.node, reporttext(a)) <
+         std::make_tuple(q.zone, q.region, q.host, q.hub, q.net, q.node, reporttext(b));
 }
 
 std::string reporttimestamp(const std::tm& t) {
@@ -211,9 +222,13 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   for (long n = 0;; ++n) {
     std::string path = stem + std::to_string(n);
     // Anything of that name, even a dangling link, keeps its number.
-    if (!pathexists(path)) return path;
+    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path))) return path;
   }
 }
+
+std::string jsonreportpath(const std::string& reportpath) { return reportpath + ".json"; }
+
+std::string netreportsdir(const std::string& reportpath) { return reportpath + ".nets"; }
 
 std::string temporaryreportpath(const std::string& reportpath) {
   const std::size_t slash = reportpath.rfind('/');
@@ -221,31 +236,47 @@ std::string temporaryreportpath(const std::string& reportpath) {
   return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
 }
 
-WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir) {
+std::vector<ReportItem> readreportitems(const Settings& settings, Findings& findings) {
   std::vector<ReportItem> items;
   if (findings.count > 0) items = readitems(findings.count, findings.path);
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
   stopifinterrupted();
   std::stable_sort(items.begin(), items.end(), reportitembefore);
   stopifinterrupted();
+  return items;
+}
 
+bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items) {
+  ReportWriter out(file);
+  writeheader(out, subject, total);
+  out.put("Report for " + std::string(range) + "   " + std::to_string(items.size()) + " errors.\n\n");
+  if (!items.empty()) writeerrors(out, items);
+  stopifinterrupted();
+  return !out.failed();
+}
+
+void writereportfile(const std::string& path, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items) {
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
-  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
   TemporaryReport temporary(temporaryreportpath(path));
   // What a killed run left there goes; a link planted there is not followed.
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
-  ReportWriter out(file.get());
-  writeheader(out, subject, findings.count);
-  out.put("Report for " + rangetext(settings) + "   " + std::to_string(items.size()) + " errors.\n\n");
-  if (!items.empty()) writeerrors(out, items);
-  stopifinterrupted();
-
-  const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
+  const bool written = writereporttext(file.get(), subject, total, range, items);
+  const bool synced = written && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir) {
+  const std::vector<ReportItem> items = readreportitems(settings, findings);
+  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
+  writereportfile(path, subject, findings.count,
+                  rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub),
+                  items);
   return WrittenReport{path, static_cast<std::int64_t>(items.size())};
 }

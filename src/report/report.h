@@ -1,24 +1,41 @@
 // Report files: Result turned into a sorted report grouped by zone, region,
 // host and hub, written to a new numbered file in results/, which appears
-// only once it is whole.
+// only once it is whole. The items read for it feed the other outputs of
+// the findings too.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
 #include "output/position.h"
 
-// One Result line taken apart; text is message, blank and detail. The
-// position's level is not in the line and stays none.
+// One Result line taken apart. The position's level is not in the line
+// and stays none.
 struct ReportItem {
   EntryPosition position;
-  std::string text;
+  std::string text;  // the message, a blank and the detail, as written
+  std::size_t messagesize = 0;
+  std::int64_t line = 0;  // the nodelist line of the entry; 0: none
+  std::string check;
 };
+// What the report shows of an item and sorts by: its text without a
+// carriage return at its end, which the report has never shown.
+std::string_view reporttext(const ReportItem& item);
+inline std::string_view messageof(const ReportItem& item) {
+  return std::string_view(item.text).substr(0, item.messagesize);
+}
+inline std::string_view detailof(const ReportItem& item) {
+  return std::string_view(item.text).substr(std::min(item.text.size(), item.messagesize + 1));
+}
 
 // What the report names besides the findings.
 struct ReportSubject {
@@ -26,9 +43,14 @@ struct ReportSubject {
   std::string idline;
 };
 
-// The first free resultsdir/NAME.n for the nodelist's file name; never an
+// The first resultsdir/NAME.n for the nodelist's file name that is free
+// with the names of its companions (NAME.n.json, NAME.n.nets); never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
+// The JSON Lines and the directory of the per-net reports that go with the
+// report at reportpath.
+std::string jsonreportpath(const std::string& reportpath);
+std::string netreportsdir(const std::string& reportpath);
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);
@@ -38,17 +60,32 @@ struct WrittenReport {
   std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
 };
 
-// Chooses the name and writes the report from the records of findings
-// under the temporary name, then renames it into place. Fatal when the
-// report cannot be created or written, and when the run is interrupted:
-// no temporary file is left then.
+// The items of Result that the report lists: those in the report range,
+// in report order. Fatal when Result cannot be read or the run is
+// interrupted.
+std::vector<ReportItem> readreportitems(const Settings& settings, Findings& findings);
+// The range line's words for a zone, region, host and hub (-1: any part):
+// "all Zones, Regions, Hosts and Hubs: ", "Zone 2, Host 240: ".
+std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub);
+// Writes the report of items (in report order) to path under its
+// temporary name, then renames it into place; total is the header's count
+// and range the range line's words. Fatal when the report cannot be
+// created or written, and when the run is interrupted: no temporary file
+// is left then.
+void writereportfile(const std::string& path, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items);
+// The report's text into file: false when a write failed. An interrupted
+// run ends in it.
+bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items);
+// Chooses the name and writes the report of the records of findings.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                           const std::string& resultsdir);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);
-// Ascending by zone, region, host, hub, net, node (signed), then text as
-// unsigned bytes.
+// Ascending by zone, region, host, hub, net, node (signed), then the
+// report's text as unsigned bytes.
 bool reportitembefore(const ReportItem& a, const ReportItem& b);
 // "Tue Dec 22 16:10:02 2026\n": the 24-character date form and a line end.
 std::string reporttimestamp(const std::tm& time);

@@ -114,6 +114,8 @@ void checkentries(Run& r, EntryWork& work) {
     if (++number == 1) readidentification(r, line);
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    // Every finding about this entry names its line, also one written later.
+    r.entry.linenumber = r.files.findings.line = number;
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
