@@ -114,18 +114,26 @@ BodyLine classify(std::string_view line) {
   return BodyLine::use;
 }
 
-// apply(key, value) for each key line of the section the file stands in.
+// apply(key, value, written) for each key line of the section the file
+// stands in; written is the value as the line has it, its case kept.
 template <typename Apply>
 void readkeysection(TextReader& file, Apply apply) {
   std::string line;
+  std::string written;
   while (file.readline(line)) {
+    written = line;
     // Keys and values of the key sections never depend on case.
     lowercase(line);
     const BodyLine kind = classify(line);
     if (kind == BodyLine::end) break;
     if (kind == BodyLine::skip) continue;
     const KeyValue kv = splitkeyvalue(line);
-    apply(kv.key, kv.value);
+    // Lower-casing keeps every character where it was.
+    const std::optional<std::string_view> writtenvalue =
+        kv.value ? std::optional<std::string_view>(
+                       std::string_view(written).substr(static_cast<std::size_t>(kv.value->data() - line.data())))
+                 : std::nullopt;
+    apply(kv.key, kv.value, writtenvalue);
   }
 }
 
@@ -184,6 +192,8 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
   if (key == "keepresult") {
     settings.keepresult = true;
+  } else if (key == "splitnets") {
+    settings.splitnets = true;
   } else if (key == "resultrange") {
     if (value) applyresultrange(settings, *value);
   }
@@ -260,8 +270,11 @@ void readconfiguration(TextReader& file, Settings& settings, Log& log) {
     logconfig(log, "[General] not configured. Using Defaults.");
   } else {
     std::string numberfieldstext;  // the number as the last numberfields line wrote it
-    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
+    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value,
+                             std::optional<std::string_view> written) {
       applygeneralkey(settings, key, value);
+      // A path keeps its case; blanks at its end are taken for none.
+      if (key == "jsonfile" && written) settings.jsonfile = striptrailingwhite(*written);
       if (key == "numberfields" && value && !value->empty()) {
         std::size_t used = 0;
         readinteger(*value, used);
@@ -276,9 +289,8 @@ void readconfiguration(TextReader& file, Settings& settings, Log& log) {
   if (findsection(file, "[checks]") == sectionmissing) {
     logconfig(log, "[Checks] not configured.");
   } else {
-    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
-      applycheckskey(settings, key, value);
-    });
+    readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value,
+                             std::optional<std::string_view>) { applycheckskey(settings, key, value); });
   }
   for (const ListSection& section : listsections) {
     const std::int64_t position = findsection(file, section.header);
