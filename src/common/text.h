@@ -37,6 +37,10 @@ bool equalsnocase(std::string_view a, std::string_view b);
 // True when the first n characters of text equal prefix, ignoring case.
 bool startswithnocase(std::string_view text, std::string_view prefix);
 
+// UTF-8 of the text read as Latin-1: each byte above 127 becomes the
+// character of the same number, the others stay as they are.
+std::string latin1toutf8(std::string_view text);
+
 // Leading white space, one sign, decimal digits up to the first other
 // character; no digits read as 0. Values beyond 32 bits are clamped.
 std::int32_t readinteger(std::string_view text);
