@@ -15,9 +15,10 @@
 #include "output/fatal.h"
 #include "output/log.h"
 #include "platform/signals.h"
-#include "report/report.h"
+#include "platform/standardoutput.h"
 #include "run/console.h"
 #include "run/options.h"
+#include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
 #include "run/steps.h"
@@ -30,6 +31,7 @@ struct Run {
   NodelistDate date;
   ProgramFiles files;
   bool quiet = false;  // --quiet: fatal messages and the summary alone
+  File jsonout;        // --json -: the standard output the program started with
 };
 
 // A nodelist line on the console: cut when very long, control characters
@@ -143,6 +145,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   openfiles(files);
   readconfiguration(files.config, r.settings, files.log);
   if (options.range) setreportrange(r.settings, *options.range);
+  const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  // A reader of the JSON Lines that goes away fails the write, and the run
+  // ends through its fatal path.
+  if (outputs.json != JsonTarget::none) ignorebrokenpipes();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
@@ -154,14 +160,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   showhistoryfailure(files.log, history);
   stopifinterrupted();
   flushfindings(files.findings);
-  // Without a report every finding counts as listed.
-  std::int64_t listed = files.findings.count;
-  if (r.settings.keepresult) {
-    const WrittenReport report =
-        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline}, files.findings, files.resultsdir);
-    listed = report.listed;
-    if (!r.quiet) showmessage("Report written to " + report.path + ".");
-  }
+  const std::int64_t listed = writeoutputs(outputs, r.settings, files.nodelistpath, r.date, files.findings,
+                                           files.resultsdir, r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
@@ -184,9 +184,14 @@ int mainrun(int argc, char** argv) {
     showversion();
     return 0;
   }
+  // The JSON Lines alone go to the standard output; every console line
+  // goes to stderr from here on.
+  File jsonout;
+  if (options.error.empty() && options.json == "-") jsonout = takestandardoutput();
   if (!options.quiet) showbanner();
   Run r;
   r.quiet = options.quiet;
+  r.jsonout = std::move(jsonout);
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);

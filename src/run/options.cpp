@@ -7,14 +7,18 @@
 namespace {
 
 constexpr int failonfindingskey = 256;
+constexpr int jsonkey = 257;
+constexpr int splitnetskey = 258;
 
-constexpr std::array<OptionSpec, 6> specs{{
+constexpr std::array<OptionSpec, 8> specs{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
     {"dir", 'd', true},
     {"range", 'r', true},
     {"fail-on-findings", failonfindingskey, false},
+    {"json", jsonkey, true},
+    {"split-nets", splitnetskey, false},
 }};
 
 }  // namespace
@@ -30,6 +34,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case 'd': options.dir = given.value; break;
       case 'r': options.range = given.value; break;
       case failonfindingskey: options.failonfindings = true; break;
+      case jsonkey: options.json = given.value; break;
+      case splitnetskey: options.splitnets = true; break;
       default: break;
     }
   }

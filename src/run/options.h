@@ -11,6 +11,8 @@ struct Options {
   bool version = false;              // -V, --version
   bool quiet = false;                // -q, --quiet
   bool failonfindings = false;       // --fail-on-findings
+  bool splitnets = false;            // --split-nets
+  std::optional<std::string> json;   // --json FILE ("-": stdout)
   std::optional<std::string> dir;    // -d, --dir DIR
   std::optional<std::string> range;  // -r, --range Z[:R[:H[:H]]]
   std::vector<std::string> nodelists;
