@@ -16,10 +16,14 @@ struct Listed {
 // hub, so the address leads and the rest only breaks ties; among equal
 // positions the later line comes first, so that the findings name the
 // lines that repeat an address.
-auto sortkey(const Listed& a) {
+// A lambda, so that the sort inlines it.
+constexpr auto listedbefore = [](const Listed& a, const Listed& b) {
   const EntryPosition& p = a.position;
-  return std::make_tuple(p.zone, p.net, p.node, p.level, p.keyword, p.region, p.host, p.hub, -a.line);
-}
+  const EntryPosition& q = b.position;
+  // The lines change places: the later one is the lesser.
+  return std::tie(p.zone, p.net, p.node, p.level, p.keyword, p.region, p.host, p.hub, b.line) <
+         std::tie(q.zone, q.net, q.node, q.level, q.keyword, q.region, q.host, q.hub, a.line);
+};
 
 bool sameaddress(const EntryPosition& a, const EntryPosition& b) {
   return a.zone == b.zone && a.net == b.net && a.node == b.node;
@@ -45,7 +49,7 @@ void findduplicateakas(RecordFile& akas, Findings& findings) {
     for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
       listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
   }
-  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return sortkey(a) < sortkey(b); });
+  std::sort(listed.begin(), listed.end(), listedbefore);
 
   for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
     if (sameaddress(listed[i].position, listed[i + 1].position))

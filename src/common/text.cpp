@@ -87,7 +87,12 @@ std::int32_t readinteger(std::string_view text) {
 
 std::string latin1toutf8(std::string_view text) {
   std::string utf8;
-  utf8.reserve(text.size());
+  latin1toutf8(text, utf8);
+  return utf8;
+}
+
+void latin1toutf8(std::string_view text, std::string& utf8) {
+  utf8.clear();
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
@@ -97,5 +102,4 @@ std::string latin1toutf8(std::string_view text) {
       utf8 += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
-  return utf8;
 }

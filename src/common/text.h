@@ -40,6 +40,8 @@ bool startswithnocase(std::string_view text, std::string_view prefix);
 // UTF-8 of the text read as Latin-1: each byte above 127 becomes the
 // character of the same number, the others stay as they are.
 std::string latin1toutf8(std::string_view text);
+// The same into utf8, which keeps its room for the next text.
+void latin1toutf8(std::string_view text, std::string& utf8);
 
 // Leading white space, one sign, decimal digits up to the first other
 // character; no digits read as 0. Values beyond 32 bits are clamped.

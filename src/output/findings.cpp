@@ -1,8 +1,8 @@
 #include "output/findings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 
 #include "output/fatal.h"
 #include "platform/createfile.h"
@@ -13,11 +13,7 @@ namespace {
 // cannot overflow.
 constexpr std::size_t headsize = 7 * 12 + 1;
 // An int64 or a size_t: at most 20 digits and a sign.
-constexpr std::size_t tailsize = 21;
-
-bool put(std::FILE* file, std::string_view text) {
-  return text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-}
+constexpr std::size_t numbersize = 21;
 
 }  // namespace
 
@@ -47,19 +43,31 @@ void writeerror(Findings& findings, const EntryPosition& p, std::int64_t line, s
     at = std::to_chars(at, end, numbers[i]).ptr;
     *at++ = separators[i];
   }
-  char linetext[tailsize];
-  char* const lineend = std::to_chars(linetext, linetext + tailsize, line).ptr;
-  char sizetext[tailsize];
-  char* const sizeend = std::to_chars(sizetext, sizetext + tailsize, message.size()).ptr;
+  char linetext[numbersize];
+  const std::string_view linedigits(linetext, std::to_chars(linetext, linetext + numbersize, line).ptr);
+  char sizetext[numbersize];
+  const std::string_view sizedigits(sizetext, std::to_chars(sizetext, sizetext + numbersize, message.size()).ptr);
+  // One write per record, put together in a buffer kept from record to
+  // record: its size is known before anything is copied.
+  const std::string_view parts[] = {std::string_view(head, static_cast<std::size_t>(at - head)),
+                                    message,
+                                    " ",
+                                    detail,
+                                    "\t",
+                                    linedigits,
+                                    "\t",
+                                    findings.check,
+                                    "\t",
+                                    sizedigits,
+                                    "\n"};
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string& record = findings.record;
+  record.resize(size);
+  char* to = record.data();
+  for (const std::string_view part : parts) to = std::copy(part.begin(), part.end(), to);
   std::FILE* file = findings.file.get();
-  const bool written = file != nullptr && put(file, std::string_view(head, static_cast<std::size_t>(at - head))) &&
-                       put(file, message) && std::fputc(' ', file) != EOF && put(file, detail) &&
-                       std::fputc('\t', file) != EOF &&
-                       put(file, std::string_view(linetext, static_cast<std::size_t>(lineend - linetext))) &&
-                       std::fputc('\t', file) != EOF && put(file, findings.check) && std::fputc('\t', file) != EOF &&
-                       put(file, std::string_view(sizetext, static_cast<std::size_t>(sizeend - sizetext))) &&
-                       std::fputc('\n', file) != EOF;
-  if (!written) failworkfilewrite(findings.path);
+  if (file == nullptr || std::fwrite(record.data(), 1, size, file) != size) failworkfilewrite(findings.path);
   ++findings.count;
 }
 
@@ -76,14 +84,16 @@ void discardfindings(Findings& findings) {
 
 namespace {
 
-// The digits after the last tab of text, and text before that tab.
+// The digits between the last tab of text and its end, and text before
+// that tab.
 bool splitnumber(std::string_view& text, std::uint64_t& number) {
-  const std::size_t tab = text.rfind('\t');
-  if (tab == std::string_view::npos) return false;
-  const std::string_view digits = text.substr(tab + 1);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return false;
-  text = text.substr(0, tab);
+  std::size_t at = text.size();
+  while (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') --at;
+  // Twenty digits or more might not fit; writeerror writes at most 19.
+  if (at == 0 || at == text.size() || text.size() - at > 19 || text[at - 1] != '\t') return false;
+  number = 0;
+  for (std::size_t i = at; i < text.size(); ++i) number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  text = text.substr(0, at - 1);
   return true;
 }
 

@@ -23,6 +23,7 @@ struct Findings {
   // outlive the run) and the nodelist line of the current entry (0: none).
   std::string_view check;
   std::int64_t line = 0;
+  std::string record;  // writeerror's buffer
 };
 
 // Creates the file at path new, never through a link (a stale file or link

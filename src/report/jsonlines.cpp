@@ -1,5 +1,6 @@
 #include "report/jsonlines.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "common/text.h"
@@ -20,6 +21,7 @@ constexpr std::size_t interruptinterval = 4096;
 // 128 to 159 (as UTF-8, C2 80 to C2 9F, which no other character's bytes
 // contain) are escaped here the same way.
 void escaperest(std::string& line) {
+  if (line.find('\x7F') == std::string::npos && line.find('\xC2') == std::string::npos) return;
   std::string escaped;
   std::size_t done = 0;
   char hex[8];
@@ -79,24 +81,44 @@ class TemporaryJson {
   std::string path_;
 };
 
-}  // namespace
+// The objects of the findings, kept from finding to finding so that their
+// keys and strings are not made anew for each: one with the line, one
+// without.
+class FindingObjects {
+ public:
+  std::string line(const ReportItem& item);
 
-std::string jsonfinding(const ReportItem& item) {
+ private:
+  static Json shaped(bool withline) {
+    Json object;
+    for (const char* key : {"zone", "region", "host", "hub", "net", "node"}) object[key] = 0;
+    object["keyword"] = "";
+    if (withline) object["line"] = 0;
+    for (const char* key : {"check", "message", "detail"}) object[key] = "";
+    return object;
+  }
+  Json withline_ = shaped(true);
+  Json withoutline_ = shaped(false);
+};
+
+std::string FindingObjects::line(const ReportItem& item) {
+  const RecordText record = recordtextof(item);
+  Json& object = record.line > 0 ? withline_ : withoutline_;
   const EntryPosition& p = item.position;
-  Json object;
-  object["zone"] = p.zone;
-  object["region"] = p.region;
-  object["host"] = p.host;
-  object["hub"] = p.hub;
-  object["net"] = p.net;
-  object["node"] = p.node;
-  object["keyword"] = keywordname(p.keyword);
-  if (item.line > 0) object["line"] = item.line;
-  object["check"] = latin1toutf8(item.check);
-  object["message"] = latin1toutf8(messageof(item));
-  object["detail"] = latin1toutf8(detailof(item));
+  // The values in the order of the keys, each assigned in place.
+  auto value = object.begin();
+  for (const std::int32_t number : {p.zone, p.region, p.host, p.hub, p.net, p.node}) *value++ = number;
+  value++->get_ref<std::string&>() = keywordname(p.keyword);
+  if (record.line > 0) *value++ = record.line;
+  const std::string_view detail = record.text.substr(std::min(record.text.size(), record.messagesize + 1));
+  for (const std::string_view text : {record.check, record.text.substr(0, record.messagesize), detail})
+    latin1toutf8(text, value++->get_ref<std::string&>());
   return dumped(object);
 }
+
+}  // namespace
+
+std::string jsonfinding(const ReportItem& item) { return FindingObjects().line(item); }
 
 std::string jsonsummary(const JsonSummary& summary, std::int64_t listed) {
   const NodelistDate& date = summary.date;
@@ -115,9 +137,10 @@ std::string jsonsummary(const JsonSummary& summary, std::int64_t listed) {
 
 bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const JsonSummary& summary) {
   bool written = true;
+  FindingObjects objects;
   for (std::size_t i = 0; i < items.size() && written; ++i) {
     if (i % interruptinterval == 0) stopifinterrupted();
-    written = put(file, jsonfinding(items[i]));
+    written = put(file, objects.line(items[i]));
   }
   stopifinterrupted();
   return written && put(file, jsonsummary(summary, static_cast<std::int64_t>(items.size())));

@@ -7,13 +7,13 @@
 
 namespace {
 
-ReportItem item(EntryPosition p, std::string message, std::string detail, std::int64_t line, std::string check) {
+// The item of the record writeerror writes.
+ReportItem item(EntryPosition p, const std::string& message, const std::string& detail, std::int64_t line,
+                const std::string& check) {
   ReportItem i;
   i.position = p;
-  i.messagesize = message.size();
-  i.text = message + " " + detail;
-  i.line = line;
-  i.check = std::move(check);
+  i.text = message + " " + detail + "\t" + std::to_string(line) + "\t" + check + "\t" + std::to_string(message.size());
+  i.textsize = message.size() + 1 + detail.size();
   return i;
 }
 

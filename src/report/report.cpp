@@ -157,7 +157,7 @@ void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
 }  // namespace
 
 std::string_view reporttext(const ReportItem& item) {
-  std::string_view text = item.text;
+  std::string_view text = std::string_view(item.text).substr(0, item.textsize);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   return text;
 }
@@ -189,20 +189,18 @@ ReportItem parsereportitem(std::string_view line) {
   p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
   at = line.find(' ', at);
   if (at == std::string_view::npos) return item;
-  const RecordText rest = splitrecordtext(line.substr(at + 1));
-  item.text = rest.text;
-  item.messagesize = rest.messagesize;
-  item.line = rest.line;
-  item.check = rest.check;
+  item.text = line.substr(at + 1);
+  item.textsize = splitrecordtext(item.text).text.size();
   return item;
 }
 
 bool reportitembefore(const ReportItem& a, const ReportItem& b) {
   const EntryPosition& p = a.position;
   const EntryPosition& q = b.position;
+  const auto key = [](const EntryPosition& e) { return std::tie(e.zone, e.region, e.host, e.hub, e.net, e.node); };
+  if (key(p) != key(q)) return key(p) < key(q);
   // std::string_view orders its characters as unsigned bytes.
-  return std::make_tuple(p.zone, p.region, p.host, p.hub, p.net, p.node, reporttext(a)) <
-         std::make_tuple(q.zone, q.region, q.host, q.hub, q.net, q.node, reporttext(b));
+  return reporttext(a) < reporttext(b);
 }
 
 std::string reporttimestamp(const std::tm& t) {

@@ -19,23 +19,19 @@
 #include "output/position.h"
 
 // One Result line taken apart. The position's level is not in the line
-// and stays none.
+// and stays none. The fields after the text stay in it as written: a
+// report may hold an item per entry, and only the JSON Lines read them.
 struct ReportItem {
   EntryPosition position;
-  std::string text;  // the message, a blank and the detail, as written
-  std::size_t messagesize = 0;
-  std::int64_t line = 0;  // the nodelist line of the entry; 0: none
-  std::string check;
+  std::string text;          // the line after its position: message, blank, detail, then the fields after them
+  std::size_t textsize = 0;  // of message, blank and detail
 };
-// What the report shows of an item and sorts by: its text without a
-// carriage return at its end, which the report has never shown.
+// What the report shows of an item and sorts by: its message, blank and
+// detail without a carriage return at their end, which the report has
+// never shown.
 std::string_view reporttext(const ReportItem& item);
-inline std::string_view messageof(const ReportItem& item) {
-  return std::string_view(item.text).substr(0, item.messagesize);
-}
-inline std::string_view detailof(const ReportItem& item) {
-  return std::string_view(item.text).substr(std::min(item.text.size(), item.messagesize + 1));
-}
+// The message, detail, line and check of the item.
+inline RecordText recordtextof(const ReportItem& item) { return splitrecordtext(item.text); }
 
 // What the report names besides the findings.
 struct ReportSubject {

@@ -15,8 +15,10 @@ namespace {
 std::string rangeof(const Settings& s) {
   if (s.resultzone == -1) return {};
   std::string text = std::to_string(s.resultzone);
-  for (const std::int32_t part : {s.resultregion, s.resulthost, s.resulthub})
-    text += ":" + std::to_string(part == -1 ? 0 : part);
+  for (const std::int32_t part : {s.resultregion, s.resulthost, s.resulthub}) {
+    text += ':';
+    text += std::to_string(part == -1 ? 0 : part);
+  }
   return text;
 }
 
