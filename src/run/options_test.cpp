@@ -34,6 +34,12 @@ TEST(ReadOptions, EveryOptionInItsField) {
   EXPECT_EQ(longforms.nodelists, std::vector<std::string>{"-r"});
 
   EXPECT_EQ(read({"-d", "a", "--dir", "b"}).dir, "b");  // the last wins
+
+  const Options outputs = read({"--json", "-", "--split-nets", "list", "--json=out.json"});
+  EXPECT_TRUE(outputs.splitnets);
+  EXPECT_EQ(outputs.json, "out.json");
+  EXPECT_EQ(outputs.nodelists, std::vector<std::string>{"list"});
+  EXPECT_FALSE(none.json || none.splitnets);
 }
 
 TEST(ReadOptions, FaultsInWords) {
