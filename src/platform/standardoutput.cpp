@@ -13,6 +13,9 @@ File takestandardoutput() {
     ::close(data);
     return File();
   }
+  // Console lines come out as they are written, as on stderr, not when a
+  // buffer is full.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   File file(::fdopen(data, "w"));
   if (!file) ::close(data);
   return file;

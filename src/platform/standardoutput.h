@@ -6,5 +6,6 @@
 
 #include "platform/file.h"
 
-// Nothing when standard output was not open or could not be moved.
+// Nothing when standard output was not open or could not be moved. Called
+// before anything is written to stdout: stdout is line-buffered from then on.
 File takestandardoutput();

@@ -488,3 +488,24 @@ TEST(NetReports, KeyAndRange) {
   EXPECT_EQ(dir.list("results"), (Strings{"list.352.0", "list.352.0.nets", "list.352.1", "list.352.1.nets"}));
   EXPECT_EQ(dir.list("results/list.352.1.nets").size(), 7u);
 }
+
+// A reader of the JSON Lines that goes away fails the write: the run ends
+// through its fatal path, with its work files gone and the log closed.
+TEST(JsonLines, ReaderThatGoesAwayEndsTheRunAsFailed) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", fullconfig());
+  // Far more JSON than a pipe holds.
+  std::string list = "Zone,2,Z2,Town,Zed,49-30-0200,300,CM\nHost,240,H,Town,Hans,49-30-2400,300,CM\n";
+  for (int node = 1; node <= 3000; ++node)
+    list += "," + std::to_string(node) + ",N,Town,S" + std::to_string(node) + ",49-30-" + std::to_string(node) +
+            ",57600,CM\n";
+  dir.write("list", list);
+  const RunOutput out =
+      runcommand("cd " + shellquoted(dir.path()) + " && { ./zorvane -q --json - list; echo $? >rc; } | head -c 10");
+  EXPECT_EQ(out.console.substr(0, 10), "{\"zone\":2,");
+  EXPECT_EQ(dir.read("rc"), "8\n");
+  EXPECT_NE(dir.log().find("Could not write JSON file. -"), std::string::npos) << dir.log();
+  EXPECT_TRUE(dir.log().ends_with("Zorvane ended.\n"));
+  for (const char* work : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
+    EXPECT_FALSE(dir.exists(work)) << work;
+}
