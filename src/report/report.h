@@ -4,7 +4,6 @@
 // the findings too.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
