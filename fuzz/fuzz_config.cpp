@@ -1,4 +1,5 @@
-// The whole configuration reader, [rules] included, on any file.
+// The whole configuration reader, [rules] included, on any file, with
+// and without the configuration check's notes.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.open(path);
   Settings settings;
   readconfiguration(config, settings, files.log);
+  // And as the configuration check reads it, with every note.
+  config.rewind();
+  Settings checked;
+  ConfigCheck check;
+  readconfiguration(config, checked, files.log, &check);
   // Keep the log from growing without end.
   files.log.file = openfile(files.log.path, "w");
   return 0;

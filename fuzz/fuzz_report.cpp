@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 4; ++i) *range[i] = i < levels ? static_cast<std::int8_t>(data[1 + i]) : -1;
 
   const ReportSubject subject{files.dir() + "FUZZLIST.352",
-                              ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345"};
+                              ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345", ""};
   files.findings.file.reset();
   files.writefile("Result", std::string(reinterpret_cast<const char*>(data + head), size - head));
   files.findings.count = static_cast<std::int16_t>(data[5] | (data[6] << 8));
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every run would otherwise take the next number.
   std::remove(report.c_str());
 
-  const std::vector<ReportItem> items = readreportitems(settings, files.findings);
+  const std::vector<ReportItem> items =
+      arrangeitems(settings, readreportitems(files.findings), ReportAccepted{}).entries;
   std::size_t parted = 0;
   for (const NetPart& part : splitbynet(items)) parted += part.count;
   if (parted != items.size()) std::abort();

@@ -62,8 +62,8 @@ std::string withoutjsonfile(const std::string& config) {
 
 // What a run may leave in its program directory; anything else is a work
 // file that closefiles missed.
-const std::set<std::string> lasting = {"zorvane",   "Zorvane.cfg",  "NODELIST.352",
-                                       "ZORVN.log", "HoldDown.dat", "results"};
+const std::set<std::string> lasting = {"zorvane",      "Zorvane.cfg",  "NODELIST.352", "ZORVN.log",
+                                       "HoldDown.dat", "HoldDown.bak", "LastRun.dat",  "results"};
 
 void failwith(const std::string& what) {
   std::fprintf(stderr, "fuzz_run: %s\n", what.c_str());
@@ -85,6 +85,16 @@ void checkleftovers(int exitcode) {
   const std::string log = dir.log();
   const std::string_view endline = "Zorvane ended.\n";
   if (!std::string_view(log).ends_with(endline)) failwith("the log does not end with the end line");
+}
+
+// The run as the command line starts it, in the given program directory.
+int runinprogramdir(const std::string& dir, const std::string& nodelist) {
+  std::vector<std::string> args = {"zorvane", "--quiet", "--dir", dir, "--", nodelist};
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return mainrun(static_cast<int>(args.size()), argv.data());
 }
 
 }  // namespace
@@ -115,10 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.write("Zorvane.cfg", config);
   dir.write("NODELIST.352", std::string(nodelist));
 
-  std::string words[] = {"zorvane", "--dir", dir.path(), dir.path() + "NODELIST.352"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  checkleftovers(mainrun(static_cast<int>(argv.size()) - 1, argv.data()));
+  checkleftovers(runinprogramdir(dir.path(), dir.path() + "NODELIST.352"));
   return 0;
 }

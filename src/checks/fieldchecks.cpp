@@ -68,6 +68,9 @@ void checkphonefieldempty(NodelistEntry& entry, const Settings&, Findings& findi
 void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::string_view phone = entry.phonefield;
   if (phone.empty()) return;
+  // A placeholder of [phone placeholders] is no number; "-Unpublished-"
+  // without the section is counted as it always was.
+  if (settings.phoneplaceholders.count() > 0 && settings.phoneplaceholders.holds(phone)) return;
   const auto hyphens = static_cast<std::int32_t>(std::count(phone.begin(), phone.end(), '-'));
   if (hyphens >= settings.numberphonesubfields - 1) return;
   writeerror(findings, entry.position, "Too less phone subfields.", parenthesised(hyphens + 1));
@@ -75,10 +78,7 @@ void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Finding
 
 void checkphoneascii(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::string_view phone = entry.phonefield;
-  if (phone.empty()) return;
-  // Without case sensitivity the parser has lower-cased the line already.
-  const std::string_view unpublished = settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-";
-  if (phone == unpublished) return;
+  if (phone.empty() || isphoneplaceholder(phone, settings)) return;
   for (const char c : phone) {
     if ((c < '0' || c > '9') && c != '-') {
       writeerror(findings, entry.position, "Illegal char in phone field", parenthesised(c));

@@ -201,6 +201,57 @@ TEST(FieldChecks, PhoneCharacters) {
   });
 }
 
+// With [phone placeholders] its items and nothing else are placeholders,
+// which both phone checks pass; "-Unpublished-" is then a phone like any
+// other unless it is listed.
+TEST(FieldChecks, PhonePlaceholders) {
+  const auto listing = [](std::vector<const char*> items, bool casesensitive = false, std::int32_t subfields = 3) {
+    return [=](Settings& s) {
+      s.checkcasesensitive = casesensitive;
+      s.numberphonesubfields = subfields;
+      for (const char* item : items) s.phoneplaceholders.add(item);
+    };
+  };
+  const auto unpublished = listing({"unpublished"});
+  expectcases({
+      {"listed: no bad character", phoneascii, ",5,N,L,S,Unpublished,300,CM", {}, unpublished},
+      {"listed: no subfields", subfields, ",5,N,L,S,Unpublished,300,CM", {}, unpublished},
+      {"-Unpublished- not listed",
+       phoneascii,
+       ",5,N,L,S,-Unpublished-,300,CM",
+       {at5 + "Illegal char in phone field (u)"},
+       unpublished},
+      {"a number still checked",
+       phoneascii,
+       ",5,N,L,S,49-3x-1,300,CM",
+       {at5 + "Illegal char in phone field (x)"},
+       unpublished},
+      {"a number still counted",
+       subfields,
+       ",5,N,L,S,49-1,300,CM",
+       {at5 + "Too less phone subfields. (2)"},
+       unpublished},
+      {"question-mark item", phoneascii, ",5,N,L,S,none1,300,CM", {}, listing({"none?"})},
+      {"question-mark item, longer",
+       subfields,
+       ",5,N,L,S,none12,300,CM",
+       {at5 + "Too less phone subfields. (1)"},
+       listing({"none?"})},
+      {"star item", subfields, ",5,N,L,S,NoPhone-at-all,300,CM", {}, listing({"nophone*"}, false, 5)},
+      {"listed -Unpublished- passes four subfields",
+       subfields,
+       ",5,N,L,S,-Unpublished-,300,CM",
+       {},
+       listing({"-unpublished-"}, false, 4)},
+      {"case-sensitive: as listed", phoneascii, ",5,N,L,S,Unpublished,300,CM", {}, listing({"Unpublished"}, true)},
+      {"case-sensitive: other case",
+       phoneascii,
+       ",5,N,L,S,unpublished,300,CM",
+       {at5 + "Illegal char in phone field (u)"},
+       listing({"Unpublished"}, true)},
+  });
+}
+
 TEST(FieldChecks, BaudRates) {
   auto nolist = [](Settings& s) { s.baudrates = ConfigList{}; };
   expectcases({

@@ -148,12 +148,42 @@ Stored readstoredhistory(const std::string& historypath, StoredHistory& history,
   return Stored::read;
 }
 
-HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryState::unwritable, {}}; }
+// The bytes of the history at historypath as they are, whatever they hold.
+bool readwhole(const std::string& historypath, std::string& bytes) {
+  const File file = openfile(historypath, "rb");
+  if (!file) return false;
+  const std::optional<std::int64_t> size = regularfilesize(file.get());
+  if (!size) return false;
+  bytes.resize(static_cast<std::size_t>(*size));
+  return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+// The history about to be replaced, copied to HoldDown.bak beside it and
+// renamed over the last one; true also when there is none to keep.
+bool keepbackup(const std::string& historypath, const HistoryWriter& writer) {
+  if (!pathexists(historypath)) return true;
+  std::string bytes;
+  if (!readwhole(historypath, bytes)) return false;
+  const std::string backup = holddownbackuppath(historypath);
+  const std::string newpath = newhistorypath(backup);
+  File file = createreplacement(newpath);
+  if (!file) return false;
+  bool ok = writer.write(file.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
+            writer.sync(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
+  ok = ok && closed && writer.replace(newpath, backup);
+  if (!ok) std::remove(newpath.c_str());
+  return ok;
+}
+
+HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryState::unwritable, {}, {}}; }
 
 // The new history beside the old one, then renamed over it; on any
-// failure the old history stays and the new file is removed.
+// failure the old history stays and the new file is removed. With
+// keepbackup the old history is kept as HoldDown.bak first, once the new
+// one is written whole.
 bool savehistory(const std::string& historypath, const NodelistDate& date, const std::vector<Record>& records,
-                 const HistoryWriter& writer) {
+                 const HistoryWriter& writer, bool backup = false) {
   const Header header = makeheader(date, records.size());
   const std::string newpath = newhistorypath(historypath);
   File file = createreplacement(newpath);
@@ -163,17 +193,22 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
     ok = writer.write(file.get(), records[i].data(), records[i].size());
   ok = ok && writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  ok = ok && closed && writer.replace(newpath, historypath);
+  ok = ok && closed && (!backup || keepbackup(historypath, writer)) && writer.replace(newpath, historypath);
   if (!ok) std::remove(newpath.c_str());
   return ok;
 }
 
-// A history that could not be written is not said to be re-created.
-HistoryUpdate startover(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath, Log& log,
-                        const HistoryWriter& writer, std::string_view why) {
-  if (!recreateholddown(date, holddowns, historypath, writer)) return writtenif(false);
+// A history that could not be written is not said to be re-created; why
+// it was re-created goes to the log and, for the caller to show, into the
+// result.
+HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+                        const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
+  if (!savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup))
+    return writtenif(false);
   writelog(log, markinfo, why, "");
-  return writtenif(true);
+  HistoryUpdate update = writtenif(true);
+  update.recreated = why;
+  return update;
 }
 
 }  // namespace
@@ -183,6 +218,13 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
 }
 
 std::string newhistorypath(const std::string& historypath) { return historypath + ".new"; }
+
+std::string holddownbackuppath(const std::string& historypath) {
+  const std::string_view dat = ".dat";
+  const std::string stem =
+      historypath.ends_with(dat) ? historypath.substr(0, historypath.size() - dat.size()) : historypath;
+  return stem + ".bak";
+}
 
 void recordholddown(const NodelistEntry& entry, const Settings&, RecordFile& holddowns) {
   if (entry.position.keyword != Keyword::hold && entry.position.keyword != Keyword::down) return;
@@ -200,17 +242,18 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
   std::string reason;
   switch (readstoredhistory(historypath, stored, reason)) {
     case Stored::missing: return writtenif(recreateholddown(date, holddowns, historypath, writer));
-    case Stored::unreadable: return {HistoryState::unreadable, reason};
+    case Stored::unreadable: return {HistoryState::unreadable, reason, {}};
     case Stored::damaged:
-      return startover(date, holddowns, historypath, log, writer, "Hold/down data damaged. Hold/down data re-created.");
+      return startover(settings, date, holddowns, historypath, log, writer,
+                       "Hold/down data damaged. Hold/down data re-created.");
     case Stored::read: break;
   }
   if (stored.idtext != storedid(date.idtext))
-    return startover(date, holddowns, historypath, log, writer, "ID mismatch. Hold/down data re-created.");
+    return startover(settings, date, holddowns, historypath, log, writer, "ID mismatch. Hold/down data re-created.");
   const std::int32_t storeddays = daycount(stored.day, stored.month, stored.year);
   const std::int32_t days = daycount(date.day, date.month, date.year);
   if (days < storeddays)
-    return startover(date, holddowns, historypath, log, writer, "Date mismatch. Hold/down data re-created.");
+    return startover(settings, date, holddowns, historypath, log, writer, "Date mismatch. Hold/down data re-created.");
   // A later list moves the weeks on; the same list again only looks up
   // the weeks of the run that moved them, so it reports the same.
   const bool later = days > storeddays;
@@ -237,7 +280,7 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
     else if (position.keyword == Keyword::down && weeks > settings.maxweekdown)
       writeerror(findings, position, run.line, std::to_string(weeks), "Weeks down");
   }
-  return writtenif(!later || savehistory(historypath, date, historyof(records), writer));
+  return writtenif(!later || savehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup));
 }
 
 bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,

@@ -7,6 +7,8 @@
 // record count as little-endian int32), then the 36-byte records: the
 // EntryPosition and the weeks. A new history is written beside the old one
 // and renamed over it, so the file is always the old or the new history.
+// With keepholddownbackup the history a run replaces is kept as
+// HoldDown.bak (one generation, replaced the same way).
 #pragma once
 
 #include <cstddef>
@@ -38,7 +40,8 @@ enum class HistoryState {
 
 struct HistoryUpdate {
   HistoryState state = HistoryState::written;
-  std::string reason;  // why an unreadable history could not be read
+  std::string reason;     // why an unreadable history could not be read
+  std::string recreated;  // why a written history was re-created, as logged
 };
 
 // One block of the new history; false when it could not be written.
@@ -55,13 +58,15 @@ struct HistoryWriter {
 // Where the new history is written before it replaces the one at
 // historypath.
 std::string newhistorypath(const std::string& historypath);
+// Where the replaced history is kept: HoldDown.bak beside HoldDown.dat.
+std::string holddownbackuppath(const std::string& historypath);
 
 void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordFile& holddowns);
 
 // Carries the weeks of the history at historypath forward, reports the
 // entries over their limit and writes the new history; a missing history
 // is created, one that is damaged, of another series or of a later list
-// is re-created (and the log says why). A history that is there but cannot
+// is re-created (the log and the result say why). A history that is there but cannot
 // be opened or read is left untouched. Failures are the caller's to show
 // and log.
 [[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,

@@ -107,13 +107,21 @@ class Series {
     out.writefailed = out.update.state == HistoryState::unwritable;
     EXPECT_EQ(out.update.reason.empty(), out.update.state != HistoryState::unreadable);
     EXPECT_EQ(out.findings, static_cast<int>(out.result.size()));
-    // A failed write is the caller's to show and log.
+    // A failed write is the caller's to show and log, and so is a notice:
+    // the result names the re-creation the log tells of.
     EXPECT_EQ(out.console, "");
+    std::string notice;
+    const std::string stamp = "*  DD.MM.YYYY HH:MM:SS ";
+    for (const std::string& line : out.log)
+      if (line.starts_with(stamp)) notice = line.substr(stamp.size(), line.size() - stamp.size() - 1);
+    EXPECT_EQ(out.update.recreated, notice);
     return out;
   }
 
   std::string historypath() const { return t.dir() + "HoldDown.dat"; }
   std::string history() const { return readbytes(historypath()); }
+  std::string backup() const { return readbytes(holddownbackuppath(historypath())); }
+  bool hasbackup() const { return fs::exists(holddownbackuppath(historypath())); }
   void sethistory(const std::string& bytes) const {
     std::ofstream(historypath(), std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -375,6 +383,80 @@ TEST(HoldDown, FailedWriteKeepsTheOldHistory) {
       // Nor is a history that could not be written said to be re-created.
       EXPECT_TRUE(out.log.empty()) << k;
       EXPECT_EQ(out.result, c.result) << k;
+    }
+  }
+}
+
+TEST(HoldDown, BackupKeepsTheReplacedHistoryForAnUndo) {
+  EXPECT_EQ(holddownbackuppath("/opt/zorvane/HoldDown.dat"), "/opt/zorvane/HoldDown.bak");
+  Series s;
+  s.settings.keepholddownbackup = true;
+  s.run(week1, holddown);
+  EXPECT_FALSE(s.hasbackup());  // nothing was replaced
+  const std::string first = s.history();
+  s.run(week2, holddown);
+  EXPECT_EQ(s.backup(), first);
+  const std::string second = s.history();
+  s.run(week2, holddown);  // the same list again writes nothing
+  EXPECT_EQ(s.backup(), first);
+
+  // Another network's list by mistake: the result says why, for the console.
+  const Outcome mistaken = s.run(listof("January 20", 20, "OtherNet"), holddown);
+  EXPECT_EQ(mistaken.update.recreated, "ID mismatch. Hold/down data re-created.");
+  EXPECT_EQ(s.backup(), second);
+  EXPECT_FALSE(s.newfileleft());
+  EXPECT_FALSE(fs::exists(newhistorypath(holddownbackuppath(s.historypath()))));
+
+  // Renamed back, the history goes on as if the mistaken run had not been.
+  fs::rename(holddownbackuppath(s.historypath()), s.historypath());
+  EXPECT_EQ(s.run(week3, holddown).result,
+            (std::vector<std::string>{"2:24:240:0:240/5/6 3 Weeks hold", "2:24:240:0:240/6/7 3 Weeks down"}));
+
+  // A damaged or older history is announced and kept the same way.
+  const std::string third = s.history();
+  const Outcome older = s.run(week1, holddown);
+  EXPECT_EQ(older.update.recreated, "Date mismatch. Hold/down data re-created.");
+  EXPECT_EQ(s.backup(), third);
+  s.sethistory("damaged");
+  EXPECT_EQ(s.run(week2, holddown).update.recreated, "Hold/down data damaged. Hold/down data re-created.");
+  EXPECT_EQ(s.backup(), "damaged");
+}
+
+TEST(HoldDown, WithoutTheSwitchNoBackup) {
+  Series s;
+  s.run(week1, holddown);
+  s.run(week2, holddown);
+  s.run(listof("January 20", 20, "OtherNet"), holddown);
+  EXPECT_FALSE(s.hasbackup());
+}
+
+TEST(HoldDown, FailedWriteKeepsTheOldHistoryAndItsBackup) {
+  for (const std::string& idline : {week3, listof("January 20", 20, "OtherNet")}) {
+    Series s;
+    s.settings.keepholddownbackup = true;
+    s.run(week1, holddown);
+    s.run(week2, holddown);
+    const std::string old = s.history();
+    const std::string oldbackup = s.backup();
+    for (int k = 0;; ++k) {
+      int step = 0;
+      const Outcome out = s.run(idline, holddown, failingat(k, step));
+      if (step <= k) {
+        // Header and 2 records, the sync, the backup's write, sync and
+        // rename, then the history's rename.
+        EXPECT_EQ(k, 8);
+        EXPECT_FALSE(out.writefailed);
+        EXPECT_EQ(s.backup(), old);
+        break;
+      }
+      EXPECT_TRUE(out.writefailed) << k;
+      EXPECT_EQ(s.history(), old) << k;
+      // Once its rename has gone through the backup is the old history:
+      // what the failed run would have replaced.
+      EXPECT_TRUE(s.backup() == oldbackup || (k == 7 && s.backup() == old)) << k;
+      EXPECT_FALSE(s.newfileleft()) << k;
+      EXPECT_FALSE(fs::exists(newhistorypath(holddownbackuppath(s.historypath())))) << k;
+      EXPECT_TRUE(out.log.empty()) << k;
     }
   }
 }

@@ -218,9 +218,7 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
 }  // namespace
 
 void recordphone(const NodelistEntry& entry, const Settings& settings, RecordFile& phones) {
-  // Without case sensitivity the parser has lower-cased the line already.
-  const std::string_view unpublished = settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-";
-  if (entry.phonefield == unpublished) return;
+  if (isphoneplaceholder(entry.phonefield, settings)) return;
   recordlisting(entry.phonefield, entry, phones);
 }
 

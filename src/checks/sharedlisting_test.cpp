@@ -263,6 +263,20 @@ TEST(SharedPhone, OtherSpellingsOfUnpublishedCountWhenCaseSensitive) {
                                       "2:0:241:0:241/2/5 Phone also listed in net 2:240 (/1) "}));
 }
 
+TEST(SharedPhone, PlaceholdersOfTheSectionAreNotRecorded) {
+  ListingRun run;
+  run.settings.phoneplaceholders.add("unpublished");
+  run.settings.phoneplaceholders.add("none*");
+  EXPECT_EQ(
+      run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "Unpublished"),
+                                     line("", 2, "None-given"), line("", 3, "-Unpublished-"), line("Host", 241, "h2"),
+                                     line("", 4, "UNPUBLISHED"), line("", 5, "none"), line("", 6, "-Unpublished-")}),
+      // The section takes the place of "-Unpublished-": no longer a placeholder.
+      (std::vector<std::string>{"2:0:240:0:240/3/5 Phone also listed in net 2:241 (/6) ",
+                                "2:0:241:0:241/6/5 Phone also listed in net 2:240 (/3) "}));
+  EXPECT_EQ(run.t.phone.count, 5);  // the zone's and both hosts' phones, the two -Unpublished-
+}
+
 TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
   const std::vector<std::string> lines = {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "John_Doe"),
                                           line("Host", 241, "h2"), line("", 2, "john_doe")};

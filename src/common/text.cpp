@@ -1,7 +1,9 @@
 #include "common/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 // Eight characters at a time: every nodelist line is lower-cased whole.
 void lowercase(char* begin, char* end) {
@@ -102,4 +104,23 @@ void latin1toutf8(std::string_view text, std::string& utf8) {
       utf8 += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
+}
+
+std::size_t editdistance(std::string_view a, std::string_view b) {
+  // Three rows of the usual table: the swap looks two rows back.
+  const std::size_t width = b.size() + 1;
+  std::vector<std::size_t> before(width), previous(width), current(width);
+  for (std::size_t j = 0; j < width; ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j < width; ++j) {
+      const std::size_t replace = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replace});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        current[j] = std::min(current[j], before[j - 2] + 1);
+    }
+    std::swap(before, previous);
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
 }

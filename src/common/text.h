@@ -42,6 +42,9 @@ bool startswithnocase(std::string_view text, std::string_view prefix);
 std::string latin1toutf8(std::string_view text);
 // The same into utf8, which keeps its room for the next text.
 void latin1toutf8(std::string_view text, std::string& utf8);
+// The fewest insertions, deletions, replacements and swaps of two
+// neighbouring characters that turn a into b: how near a typo is to a key.
+std::size_t editdistance(std::string_view a, std::string_view b);
 
 // Leading white space, one sign, decimal digits up to the first other
 // character; no digits read as 0. Values beyond 32 bits are clamped.

@@ -68,3 +68,26 @@ TEST(Latin1ToUtf8, EveryByteBecomesTheCharacterOfItsNumber) {
     EXPECT_EQ(decoded, b);
   }
 }
+
+TEST(EditDistance, CountsTheTypoOfAKey) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  } cases[] = {
+      {"checkasci", "checkascii", 1},    // a letter left out
+      {"checkasciii", "checkascii", 1},  // one too many
+      {"chekcascii", "checkascii", 1},   // two letters swapped
+      {"checkascjj", "checkascii", 2},   // two replaced
+      {"", "abc", 3},
+      {"abc", "", 3},
+      {"same", "same", 0},
+      {"ca", "abc", 3},  // a swap is not taken twice over one letter
+      {"numberfield", "numberfields", 1},
+      {"keepresults", "checkascii", 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(editdistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(editdistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}

@@ -6,14 +6,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/configcheck.h"
 #include "config/settings.h"
 #include "output/log.h"
 #include "platform/textfile.h"
 
 // Defaults, then every section in its fixed order; missing sections and
-// empty lists are logged with "*".
-void readconfiguration(TextReader& file, Settings& settings, Log& log);
+// empty lists are logged with "*" (but for [phone placeholders] and
+// [accepted], which are silent). With a check, also notes every section,
+// rule and problem there, as the configuration check shows them; the
+// reading and the log are the same. Returns the number of rule lines that
+// could not be read.
+int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigCheck* check = nullptr);
 
 constexpr std::int64_t sectionmissing = -1;
 
@@ -40,9 +46,17 @@ std::string_view checkskey(bool Settings::*field);
 // the whole list).
 void setreportrange(Settings& settings, std::string_view value);
 
-// Reads the body of a list section starting at position; returns the
-// number of items the list holds afterwards.
-int readlistsection(TextReader& file, std::int64_t position, ConfigList& list, const Settings& settings);
+// The keys whose switches are on, keepresult first, then [checks] in the
+// reader's order; checkuseofuserflag also when stripuserflags put it on,
+// and checkredundanthub with the fields it compares ("checkredundanthub
+// sysop,phone").
+std::vector<std::string> onswitchkeys(const Settings& settings);
+
+// Reads the body of the list section the file stands in (after
+// findsection); returns the number of items the list holds afterwards.
+// header names the section in the check's notes.
+int readlistsection(TextReader& file, ConfigList& list, const Settings& settings, std::string_view header,
+                    ConfigCheck* check = nullptr);
 // Adds the comma-separated items of line (empty and repeated items are
 // passed over); returns the number added.
 int addlistitems(std::string_view line, ConfigList& list);

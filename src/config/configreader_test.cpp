@@ -99,6 +99,10 @@ const std::vector<std::pair<const char*, Switch>> allswitches = {
     {"checkncflag", &Settings::checkncflag},
     {"checkredundanthub", &Settings::checkredundanthub},
     {"checkrules", &Settings::checkrules},
+    {"checkcrc", &Settings::checkcrc},
+    {"checkdaynumber", &Settings::checkdaynumber},
+    {"checklineends", &Settings::checklineends},
+    {"checkchanges", &Settings::checkchanges},
     {"hubcomparenode", &Settings::hubcomparenode},
     {"hubcomparelocation", &Settings::hubcomparelocation},
     {"hubcomparesysop", &Settings::hubcomparesysop},
@@ -125,9 +129,11 @@ void expectdefaults(const Settings& s) {
   EXPECT_EQ(s.normalflagmaxlength, 32);
   EXPECT_EQ(s.maxweekhold, 2);
   EXPECT_EQ(s.maxweekdown, 2);
+  EXPECT_EQ(s.maxshrinkpercent, 10);
   EXPECT_FALSE(s.keepresult);
   EXPECT_FALSE(s.splitnets);
   EXPECT_EQ(s.jsonfile, "");
+  EXPECT_FALSE(s.keepholddownbackup);
   EXPECT_EQ(s.resultzone, -1);
   EXPECT_EQ(s.resultregion, -1);
   EXPECT_EQ(s.resulthost, -1);
@@ -254,6 +260,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"normalflagmaxlength 20", &Settings::normalflagmaxlength, 20},
       {"maxweekhold 5", &Settings::maxweekhold, 5},
       {"maxweekdown 7", &Settings::maxweekdown, 7},
+      {"maxshrinkpercent 25", &Settings::maxshrinkpercent, 25},
+      {"MaxShrinkPercent 0", &Settings::maxshrinkpercent, 0},
       // Beyond 32 bits a number is clamped.
       {"numberfieldmax 99999999999", &Settings::numberfieldmax, INT32_MAX},
       {"numberfieldmin -99999999999", &Settings::numberfieldmin, INT32_MIN},
@@ -275,6 +283,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"KeepResult 0", &Settings::keepresult, true},
       {"splitnets", &Settings::splitnets, true},
       {"SplitNets off", &Settings::splitnets, true},
+      {"keepholddownbackup", &Settings::keepholddownbackup, true},
+      {"keepholddownbackup", &Settings::keepresult, false},
       // Keys of [checks] mean nothing here.
       {"checkascii", &Settings::checkascii, false},
   };
@@ -647,4 +657,54 @@ TEST(AddListItems, CountsOnlyNewItems) {
   EXPECT_EQ(addlistitems("", list), 0);
   EXPECT_EQ(addlistitems(",", list), 0);
   EXPECT_EQ(list.items, (Strings{"cm", "xa", "mo"}));
+}
+
+TEST(ReadConfiguration, PhonePlaceholdersAndAcceptedFindings) {
+  const Loaded r = load(
+      "[phone placeholders]\nUnpublished,None?\n; -Unpublished-\n-none-*,\n"
+      "[accepted]\n2:240/5 Unknown user flag MY\n; 2:240/6 x\n2:240 incorrect\n  1337:*\tUnknown user flag ??  \n");
+  EXPECT_EQ(r.settings.phoneplaceholders.items, (Strings{"unpublished", "none?", "-none-*"}));
+  ASSERT_EQ(r.settings.accepted.lines.size(), 2u);
+  EXPECT_EQ(r.settings.accepted.lines[0].address, "2:240/5");
+  EXPECT_EQ(r.settings.accepted.lines[0].text, "Unknown user flag MY");
+  EXPECT_EQ(r.settings.accepted.lines[1].address, "1337:*");
+  EXPECT_EQ(r.settings.accepted.lines[1].text, "Unknown user flag ??");
+  EXPECT_FALSE(r.settings.accepted.casesensitive);
+  // Newer than the log's notices: present, empty or missing, they add none.
+  EXPECT_EQ(r.messages, allmissing);
+  EXPECT_EQ(load("[phone placeholders]\n[accepted]\n").messages, allmissing);
+
+  const Loaded exact = load(
+      "[checks]\ncheckcasesensitive\n[phone placeholders]\nUnpublished,-Unpublished-\n"
+      "[accepted]\n2:240/5 Unknown user flag MY\n");
+  EXPECT_EQ(exact.settings.phoneplaceholders.items, (Strings{"Unpublished", "-Unpublished-"}));
+  EXPECT_TRUE(exact.settings.accepted.casesensitive);
+}
+
+TEST(PhonePlaceholder, TheSectionTakesThePlaceOfUnpublished) {
+  struct Case {
+    std::vector<const char*> items;  // of [phone placeholders], as read
+    bool casesensitive;
+    const char* phone;  // as the parser leaves it
+    bool placeholder;
+  } cases[] = {
+      {{}, false, "-unpublished-", true},
+      {{}, false, "unpublished", false},
+      {{}, true, "-Unpublished-", true},
+      {{}, true, "-unpublished-", false},
+      {{"unpublished"}, false, "unpublished", true},
+      {{"unpublished"}, false, "-unpublished-", false},
+      {{"unpublished", "-unpublished-"}, false, "-unpublished-", true},
+      {{"none?"}, false, "none1", true},
+      {{"none?"}, false, "none12", false},
+      {{"n/a*"}, false, "n/a-here", true},
+      {{"Unpublished"}, true, "Unpublished", true},
+      {{"Unpublished"}, true, "unpublished", false},
+  };
+  for (const Case& c : cases) {
+    Settings s = defaultsettings();
+    s.checkcasesensitive = c.casesensitive;
+    for (const char* item : c.items) s.phoneplaceholders.add(item);
+    EXPECT_EQ(isphoneplaceholder(c.phone, s), c.placeholder) << c.phone << " " << c.items.size();
+  }
 }

@@ -33,37 +33,47 @@ void applycaserule(std::string& value, RuleKind kind, const Settings& settings) 
   if (!settings.checkcasesensitive && kind != RuleKind::tflag) lowercase(value);
 }
 
-bool parse(std::string_view line, Rule& rule, const Settings& settings) {
+// Empty when the line reads; otherwise why it does not, as the
+// configuration check says it.
+std::string parse(std::string_view line, Rule& rule, const Settings& settings) {
   Cursor c{line};
 
   c.skipwhite();
-  if (!c.take("if")) return false;
+  if (!c.take("if")) return "no \"if\" at the start";
   c.skipwhite();
   rule.conditionsense = c.take("not") ? Sense::negated : Sense::plain;
 
   c.skipwhite();
   const std::size_t open = c.find('(');
-  if (open == std::string_view::npos) return false;
-  rule.conditionkind = rulekindof(striptrailingwhite(line.substr(c.pos, open - c.pos)));
-  if (rule.conditionkind == RuleKind::none) return false;
+  if (open == std::string_view::npos) return "no \"(\" after the condition kind";
+  const std::string_view conditionword = striptrailingwhite(line.substr(c.pos, open - c.pos));
+  rule.conditionkind = rulekindof(conditionword);
+  if (rule.conditionkind == RuleKind::none) return "unknown condition kind \"" + std::string(conditionword) + "\"";
   const std::size_t close = line.find(')', open + 1);
-  if (close == std::string_view::npos || close == open + 1) return false;
+  if (close == std::string_view::npos) return "no \")\" after the condition value";
+  if (close == open + 1) return "no condition value";
   rule.conditionvalue = line.substr(open + 1, close - open - 1);
   applycaserule(rule.conditionvalue, rule.conditionkind, settings);
   c.pos = close + 1;
 
   c.skipwhite();
-  if (!c.take("then")) return false;
+  if (!c.take("then")) return "no \"then\" after the condition";
   c.skipwhite();
   rule.consequencesense = c.take("not") ? Sense::negated : Sense::plain;
 
   c.skipwhite();
   const std::size_t wordstart = c.pos;
   while (c.pos < line.size() && !iswhite(line[c.pos])) ++c.pos;
+  const std::string_view consequenceword = line.substr(wordstart, c.pos - wordstart);
+  const std::string_view kindword = consequenceword.substr(0, consequenceword.find('('));
+  if (kindword.empty()) return "no consequence kind after \"then\"";
   // The consequence word must be followed by white space.
-  if (c.pos == line.size()) return false;
-  rule.consequencekind = rulekindof(line.substr(wordstart, c.pos - wordstart));
-  if (rule.consequencekind == RuleKind::none) return false;
+  if (kindword.size() < consequenceword.size())
+    return "no blank after the consequence kind \"" + std::string(kindword) + "\"";
+  if (c.pos == line.size()) return "no values after the consequence kind";
+  rule.consequencekind = rulekindof(consequenceword);
+  if (rule.consequencekind == RuleKind::none)
+    return "unknown consequence kind \"" + std::string(consequenceword) + "\"";
 
   c.skipwhite();
   // "(" is tested before "or", and "or" before "and".
@@ -74,14 +84,15 @@ bool parse(std::string_view line, Rule& rule, const Settings& settings) {
   } else if (c.take("and")) {
     rule.combination = Combination::allof;
   } else {
-    return false;
+    return "no \"or\", \"and\" or \"(\" after the consequence kind";
   }
 
   // Whatever stands between the connective and "(" and after ")" is ignored.
   const std::size_t listopen = c.find('(');
-  if (listopen == std::string_view::npos) return false;
+  if (listopen == std::string_view::npos) return "no \"(\" before the values";
   const std::size_t listclose = line.find(')', listopen + 1);
-  if (listclose == std::string_view::npos || listclose == listopen + 1) return false;
+  if (listclose == std::string_view::npos) return "no \")\" after the values";
+  if (listclose == listopen + 1) return "no values";
   const std::string_view list = line.substr(listopen + 1, listclose - listopen - 1);
 
   std::size_t start = 0;
@@ -96,7 +107,7 @@ bool parse(std::string_view line, Rule& rule, const Settings& settings) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  return !rule.values.empty();
+  return rule.values.empty() ? "no values" : "";
 }
 
 }  // namespace
@@ -108,21 +119,33 @@ RuleKind rulekindof(std::string_view word) {
   return RuleKind::none;
 }
 
-bool parserule(std::string_view line, Rule& rule, const Settings& settings, Log& log) {
+bool parserule(std::string_view line, Rule& rule, const Settings& settings, Log& log, std::string* reason) {
   rule = Rule{};
-  const bool accepted = parse(line, rule, settings);
+  std::string why = parse(line, rule, settings);
+  const bool accepted = why.empty();
   if (!accepted) writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
+  if (reason != nullptr) *reason = std::move(why);
   return accepted;
 }
 
-void readrules(TextReader& configfile, Settings& settings, Log& log) {
+int readrules(TextReader& configfile, Settings& settings, Log& log, ConfigCheck* check) {
   settings.rules.clear();
+  int incorrect = 0;
   Rule rule;
   std::string line;
+  std::string reason;
   while (configfile.readline(line)) {
     const std::string_view rest = skipwhite(line);
     if (rest.empty() || rest.front() == ';') continue;
     if (rest.front() == '[') break;
-    if (parserule(line, rule, settings, log)) settings.rules.push_back(std::move(rule));
+    if (parserule(line, rule, settings, log, &reason)) {
+      settings.rules.push_back(std::move(rule));
+      noterule(check, configfile.linenumber(), striptrailingwhite(rest));
+    } else {
+      ++incorrect;
+      noteproblem(check, configfile.linenumber(),
+                  "incorrect rule (" + reason + "): " + std::string(striptrailingwhite(rest)));
+    }
   }
+  return incorrect;
 }

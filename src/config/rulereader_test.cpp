@@ -255,3 +255,37 @@ TEST(ReadRules, LongLineIsOneRule) {
   EXPECT_EQ(s.rules[0].values.size(), 400u);
   EXPECT_TRUE(t.loglines().empty());
 }
+
+TEST(ParseRule, SaysWhyALineIsIncorrect) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"keyword(hub) then flag (CM)", "no \"if\" at the start"},
+      {"if keyword hub", "no \"(\" after the condition kind"},
+      {"if keyword hub then flag (CM)", "unknown condition kind \"keyword hub then flag\""},
+      {"if nodes(x) then flag (CM)", "unknown condition kind \"nodes\""},
+      {"if keyword(hub", "no \")\" after the condition value"},
+      {"if keyword() then flag (CM)", "no condition value"},
+      {"if keyword(hub) flag (CM)", "no \"then\" after the condition"},
+      {"if keyword(hub) then", "no consequence kind after \"then\""},
+      {"if keyword(hub) then not (CM)", "no consequence kind after \"then\""},
+      {"if keyword(hub) then flag(CM)", "no blank after the consequence kind \"flag\""},
+      {"if keyword(hub) then flag(CM) x", "no blank after the consequence kind \"flag\""},
+      {"if keyword(hub) then flag", "no values after the consequence kind"},
+      {"if keyword(hub) then nodes (CM)", "unknown consequence kind \"nodes\""},
+      {"if keyword(hub) then flag xor (CM)", "no \"or\", \"and\" or \"(\" after the consequence kind"},
+      {"if keyword(hub) then flag or CM", "no \"(\" before the values"},
+      {"if keyword(hub) then flag (CM", "no \")\" after the values"},
+      {"if keyword(hub) then flag ()", "no values"},
+      {"if keyword(hub) then flag or (,,)", "no values"},
+      {"if keyword(hub) then flag (CM)", ""},
+  };
+  for (const Case& c : cases) {
+    TestFiles t;
+    Rule rule;
+    std::string reason = "unset";
+    EXPECT_EQ(parserule(c.line, rule, defaultsettings(), t.log, &reason), *c.reason == '\0') << c.line;
+    EXPECT_EQ(reason, c.reason) << c.line;
+  }
+}

@@ -21,6 +21,21 @@ bool ConfigList::add(std::string_view item) {
   return true;
 }
 
+bool ConfigList::holds(std::string_view text) const {
+  if (exact.contains(text)) return true;
+  for (const ListPattern& item : patterns) {
+    if ((item.star || text.size() == item.length) && beginswith(text, item.prefix)) return true;
+  }
+  return false;
+}
+
+bool isphoneplaceholder(std::string_view phone, const Settings& settings) {
+  if (settings.phoneplaceholders.count() > 0) return settings.phoneplaceholders.holds(phone);
+  // The format's own placeholder; the parser has lower-cased the line
+  // unless the case counts.
+  return phone == (settings.checkcasesensitive ? "-Unpublished-" : "-unpublished-");
+}
+
 void setdefaults(Settings& settings) {
   settings.resultzone = -1;
   settings.resultregion = -1;
@@ -34,6 +49,7 @@ void setdefaults(Settings& settings) {
   settings.userflagmaxlength = 32;
   settings.maxweekhold = 2;
   settings.maxweekdown = 2;
+  settings.maxshrinkpercent = 10;
 }
 
 void indexflaglists(Settings& settings) {

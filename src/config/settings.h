@@ -42,6 +42,22 @@ struct ConfigList {
   int count() const { return static_cast<int>(items.size()); }
   // Appends item unless it is empty or already listed; true when added.
   bool add(std::string_view item);
+  // Whether an exact, "*" or "?" item matches text ("tflag" is a flag
+  // matter and matches nothing here).
+  bool holds(std::string_view text) const;
+};
+
+// One line of [accepted]: a finding the coordinator has looked at. The
+// address pattern is matched against the finding's "zone:net/node", the
+// text pattern against its message and detail; "*" stands for any run of
+// characters, "?" for any one.
+struct AcceptedFinding {
+  std::string address;
+  std::string text;
+};
+struct AcceptedList {
+  std::vector<AcceptedFinding> lines;
+  bool casesensitive = false;  // checkcasesensitive: the texts compared exactly
 };
 
 // One consequence or condition kind of the rule language.
@@ -84,6 +100,9 @@ struct Settings {
   std::int32_t numberphonesubfields = 0;
   std::int32_t userflagmaxlength = 0;
   bool keepresult = false;
+  // Keep the hold/down history a run replaces as HoldDown.bak and say on
+  // the console when the history is re-created.
+  bool keepholddownbackup = false;
   std::int32_t resultzone = 0;
   std::int32_t resultregion = 0;
   std::int32_t resulthost = 0;
@@ -136,6 +155,14 @@ struct Settings {
   bool hubcomparebaud = false;
   bool hubcompareflag = false;
   bool checkrules = false;
+  bool checkcrc = false;
+  bool checkdaynumber = false;
+  bool checklineends = false;
+  // Compare the findings with those of the previous list (LastRun.dat).
+  bool checkchanges = false;
+  // A list with more than this share of the previous list's entries fewer
+  // is reported.
+  std::int32_t maxshrinkpercent = 0;
   ConfigList baudrates;
   ConfigList modemflags;
   ConfigList modemuserflags;
@@ -145,6 +172,10 @@ struct Settings {
   ConfigList internetuserflags;
   ConfigList otherflags;
   ConfigList otheruserflags;
+  // [phone placeholders]: the texts that stand for "no phone"; while it
+  // lists none, "-Unpublished-" alone does.
+  ConfigList phoneplaceholders;
+  AcceptedList accepted;
   std::vector<Rule> rules;
   // Which of the eight flag lists hold a flag as an exact item (one bit
   // per list, flaglistbit), so that a flag is hashed once however many
@@ -167,6 +198,10 @@ constexpr std::uint8_t flaglistbit(ConfigList Settings::*list) {
   return 0;
 }
 void indexflaglists(Settings& settings);
+
+// Whether a phone field (lower-cased unless checkcasesensitive, as the
+// parser leaves it) is a placeholder for no phone.
+bool isphoneplaceholder(std::string_view phone, const Settings& settings);
 
 // The defaults that hold before the configuration file is read.
 void setdefaults(Settings& settings);

@@ -73,3 +73,50 @@ TEST(ReadIdLine, FieldsOfTheLine) {
     EXPECT_EQ(date.daynumber, c.daynumber) << c.line;
   }
 }
+
+TEST(DayOfYear, DaysAndWeekdaysOfRealDates) {
+  struct Case {
+    std::int32_t day, month, year, dayofyear;
+    const char* weekday;
+  } cases[] = {
+      {1, 1, 2026, 1, "Thursday"},   {18, 12, 2026, 352, "Friday"}, {21, 8, 2026, 233, "Friday"},
+      {9, 4, 1999, 99, "Friday"},    {29, 2, 2000, 60, "Tuesday"},  {31, 12, 2000, 366, "Sunday"},
+      {1, 3, 1900, 60, "Thursday"},  {31, 12, 1999, 365, "Friday"}, {1, 1, 1, 1, "Saturday"},
+      {31, 12, 9999, 365, "Friday"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dayofyear(c.day, c.month, c.year), c.dayofyear) << c.day << "." << c.month << "." << c.year;
+    EXPECT_EQ(weekdayname(weekdayof(c.day, c.month, c.year)), c.weekday) << c.day << "." << c.month << "." << c.year;
+  }
+}
+
+TEST(DayOfYear, NoSuchDate) {
+  const std::int32_t cases[][3] = {{29, 2, 1900}, {30, 2, 2000}, {31, 4, 2026}, {0, 1, 2026}, {1, 0, 2026},
+                                   {1, 13, 2026}, {1, 1, 0},     {1, 1, 10000}, {-1, 1, 2026}};
+  for (const auto& c : cases) EXPECT_EQ(dayofyear(c[0], c[1], c[2]), 0) << c[0] << "." << c[1] << "." << c[2];
+  EXPECT_EQ(monthname(0), "");
+  EXPECT_EQ(monthname(4), "April");
+  EXPECT_EQ(weekdayname(7), "");
+}
+
+TEST(ReadIdLine, WeekdayAndCrc) {
+  struct Case {
+    const char* line;
+    const char* weekday;
+    const char* crc;
+  } cases[] = {
+      {";A FidoNet Nodelist for Friday, April 9, 1999 -- Day number 099 : 15597", "Friday", "15597"},
+      {";A Net for Friday, April 9, 1999 -- Day number 099 :04321 \t", "Friday", "04321"},
+      {";A Net for Friday, April 9, 1999 -- Day number 099 : 12a", "Friday", ""},
+      {";A Net for Friday, April 9, 1999 -- Day number 099 :", "Friday", ""},
+      {";A Net for Friday, April 9, 1999 -- Day number 099", "Friday", ""},
+      {";A Net at 12:30 for Friday, April 9, 1999 -- Day number 099 : 7", "Friday", "7"},
+      {";A Net for Fri,day April 9, 1999 : 1 : 2", "Fri", "2"},
+      {";A Net", "", ""},
+      {";A,x", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idlineweekday(c.line), c.weekday) << c.line;
+    EXPECT_EQ(idlinecrc(c.line), c.crc) << c.line;
+  }
+}

@@ -9,14 +9,14 @@ namespace {
 // How the faulty option was written. getopt_long tells a short option by
 // its letter in optopt; for a long option optopt is 0 (unknown) or its key,
 // and the word just read is the option as typed.
-std::string faultyoption(const std::vector<char*>& argv, int key, std::span<const OptionSpec> specs) {
+std::string faultyoption(const std::vector<char*>& argv, int key, std::span<const OptionSpec> table) {
   const std::size_t at = optind > 0 ? static_cast<std::size_t>(optind - 1) : 0;
   std::string word = at > 0 && at < argv.size() && argv[at] != nullptr ? std::string(argv[at]) : std::string();
   if (word.starts_with("--")) {
     const std::string name = word.substr(2, word.find('=') - 2);
     bool islong = key == 0;
-    for (const OptionSpec& spec : specs)
-      if (spec.key == key && std::string_view(spec.name).starts_with(name)) islong = true;
+    for (const OptionSpec& item : table)
+      if (item.key == key && std::string_view(item.name).starts_with(name)) islong = true;
     if (islong) return "--" + name;
   }
   if (key > 0 && key < 256) return std::string("-") + static_cast<char>(key);
@@ -25,7 +25,7 @@ std::string faultyoption(const std::vector<char*>& argv, int key, std::span<cons
 
 }  // namespace
 
-CommandLine readcommandline(const std::vector<std::string>& arguments, std::span<const OptionSpec> specs) {
+CommandLine readcommandline(const std::vector<std::string>& arguments, std::span<const OptionSpec> table) {
   // getopt_long reorders its argument vector: it works on copies.
   std::vector<std::string> words = arguments;
   if (words.empty()) words.emplace_back("zorvane");
@@ -37,12 +37,12 @@ CommandLine readcommandline(const std::vector<std::string>& arguments, std::span
   // ":" first: a missing value is told apart from an unknown option.
   std::string shortoptions = ":";
   std::vector<option> longoptions;
-  for (const OptionSpec& spec : specs) {
-    if (spec.key > 0 && spec.key < 256) {
-      shortoptions += static_cast<char>(spec.key);
-      if (spec.hasvalue) shortoptions += ':';
+  for (const OptionSpec& item : table) {
+    if (item.key > 0 && item.key < 256) {
+      shortoptions += static_cast<char>(item.key);
+      if (item.hasvalue) shortoptions += ':';
     }
-    longoptions.push_back(option{spec.name, spec.hasvalue ? required_argument : no_argument, nullptr, spec.key});
+    longoptions.push_back(option{item.name, item.hasvalue ? required_argument : no_argument, nullptr, item.key});
   }
   longoptions.push_back(option{nullptr, 0, nullptr, 0});
 
@@ -58,11 +58,11 @@ CommandLine readcommandline(const std::vector<std::string>& arguments, std::span
       // The rest is still read, so that a later --dir is known.
       if (line.fault == CommandLineFault::none) {
         bool known = false;
-        for (const OptionSpec& spec : specs) known = known || (optopt != 0 && spec.key == optopt);
+        for (const OptionSpec& item : table) known = known || (optopt != 0 && item.key == optopt);
         line.fault = key == ':' ? CommandLineFault::missingvalue
                      : known    ? CommandLineFault::unexpectedvalue  // "--quiet=1"
                                 : CommandLineFault::unknown;
-        line.faultyoption = faultyoption(argv, optopt, specs);
+        line.faultyoption = faultyoption(argv, optopt, table);
       }
       continue;
     }

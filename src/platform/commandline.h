@@ -30,4 +30,4 @@ struct CommandLine {
 
 // arguments[0] is the program's name. Options and operands may mix; "--"
 // ends the options.
-CommandLine readcommandline(const std::vector<std::string>& arguments, std::span<const OptionSpec> specs);
+CommandLine readcommandline(const std::vector<std::string>& arguments, std::span<const OptionSpec> table);

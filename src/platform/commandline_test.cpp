@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<OptionSpec, 4> specs{{
+constexpr std::array<OptionSpec, 4> table{{
     {"quiet", 'q', false},
     {"dir", 'd', true},
     {"dry-run", 'n', false},
@@ -17,7 +17,7 @@ constexpr std::array<OptionSpec, 4> specs{{
 
 CommandLine read(std::vector<std::string> words) {
   words.insert(words.begin(), "zorvane");
-  return readcommandline(words, specs);
+  return readcommandline(words, table);
 }
 
 std::string keys(const CommandLine& line) {

@@ -26,6 +26,8 @@ constexpr std::array signatures{
               0, FileKind::xz},
     Signature{"7z\xbc\xaf\x27\x1c"sv, 0, FileKind::sevenzip},
     Signature{"Rar!\x1a\x07"sv, 0, FileKind::rar},
+    Signature{"MSCF\x00\x00\x00\x00"sv, 0, FileKind::cab},
+    Signature{"ustar"sv, 257, FileKind::tar},  // POSIX "ustar\0", GNU "ustar  \0"
     Signature{"\x60\xea"sv, 0, FileKind::arj},
     Signature{"\x7f"
               "ELF"sv,
@@ -102,6 +104,8 @@ std::string_view kindname(FileKind kind) {
     case FileKind::sevenzip: return "a 7z archive";
     case FileKind::rar: return "a rar archive";
     case FileKind::lha: return "an lha archive";
+    case FileKind::cab: return "a cab archive";
+    case FileKind::tar: return "a tar archive";
     case FileKind::arj: return "an arj archive";
     case FileKind::arc: return "an arc archive";
     case FileKind::executable: return "an executable";

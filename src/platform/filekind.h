@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-enum class FileKind { text, zip, gzip, bzip2, xz, sevenzip, rar, lha, arj, arc, executable };
+enum class FileKind { text, zip, gzip, bzip2, xz, sevenzip, rar, lha, cab, tar, arj, arc, executable };
 
-// The bytes a decision needs at most.
-constexpr std::size_t filekindheadsize = 32;
+// The bytes a decision needs at most: a tar shows itself at 257.
+constexpr std::size_t filekindheadsize = 512;
 
 // The kind shown by the first bytes of a file (fewer when the file is
 // shorter); text when no known signature is found.

@@ -29,6 +29,12 @@ TEST(FileKind, SignaturesAndTexts) {
       {bytes("Rar!\x1a\x07\x01\x00", 8), FileKind::rar},
       {bytes("\x2c\x5e-lh5-", 7), FileKind::lha},
       {bytes("\x2c\x5e-lzs-", 7), FileKind::lha},
+      {bytes("MSCF\x00\x00\x00\x00\x9c\x01", 10), FileKind::cab},
+      {std::string(257, '\0') + bytes("ustar\x00"
+                                      "00",
+                                      8),
+       FileKind::tar},
+      {std::string(257, 'x') + bytes("ustar  \x00", 8), FileKind::tar},
       {bytes("\x60\xea\x29\x00", 4), FileKind::arj},
       {bytes("\x1a\x08NODELIST.352\x00\x10\x00\x00\x00\x00\x00", 21), FileKind::arc},
       {bytes("\x1a\x02X\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16), FileKind::arc},
@@ -53,6 +59,8 @@ TEST(FileKind, SignaturesAndTexts) {
       {"\x1f", FileKind::text},
       {"Rar!", FileKind::text},
       {"x-lh5", FileKind::text},
+      {"MSCF", FileKind::text},
+      {std::string(256, 'x') + "ustar", FileKind::text},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(filekindof(c.head), c.kind) << c.head;
@@ -63,5 +71,7 @@ TEST(FileKind, NamesCarryTheirArticle) {
   EXPECT_EQ(kindname(FileKind::zip), "a zip archive");
   EXPECT_EQ(kindname(FileKind::arj), "an arj archive");
   EXPECT_EQ(kindname(FileKind::xz), "an xz archive");
+  EXPECT_EQ(kindname(FileKind::tar), "a tar archive");
+  EXPECT_EQ(kindname(FileKind::cab), "a cab archive");
   EXPECT_EQ(kindname(FileKind::executable), "an executable");
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -21,12 +22,19 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    source_ = std::move(other.source_);
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
     end_ = other.end_;
     filepos_ = other.filepos_;
     eof_ = other.eof_;
-    lasthadend_ = other.lasthadend_;
+    lastend_ = other.lastend_;
+    lines_ = other.lines_;
+    ctrlz_ = other.ctrlz_;
+    afterctrlz_ = other.afterctrlz_;
+    aftercounted_ = other.aftercounted_;
+    lastbegin_ = other.lastbegin_;
+    lastsize_ = other.lastsize_;
   }
   return *this;
 }
@@ -42,31 +50,50 @@ bool TextReader::open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  start();
+  return true;
+}
+
+void TextReader::open(std::unique_ptr<ByteSource> source) {
+  close();
+  source_ = std::move(source);
+  start();
+}
+
+void TextReader::start() {
   buffer_.resize(buffersize);
   pos_ = end_ = 0;
   filepos_ = 0;
   eof_ = false;
-  lasthadend_ = false;
-  return true;
+  lastend_ = LineEnd::none;
+  lines_ = 0;
+  ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
+  lastbegin_ = lastsize_ = 0;
 }
 
 void TextReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  source_.reset();
 }
 
 bool TextReader::fill() {
-  if (eof_ || fd_ < 0) return false;
+  if (eof_ || !isopen()) return false;
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  ssize_t n = 0;
-  do {
-    n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-  } while (n < 0 && errno == EINTR);
+  std::ptrdiff_t n = 0;
+  if (source_ != nullptr) {
+    n = source_->read(buffer_.data() + end_, buffer_.size() - end_);
+  } else {
+    do {
+      n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n <= 0) {
     eof_ = true;
     return false;
@@ -78,7 +105,9 @@ bool TextReader::fill() {
     const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + end_));
     filepos_ -= static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept);
     end_ += kept;
-    eof_ = true;
+    eof_ = ctrlz_ = true;
+    afterctrlz_ = static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept - 1);
+    aftercounted_ = false;
     return kept > 0;
   }
   end_ += static_cast<std::size_t>(n);
@@ -93,26 +122,62 @@ bool TextReader::readline(std::string& line) {
     if (nl != nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
       std::size_t stop = at;
-      if (stop > pos_ && buffer_[stop - 1] == '\r') --stop;
+      lastend_ = LineEnd::lf;
+      if (stop > pos_ && buffer_[stop - 1] == '\r') {
+        --stop;
+        lastend_ = LineEnd::crlf;
+      }
       line.assign(buffer_.data() + pos_, stop - pos_);
+      lastbegin_ = pos_;
+      lastsize_ = stop - pos_;
       pos_ = at + 1;
-      lasthadend_ = true;
+      ++lines_;
       return true;
     }
     const std::size_t consumed = end_ - pos_;
     if (!fill()) {
-      if (end_ == pos_) return false;
+      // A source that failed ends before the line it broke off.
+      if (end_ == pos_ || !failure().empty()) return false;
       line.assign(buffer_.data() + pos_, end_ - pos_);
+      lastbegin_ = pos_;
+      lastsize_ = end_ - pos_;
       pos_ = end_;
-      lasthadend_ = false;
+      lastend_ = LineEnd::none;
+      ++lines_;
       return true;
     }
     scanned = pos_ + consumed;
   }
 }
 
-void TextReader::seek(std::int64_t offset) {
+std::string TextReader::readtoend() {
+  if (source_ == nullptr) return {};
+  countrest();
+  return source_->failure();
+}
+
+// What follows the text in a pipe or a source, read to its end and counted
+// when the text ended at a Ctrl-Z; the text's buffer stays as it is.
+void TextReader::countrest() {
+  if (aftercounted_) return;
+  aftercounted_ = true;
+  std::vector<char> rest(buffersize);
+  for (;;) {
+    std::ptrdiff_t n = 0;
+    if (source_ != nullptr) {
+      n = source_->read(rest.data(), rest.size());
+    } else {
+      n = ::read(fd_, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+    }
+    if (n <= 0) break;
+    if (ctrlz_) afterctrlz_ += n;
+  }
+}
+
+void TextReader::seek(std::int64_t offset, std::int64_t linesbefore) {
   if (fd_ < 0) return;
+  lines_ = linesbefore;
   // Going back within the buffer (after a read-ahead) needs no new read.
   const std::int64_t bufferstart = filepos_ - static_cast<std::int64_t>(end_);
   if (offset >= bufferstart && offset <= filepos_) {
@@ -122,5 +187,20 @@ void TextReader::seek(std::int64_t offset) {
   ::lseek(fd_, offset, SEEK_SET);
   filepos_ = offset;
   pos_ = end_ = 0;
-  eof_ = false;
+  eof_ = ctrlz_ = aftercounted_ = false;
+  afterctrlz_ = 0;
+}
+
+std::int64_t TextReader::bytesafterctrlz() {
+  if (!ctrlz_ || aftercounted_ || !isopen()) return ctrlz_ ? afterctrlz_ : 0;
+  // A regular file tells its size, so nothing after the text is read;
+  // filepos_ is the Ctrl-Z's offset while ctrlz_ holds.
+  struct stat st {};
+  if (source_ == nullptr && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    aftercounted_ = true;
+    afterctrlz_ = std::max<std::int64_t>(0, static_cast<std::int64_t>(st.st_size) - filepos_ - 1);
+    return afterctrlz_;
+  }
+  countrest();
+  return afterctrlz_;
 }

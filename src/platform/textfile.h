@@ -1,12 +1,37 @@
 // Line reader for the text files the program reads (nodelist, Zorvane.cfg,
 // Result): CR LF and LF both end a line, a Ctrl-Z ends the text, and every
 // line is read whole whatever its length. Positions are byte offsets of the
-// file, so a caller can note where a line begins and come back to it.
+// file, so a caller can note where a line begins and come back to it. The
+// bytes come from a file, or from a source that cannot seek (an archive
+// member, standard input).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// How a line read was ended.
+enum class LineEnd { crlf, lf, none };  // none: by the end of the text
+
+// Where a TextReader's bytes come from when they come from no file.
+class ByteSource {
+ public:
+  ByteSource() = default;
+  virtual ~ByteSource() = default;
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+  ByteSource(ByteSource&&) = delete;
+  ByteSource& operator=(ByteSource&&) = delete;
+
+  // Up to size bytes into data: how many, 0 at the end, negative when the
+  // source failed.
+  virtual std::ptrdiff_t read(char* data, std::size_t size) = 0;
+  // Why the source failed, as a sentence; empty while it has not.
+  virtual std::string failure() const = 0;
+};
 
 class TextReader {
  public:
@@ -19,28 +44,62 @@ class TextReader {
 
   // False when the file cannot be opened for reading (or is a directory).
   bool open(const std::string& path);
+  // Reads from source, which cannot seek.
+  void open(std::unique_ptr<ByteSource> source);
   void close();
-  bool isopen() const { return fd_ >= 0; }
+  bool isopen() const { return fd_ >= 0 || source_ != nullptr; }
 
   // Reads the next line without its line end. False at the end of the text.
   bool readline(std::string& line);
   // Whether the last line read was ended by a line end (not by the end of
   // the text).
-  bool lastlinehadend() const { return lasthadend_; }
+  bool lastlinehadend() const { return lastend_ != LineEnd::none; }
+  LineEnd lastlineend() const { return lastend_; }
+  // The last line as it was read, before a caller changed its copy; valid
+  // until the next read.
+  std::string_view lastline() const { return {buffer_.data() + lastbegin_, lastsize_}; }
+  // Why the source stopped before its end; empty for a file, whose read
+  // errors end the text.
+  std::string failure() const { return source_ != nullptr ? source_->failure() : std::string(); }
+  // Reads a source on to its end, unseen (what follows a Ctrl-Z too), so
+  // that its checks at the end are made (an archive's CRC): failure()
+  // after them. Nothing for a file.
+  std::string readtoend();
+  // Once readline has returned false: whether the text ended at a Ctrl-Z,
+  // and how many bytes of the file or source follow that Ctrl-Z (from the
+  // size of a regular file; a pipe or a source is read to its end on the
+  // first call, unless readtoend did it).
+  bool endedatctrlz() const { return ctrlz_; }
+  std::int64_t bytesafterctrlz();
+
+  // Lines read since the file was opened, rewound or sought to, plus the
+  // linesbefore of that seek: after a readline, the number of that line.
+  std::int64_t linenumber() const { return lines_; }
 
   // Offset at which the next line begins.
   std::int64_t tell() const { return filepos_ - static_cast<std::int64_t>(end_ - pos_); }
-  void seek(std::int64_t offset);
+  // Files only: a source stays where it is, and so does its linenumber().
+  // linesbefore: how many lines stand before offset, for linenumber().
+  void seek(std::int64_t offset, std::int64_t linesbefore = 0);
   void rewind() { seek(0); }
 
  private:
+  void start();
   bool fill();
+  void countrest();
 
   int fd_ = -1;
+  std::unique_ptr<ByteSource> source_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]
   bool eof_ = false;          // end of file or Ctrl-Z reached
-  bool lasthadend_ = false;
+  LineEnd lastend_ = LineEnd::none;
+  std::int64_t lines_ = 0;
+  bool ctrlz_ = false;           // eof_ came from a Ctrl-Z
+  std::int64_t afterctrlz_ = 0;  // bytes after it (in the last read, until counted)
+  bool aftercounted_ = false;    // what follows the text has been counted
+  std::size_t lastbegin_ = 0;    // the last line in buffer_
+  std::size_t lastsize_ = 0;
 };

@@ -1,8 +1,14 @@
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "testsupport/workfiles.h"
@@ -14,6 +20,33 @@ std::vector<std::string> readall(TextReader& r) {
   while (r.readline(line)) lines.push_back(line);
   return lines;
 }
+
+// A text given a few bytes at a time, failing after failat bytes if set.
+class ChunkedSource : public ByteSource {
+ public:
+  ChunkedSource(std::string text, std::size_t chunk, std::size_t failat = std::string::npos)
+      : text_(std::move(text)), chunk_(chunk), failat_(failat) {}
+  std::ptrdiff_t read(char* data, std::size_t size) override {
+    if (given_ == failat_) {
+      failure_ = "Broken.";
+      return -1;
+    }
+    std::size_t n = std::min({size, chunk_, text_.size() - given_});
+    if (failat_ != std::string::npos) n = std::min(n, failat_ - given_);
+    std::copy_n(text_.data() + given_, n, data);
+    given_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::string failure() const override { return failure_; }
+  std::size_t given() const { return given_; }
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t failat_;
+  std::size_t given_ = 0;
+  std::string failure_;
+};
 }  // namespace
 
 TEST(TextReader, LineEndsAndCtrlZ) {
@@ -36,7 +69,59 @@ TEST(TextReader, LineEndsAndCtrlZ) {
     TextReader r;
     ASSERT_TRUE(r.open(t.writefile("f", c.text)));
     EXPECT_EQ(readall(r), c.lines) << c.text;
+    // A source that cannot seek, in pieces of any size, reads the same.
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+      r.open(std::make_unique<ChunkedSource>(c.text, chunk));
+      EXPECT_TRUE(r.isopen());
+      EXPECT_EQ(readall(r), c.lines) << c.text << " in pieces of " << chunk;
+      EXPECT_EQ(r.failure(), "");
+    }
   }
+}
+
+TEST(TextReader, LastLineIsTheLineAsRead) {
+  TestFiles t;
+  const std::string big(200000, 'y');
+  const std::string text = "First,Line\r\n" + big + "\nlast";
+  TextReader file;
+  ASSERT_TRUE(file.open(t.writefile("f", text)));
+  TextReader source;
+  source.open(std::make_unique<ChunkedSource>(text, 4096));
+  for (TextReader* r : {&file, &source}) {
+    std::string line;
+    for (const std::string& expected : {std::string("First,Line"), big, std::string("last")}) {
+      ASSERT_TRUE(r->readline(line));
+      line.assign("changed by the caller");
+      EXPECT_EQ(r->lastline(), expected);
+    }
+    EXPECT_FALSE(r->readline(line));
+  }
+}
+
+TEST(TextReader, SourceThatFailsEndsBeforeTheBrokenLine) {
+  const std::string text = "one\r\ntwo\r\nthree\r\n\x1a" + std::string(100000, 'z');
+  TextReader r;
+  r.open(std::make_unique<ChunkedSource>(text, 3, 12));  // within "three"
+  EXPECT_EQ(readall(r), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(r.failure(), "Broken.");
+  // What follows a Ctrl-Z is read on to the end, unseen, for the source's
+  // checks there.
+  auto whole = std::make_unique<ChunkedSource>(text, 7);
+  const ChunkedSource& seen = *whole;
+  r.open(std::move(whole));
+  EXPECT_EQ(readall(r), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_LT(seen.given(), text.size());
+  EXPECT_EQ(r.readtoend(), "");
+  EXPECT_EQ(seen.given(), text.size());
+  auto failing = std::make_unique<ChunkedSource>(text, 7, 5000);
+  r.open(std::move(failing));
+  EXPECT_EQ(readall(r).size(), 3u);
+  EXPECT_EQ(r.readtoend(), "Broken.");
+  // A file has nothing more to tell.
+  TestFiles t;
+  ASSERT_TRUE(r.open(t.writefile("f", text)));
+  EXPECT_EQ(readall(r).size(), 3u);
+  EXPECT_EQ(r.readtoend(), "");
 }
 
 TEST(TextReader, LongLinesAndPositions) {
@@ -69,9 +154,155 @@ TEST(TextReader, LongLinesAndPositions) {
   EXPECT_EQ(line, "first");
 }
 
+// The configuration check names lines by number: the count follows every
+// line end, the last line without one, rewind and a seek that says how
+// many lines stand before its offset; the end of the text counts nothing.
+TEST(TextReader, CountsTheLinesRead) {
+  TestFiles t;
+  TextReader r;
+  ASSERT_TRUE(r.open(t.writefile("f",
+                                 "one\r\n\ntwo\nlast\x1a"
+                                 "after\n")));
+  EXPECT_EQ(r.linenumber(), 0);
+  std::string line;
+  std::vector<std::int64_t> numbers;
+  std::int64_t third = 0;
+  while (r.readline(line)) {
+    numbers.push_back(r.linenumber());
+    if (line == "") third = r.tell();
+  }
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 4);
+  r.seek(third, 2);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(r.linenumber(), 3);
+  r.rewind();
+  EXPECT_EQ(r.linenumber(), 0);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 1);
+  ASSERT_TRUE(r.open(t.writefile("g", "x\n")));
+  EXPECT_EQ(r.linenumber(), 0);
+}
+
+// A source counts its lines as a file does; a seek, which it cannot make,
+// leaves its count as it is too.
+TEST(TextReader, SourceCountsItsLinesAndKeepsThemOverASeek) {
+  TextReader r;
+  r.open(std::make_unique<ChunkedSource>("one\r\ntwo\nthree", 2));
+  std::string line;
+  ASSERT_TRUE(r.readline(line));
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 2);
+  r.seek(0, 7);
+  EXPECT_EQ(r.linenumber(), 2);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, "three");
+  EXPECT_EQ(r.linenumber(), 3);
+  EXPECT_FALSE(r.readline(line));
+  EXPECT_EQ(r.linenumber(), 3);
+}
+
 TEST(TextReader, DirectoriesAndMissingFilesDoNotOpen) {
   TestFiles t;
   TextReader r;
   EXPECT_FALSE(r.open(t.dir()));
   EXPECT_FALSE(r.open(t.dir() + "missing"));
+}
+
+TEST(TextReader, TellsHowEachLineAndTheTextEnded) {
+  struct Case {
+    std::string text;
+    std::vector<LineEnd> ends;
+    bool ctrlz;
+    std::int64_t after;
+  } cases[] = {
+      {"a\r\nb\nc", {LineEnd::crlf, LineEnd::lf, LineEnd::none}, false, 0},
+      {"a\r\n\x1a", {LineEnd::crlf}, true, 0},
+      {"a\r\n\x1a\r\n", {LineEnd::crlf}, true, 2},
+      {"a\x1a\x1a", {LineEnd::none}, true, 1},
+      {"\r\n\n", {LineEnd::crlf, LineEnd::lf}, false, 0},
+      {"a\r\rb\r\n", {LineEnd::crlf}, false, 0},
+      {"", {}, false, 0},
+      {"\x1a", {}, true, 0},
+      // More after the Ctrl-Z than one buffer holds.
+      {"a\n\x1a" + std::string(200000, 'x'), {LineEnd::lf}, true, 200000},
+  };
+  TestFiles t;
+  for (const Case& c : cases) {
+    // The file, then a source (an archive's member, standard input) in
+    // pieces of several sizes, read to its end first by readtoend or not.
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{70000}}) {
+      for (const bool readtoend : {false, true}) {
+        if (chunk == 0 && readtoend) continue;
+        SCOPED_TRACE(c.text.substr(0, 20) + " in pieces of " + std::to_string(chunk) +
+                     (readtoend ? ", read to its end" : ""));
+        TextReader r;
+        if (chunk == 0) {
+          ASSERT_TRUE(r.open(t.writefile("f", c.text)));
+        } else {
+          r.open(std::make_unique<ChunkedSource>(c.text, chunk));
+        }
+        std::vector<LineEnd> ends;
+        std::string line;
+        while (r.readline(line)) {
+          ends.push_back(r.lastlineend());
+          EXPECT_EQ(r.lastlinehadend(), r.lastlineend() != LineEnd::none);
+        }
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(r.endedatctrlz(), c.ctrlz);
+        if (readtoend) {
+          EXPECT_EQ(r.readtoend(), "");
+        }
+        EXPECT_EQ(r.bytesafterctrlz(), c.after);
+        EXPECT_EQ(r.bytesafterctrlz(), c.after) << "counted once";
+      }
+    }
+  }
+}
+
+TEST(TextReader, ACtrlZBeyondTheFirstBufferIsFound) {
+  TestFiles t;
+  const std::string big(100000, 'y');
+  TextReader r;
+  ASSERT_TRUE(r.open(t.writefile("f", big + "\r\n" + big + "\x1a" + "tail")));
+  std::string line;
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(r.lastlineend(), LineEnd::crlf);
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, big);
+  EXPECT_EQ(r.lastlineend(), LineEnd::none);
+  EXPECT_FALSE(r.readline(line));
+  EXPECT_TRUE(r.endedatctrlz());
+  EXPECT_EQ(r.bytesafterctrlz(), 4);
+  // Going back reads the text again as it was.
+  r.rewind();
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, big);
+}
+
+TEST(TextReader, WhatFollowsTheCtrlZInAPipeIsCountedToItsEnd) {
+  TestFiles t;
+  const std::string fifo = t.dir() + "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = "a\r\n\x1a" + std::string(150000, 'z');
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  });
+  TextReader r;
+  const bool opened = r.open(fifo);
+  std::string line;
+  std::vector<std::string> lines;
+  while (opened && r.readline(line)) lines.push_back(line);
+  const std::int64_t after = opened ? r.bytesafterctrlz() : -1;
+  r.close();
+  writer.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(lines, std::vector<std::string>{"a"});
+  EXPECT_TRUE(r.endedatctrlz());
+  EXPECT_EQ(after, 150000);
 }

@@ -86,7 +86,8 @@ class TemporaryJson {
 // without.
 class FindingObjects {
  public:
-  std::string line(const ReportItem& item);
+  // compared: the comparison is on, and each object says whether it is new.
+  std::string line(const ReportItem& item, bool compared);
 
  private:
   static Json shaped(bool withline) {
@@ -101,7 +102,7 @@ class FindingObjects {
   Json withoutline_ = shaped(false);
 };
 
-std::string FindingObjects::line(const ReportItem& item) {
+std::string FindingObjects::line(const ReportItem& item, bool compared) {
   const RecordText record = recordtextof(item);
   Json& object = record.line > 0 ? withline_ : withoutline_;
   const EntryPosition& p = item.position;
@@ -113,12 +114,20 @@ std::string FindingObjects::line(const ReportItem& item) {
   const std::string_view detail = record.text.substr(std::min(record.text.size(), record.messagesize + 1));
   for (const std::string_view text : {record.check, record.text.substr(0, record.messagesize), detail})
     latin1toutf8(text, value++->get_ref<std::string&>());
+  // The carriage return the report never shows ends the detail, or the
+  // message when there is none.
+  if (item.carriagereturn) {
+    const bool inmessage = record.messagesize >= record.text.size();
+    (object[inmessage ? "message" : "detail"].get_ref<std::string&>()) += '\r';
+  }
+  // Last, added on the first finding and kept: every run has it or not.
+  if (compared) object["new"] = item.isnew;
   return dumped(object);
 }
 
 }  // namespace
 
-std::string jsonfinding(const ReportItem& item) { return FindingObjects().line(item); }
+std::string jsonfinding(const ReportItem& item, bool compared) { return FindingObjects().line(item, compared); }
 
 std::string jsonsummary(const JsonSummary& summary, std::int64_t listed) {
   const NodelistDate& date = summary.date;
@@ -132,6 +141,11 @@ std::string jsonsummary(const JsonSummary& summary, std::int64_t listed) {
   if (!summary.range.empty()) object["range"] = summary.range;
   object["total"] = summary.total;
   object["listed"] = listed;
+  if (summary.comparison) {
+    object["compared"] = summary.compared;
+    object["new"] = summary.added;
+    object["fixed"] = summary.fixed;
+  }
   return dumped(object);
 }
 
@@ -140,7 +154,7 @@ bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const Js
   FindingObjects objects;
   for (std::size_t i = 0; i < items.size() && written; ++i) {
     if (i % interruptinterval == 0) stopifinterrupted();
-    written = put(file, objects.line(items[i]));
+    written = put(file, objects.line(items[i], summary.comparison));
   }
   stopifinterrupted();
   return written && put(file, jsonsummary(summary, static_cast<std::int64_t>(items.size())));

@@ -19,10 +19,16 @@ struct JsonSummary {
   NodelistDate date;       // idline empty: the list has no identification line
   std::int64_t total = 0;  // every finding of the list, as the report's header counts
   std::string range;       // "Z:R:H:H" as the report range reads, 0 for any part; empty: the whole list
+  // The week-over-week comparison (checkchanges): on, whether an earlier
+  // list was there to compare with, and its counts as the console's.
+  bool comparison = false;
+  bool compared = false;
+  std::int64_t added = 0;
+  std::int64_t fixed = 0;
 };
 
-// One item as one line, without its line end.
-std::string jsonfinding(const ReportItem& item);
+// One item as one line, without its line end; with compared, its "new".
+std::string jsonfinding(const ReportItem& item, bool compared = false);
 // The summary line after listed findings, without its line end.
 std::string jsonsummary(const JsonSummary& summary, std::int64_t listed);
 // Every item and the summary; false when a write failed. An interrupted

@@ -12,8 +12,10 @@ ReportItem item(EntryPosition p, const std::string& message, const std::string& 
                 const std::string& check) {
   ReportItem i;
   i.position = p;
-  i.text = message + " " + detail + "\t" + std::to_string(line) + "\t" + check + "\t" + std::to_string(message.size());
-  i.textsize = message.size() + 1 + detail.size();
+  i.text = message + " " + detail;
+  i.messagesize = message.size();
+  i.line = line;
+  i.check = check;
   return i;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/text.h"
+#include "config/accepted.h"
 #include "output/fatal.h"
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
@@ -67,20 +69,27 @@ bool inrange(const ReportItem& item, const Settings& s) {
          (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
-// At most `count` lines of Result, each read whole.
-std::vector<ReportItem> readitems(std::int64_t count, const std::string& path) {
-  std::vector<ReportItem> items;
+// take(item) for at most `count` lines of Result, each read whole.
+template <typename Take>
+void readitems(std::int64_t count, const std::string& path, Take take) {
   TextReader result;
   if (!result.open(path)) fatal("Could not read work file.", path);
   std::string line;
-  while (static_cast<std::int64_t>(items.size()) < count && result.readline(line)) {
-    if (items.size() % interruptinterval == 0) stopifinterrupted();
-    items.push_back(parsereportitem(line));
+  for (std::int64_t read = 0; read < count && result.readline(line); ++read) {
+    if (read % interruptinterval == 0) stopifinterrupted();
+    take(parsereportitem(line));
   }
-  return items;
 }
 
-void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors) {
+// The header line of the accepted findings, only when [accepted] has lines.
+std::string acceptedline(const Settings& settings, std::int64_t accepted, bool listed) {
+  if (settings.accepted.lines.empty()) return "";
+  return std::string(listed ? "Accepted findings listed, marked [accepted]: " : "Accepted findings not listed: ") +
+         std::to_string(accepted) + "\n";
+}
+
+void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted,
+                 const ReportChanges* changes) {
   out.put(rule);
   out.put("Report file Zorvane - FTN Nodelist Auditor\n");
   out.put(rule);
@@ -89,6 +98,11 @@ void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t e
   out.put("Nodelist:    " + subject.nodelistpath + "\n");
   out.put("Nodelist-ID: " + subject.idline + "\n\n");
   out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
+  out.put(accepted);
+  if (changes != nullptr && changes->compared) {
+    out.put("Compared with the list of " + changes->previousdate + ": " + std::to_string(changes->added) + " new, " +
+            std::to_string(changes->fixed.size()) + " fixed.\n");
+  }
   out.put(rule);
   out.put("\n\n");
 }
@@ -109,8 +123,18 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
-void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
-  out.put("Errors: \n\n");
+// What --all puts behind an accepted finding.
+std::string_view acceptedmark(std::string_view text) {
+  return text.empty() || text.back() != ' ' ? " [accepted]" : "[accepted]";
+}
+
+std::int64_t countunaccepted(std::span<const ReportItem> items) {
+  return static_cast<std::int64_t>(
+      std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
+}
+
+// The findings under their headings; a new one has "+ " in front.
+void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -141,26 +165,76 @@ void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
       appendlevels(text, p, 4);
       text += '\n';
     }
+    if (item.isnew) text += "+ ";
     appendnumber(text, p.zone);
     text += ':';
     appendnumber(text, p.net);
     text += '/';
     appendnumber(text, p.node);
     text += ' ';
-    text += reporttext(item);
+    text += item.text;
+    if (item.accepted) text += acceptedmark(item.text);
     text += '\n';
     out.put(text);
     previous = &p;
   }
 }
 
+// The findings on the nodelist as a whole, in the order they were made, a
+// new one with "+ " in front; below them, not counted, the note of a
+// comparison that found no earlier list. Accepted ones (--all) are marked
+// and not counted.
+void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, bool noearlierlist) {
+  out.put("Nodelist as a whole:    " + std::to_string(countunaccepted(items)) + " errors.\n\n");
+  for (const ReportItem& item : items)
+    out.put((item.isnew ? "+ " : "") + item.text + std::string(item.accepted ? acceptedmark(item.text) : "") + "\n");
+  if (noearlierlist)
+    out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
+  out.put("\n");
+}
+
+void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
+  out.put("Errors: \n\n");
+  writegrouped(out, items);
+}
+
+bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// The findings about the list taken out of items, in their order: no
+// entry has the keyword none, and no range leaves the list out.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+  std::vector<ReportItem> list;
+  for (ReportItem& item : items)
+    if (islistfinding(item)) list.push_back(std::move(item));
+  std::erase_if(items, islistfinding);
+  return list;
+}
+
+// What the report lists of its range, in its order.
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
+  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
+  // Findings compared with the previous list come sorted already.
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
+    std::stable_sort(items.begin(), items.end(), reportitembefore);
+  stopifinterrupted();
+}
+
+// The previous list's findings that are gone, after the findings and
+// grouped like them.
+void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges& changes) {
+  std::vector<ReportItem> fixed = changes.fixed;
+  const std::vector<ReportItem> list = takelistfindings(fixed);
+  keepinrange(fixed, settings);
+  out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
+          " errors.\n\n");
+  for (const ReportItem& item : list) out.put(item.text + "\n");
+  writegrouped(out, fixed);
+}
+
 }  // namespace
 
-std::string_view reporttext(const ReportItem& item) {
-  std::string_view text = std::string_view(item.text).substr(0, item.textsize);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return text;
-}
+std::string_view reporttext(const ReportItem& item) { return item.text; }
 
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
   if (zone == -1) return "all Zones, Regions, Hosts and Hubs: ";
@@ -189,8 +263,16 @@ ReportItem parsereportitem(std::string_view line) {
   p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
   at = line.find(' ', at);
   if (at == std::string_view::npos) return item;
-  item.text = line.substr(at + 1);
-  item.textsize = splitrecordtext(item.text).text.size();
+  // The fields after the text stay out of it: every text shown, stored or
+  // compared is the one Result had before they were appended.
+  const RecordText record = splitrecordtext(line.substr(at + 1));
+  std::string_view text = record.text;
+  item.carriagereturn = !text.empty() && text.back() == '\r';
+  if (item.carriagereturn) text.remove_suffix(1);
+  item.text = text;
+  item.messagesize = std::min(record.messagesize, text.size());
+  item.line = record.line;
+  item.check = record.check;
   return item;
 }
 
@@ -234,47 +316,92 @@ std::string temporaryreportpath(const std::string& reportpath) {
   return reportpath.substr(0, name) + "." + reportpath.substr(name) + ".tmp";
 }
 
-std::vector<ReportItem> readreportitems(const Settings& settings, Findings& findings) {
+std::vector<ReportItem> readreportitems(const Findings& findings) {
   std::vector<ReportItem> items;
-  if (findings.count > 0) items = readitems(findings.count, findings.path);
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
-  stopifinterrupted();
-  std::stable_sort(items.begin(), items.end(), reportitembefore);
-  stopifinterrupted();
+  if (findings.count > 0)
+    readitems(findings.count, findings.path, [&](ReportItem item) { items.push_back(std::move(item)); });
   return items;
+}
+
+std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted) {
+  std::vector<ReportItem> taken;
+  if (accepted.lines.empty()) return taken;
+  for (ReportItem& item : items) {
+    item.accepted = acceptedby(accepted, item.position, item.text);
+    if (item.accepted) taken.push_back(std::move(item));
+  }
+  std::erase_if(items, [](const ReportItem& item) { return item.accepted; });
+  return taken;
+}
+
+std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
+  if (settings.accepted.lines.empty() || findings.count <= 0) return 0;
+  std::int64_t accepted = 0;
+  readitems(findings.count, findings.path, [&](const ReportItem& item) {
+    if (acceptedby(settings.accepted, item.position, item.text)) ++accepted;
+  });
+  return accepted;
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
+                          const std::string& resultsdir, bool listaccepted) {
+  std::vector<ReportItem> items = readreportitems(findings);
+  ReportAccepted accepted{takeaccepted(items, settings.accepted), listaccepted};
+  const std::int64_t total = findings.count - static_cast<std::int64_t>(accepted.items.size());
+  return writereport(settings, subject, std::move(items), total, nullptr, resultsdir, std::move(accepted));
+}
+
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted) {
+  // Listed in their places, which the sort below gives them.
+  if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
+  ArrangedItems arranged;
+  arranged.list = takelistfindings(items);
+  keepinrange(items, settings);
+  arranged.entries = std::move(items);
+  return arranged;
+}
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          ReportAccepted accepted) {
+  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
+  const bool acceptedlisted = accepted.listed;
+  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
+  // A note of the report, not a finding: Result and the total know nothing of it.
+  const bool noearlierlist = changes != nullptr && !changes->compared;
+  // Written under a temporary name and renamed once it is whole and on the
+  // disk: a report under its final name is never cut.
+  std::string path =
+      choosereportfilename(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
+  TemporaryReport temporary(temporaryreportpath(path));
+  // What a killed run left there goes; a link planted there is not followed.
+  File file = createworkfile(temporary.path());
+  if (!file) fatal("Could not create report file.", path);
+  ReportWriter out(file.get());
+  writeheader(out, subject, total, acceptedline(settings, acceptedcount, acceptedlisted), changes);
+  if (!arranged.list.empty() || noearlierlist) writelistfindings(out, arranged.list, noearlierlist);
+  const std::int64_t listed = countunaccepted(arranged.entries);
+  out.put("Report for " +
+          rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub) + "   " +
+          std::to_string(listed) + " errors.\n\n");
+  if (!arranged.entries.empty()) writeerrors(out, arranged.entries);
+  if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
+  stopifinterrupted();
+
+  const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
+  temporary.keep();
+  const std::int64_t listedall = countunaccepted(arranged.list) + listed;
+  return WrittenReport{path, listedall, total, std::move(arranged)};
 }
 
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
                      std::span<const ReportItem> items) {
   ReportWriter out(file);
-  writeheader(out, subject, total);
-  out.put("Report for " + std::string(range) + "   " + std::to_string(items.size()) + " errors.\n\n");
+  writeheader(out, subject, total, "", nullptr);
+  out.put("Report for " + std::string(range) + "   " + std::to_string(countunaccepted(items)) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
   stopifinterrupted();
   return !out.failed();
-}
-
-void writereportfile(const std::string& path, const ReportSubject& subject, std::int64_t total, std::string_view range,
-                     std::span<const ReportItem> items) {
-  // Written under a temporary name and renamed once it is whole and on the
-  // disk: a report under its final name is never cut.
-  TemporaryReport temporary(temporaryreportpath(path));
-  // What a killed run left there goes; a link planted there is not followed.
-  File file = createworkfile(temporary.path());
-  if (!file) fatal("Could not create report file.", path);
-  const bool written = writereporttext(file.get(), subject, total, range, items);
-  const bool synced = written && syncfile(file.get()) && !std::ferror(file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
-  temporary.keep();
-}
-
-WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir) {
-  const std::vector<ReportItem> items = readreportitems(settings, findings);
-  std::string path = choosereportfilename(resultsdir, subject.nodelistpath);
-  writereportfile(path, subject, findings.count,
-                  rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub),
-                  items);
-  return WrittenReport{path, static_cast<std::int64_t>(items.size())};
 }

@@ -18,24 +18,59 @@
 #include "output/position.h"
 
 // One Result line taken apart. The position's level is not in the line
-// and stays none. The fields after the text stay in it as written: a
-// report may hold an item per entry, and only the JSON Lines read them.
+// and stays none. A finding about the list as a whole, not one entry, has
+// the keyword none. The fields Result appends after the text are read
+// into line and check here, so that no text shown, stored or compared
+// carries them.
 struct ReportItem {
   EntryPosition position;
-  std::string text;          // the line after its position: message, blank, detail, then the fields after them
-  std::size_t textsize = 0;  // of message, blank and detail
+  std::string text;  // message, blank, detail, without a carriage return at the end
+  std::size_t messagesize = 0;
+  std::int64_t line = 0;        // the entry's nodelist line; 0: none
+  std::string check;            // the [checks] switch or "rules"; empty in a record without it
+  bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
+  bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
+  bool isnew = false;           // not among the previous list's findings (checkchanges)
+};
+
+// What the report shows of the comparison with the previous list of the
+// series (checkchanges).
+struct ReportChanges {
+  bool compared = false;          // false: no earlier list, and the report says so
+  std::string previousdate;       // of the list compared with
+  std::int64_t added = 0;         // findings marked new, in the whole list
+  std::vector<ReportItem> fixed;  // the previous list's findings that are gone
+};
+
+// The findings that takeaccepted took out of the report's items.
+struct ReportAccepted {
+  std::vector<ReportItem> items;  // marked accepted
+  bool listed = false;            // --all: listed among the others, marked "[accepted]"
 };
 // What the report shows of an item and sorts by: its message, blank and
 // detail without a carriage return at their end, which the report has
 // never shown.
 std::string_view reporttext(const ReportItem& item);
 // The message, detail, line and check of the item.
-inline RecordText recordtextof(const ReportItem& item) { return splitrecordtext(item.text); }
+inline RecordText recordtextof(const ReportItem& item) {
+  return RecordText{item.text, item.messagesize, item.line, item.check};
+}
+
+// The items in the order the report lists them: the findings about the
+// list, then those of the range in report order; the accepted ones among
+// them with --all (marked accepted), otherwise left out.
+struct ArrangedItems {
+  std::vector<ReportItem> list;
+  std::vector<ReportItem> entries;
+};
 
 // What the report names besides the findings.
 struct ReportSubject {
   std::string nodelistpath;
   std::string idline;
+  // What the report file is named after, when not the last part of
+  // nodelistpath (an archive's member, standard input).
+  std::string filename;
 };
 
 // The first resultsdir/NAME.n for the nodelist's file name that is free
@@ -52,30 +87,48 @@ std::string temporaryreportpath(const std::string& reportpath);
 
 struct WrittenReport {
   std::string path;
-  std::int64_t listed = 0;  // the findings listed under "Errors:", those in the report range
+  // The findings the report lists: those about the list and those in the
+  // range, none accepted.
+  std::int64_t listed = 0;
+  std::int64_t total = 0;  // the header's total: every finding of the list but the accepted ones
+  ArrangedItems items;     // what it lists, for the outputs beside it
 };
 
-// The items of Result that the report lists: those in the report range,
-// in report order. Fatal when Result cannot be read or the run is
-// interrupted.
-std::vector<ReportItem> readreportitems(const Settings& settings, Findings& findings);
 // The range line's words for a zone, region, host and hub (-1: any part):
 // "all Zones, Regions, Hosts and Hubs: ", "Zone 2, Host 240: ".
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub);
-// Writes the report of items (in report order) to path under its
-// temporary name, then renames it into place; total is the header's count
-// and range the range line's words. Fatal when the report cannot be
-// created or written, and when the run is interrupted: no temporary file
-// is left then.
-void writereportfile(const std::string& path, const ReportSubject& subject, std::int64_t total, std::string_view range,
-                     std::span<const ReportItem> items);
-// The report's text into file: false when a write failed. An interrupted
-// run ends in it.
+// The report's text of entry findings into file, without a block of list
+// findings: false when a write failed. An interrupted run ends in it.
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
                      std::span<const ReportItem> items);
-// Chooses the name and writes the report of the records of findings.
+// The items in the order the report lists them (see ArrangedItems).
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted);
+// Chooses the name and writes the report from the records of findings
+// under the temporary name, then renames it into place. Fatal when the
+// report cannot be created or written, and when the run is interrupted:
+// no temporary file is left then. Accepted findings are left out, or with
+// listaccepted (--all) listed in their place and marked "[accepted]"; they
+// never count in the totals.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir);
+                          const std::string& resultsdir, bool listaccepted = false);
+// The same from the findings already read, those accepted taken out (total:
+// all of Result but them), with the comparison's marks and fixed findings
+// when changes is given.
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          ReportAccepted accepted = {});
+// Every record of Result, in the order written; fatal when it cannot be
+// read, and when the run is interrupted.
+std::vector<ReportItem> readreportitems(const Findings& findings);
+// Takes the findings that a line of [accepted] accepts out of items, in
+// their order, and returns them marked. Here alone is a finding the report
+// or the comparison works on tested against [accepted].
+std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted);
+
+// How many findings of Result the [accepted] lines accept, for a run
+// without report and comparison; 0 without reading when there are no such
+// lines.
+std::int64_t countaccepted(const Settings& settings, const Findings& findings);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);

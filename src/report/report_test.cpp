@@ -420,6 +420,51 @@ TEST_F(Report, TotalEqualsFindingLines) {
   EXPECT_EQ(listed, expected);
 }
 
+TEST_F(Report, FindingsOnTheWholeListHaveABlockOfTheirOwn) {
+  // Written as the list checks write them: the position of no entry, in
+  // their order, among the entries' findings.
+  const auto addlist = [&](std::string_view message, std::string_view detail) {
+    writeerror(t.findings, EntryPosition{}, message, detail);
+  };
+  add({2, 24, 240, 0, 240, 5}, "Empty phone field.");
+  addlist("No CRC", "in the identification line.");
+  add({1, 10, 100, 0, 100, 1}, "Illegal ASCII", "( )");
+  addlist("Day number 198", "does not match the file name tqwnet.226.");
+  addlist("CRC mismatch:", "the identification line says 1, the list has 2.");
+  const std::string block =
+      "Nodelist as a whole:    3 errors.\n"
+      "\n"
+      "No CRC in the identification line.\n"
+      "Day number 198 does not match the file name tqwnet.226.\n"
+      "CRC mismatch: the identification line says 1, the list has 2.\n"
+      "\n";
+  EXPECT_EQ(maskstamps(report()), header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                                      "Report for all Zones, Regions, Hosts and Hubs:    2 errors.\n"
+                                      "\n"
+                                      "Errors: \n"
+                                      "\n"
+                                      "----\n"
+                                      "Zone 1\n"
+                                      "------\n"
+                                      "Region 1:10\n"
+                                      "----\n"
+                                      "Host 1:10:100\n"
+                                      "1:100/1 Illegal ASCII ( )\n"
+                                      "----\n"
+                                      "Zone 2\n"
+                                      "------\n"
+                                      "Region 2:24\n"
+                                      "----\n"
+                                      "Host 2:24:240\n"
+                                      "2:240/5 Empty phone field. \n");
+  // No range leaves them out, not even one that leaves out every entry.
+  setrange(3, -1, -1, -1);
+  const std::string text = maskstamps(report());
+  EXPECT_EQ(text, header + "Total number of errors in nodelist: 5\n" + rule + "\n\n" + block +
+                      "Report for Zone 3:    0 errors.\n"
+                      "\n");
+}
+
 TEST_F(Report, LongTextsAreKeptWhole) {
   const std::string message = "Has keyword field (hub) but has not Flag (" + std::string(300, 'c') + ")";
   const std::string detail(200, 'd');
@@ -626,4 +671,232 @@ TEST(ReportRun, ReportThatCannotBeCreatedEndsTheRunFatally) {
       << log;
   EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
   EXPECT_FALSE(dir.exists("Result"));
+}
+
+namespace {
+
+// [accepted] as the reader leaves it, each line correct.
+AcceptedList acceptedlist(std::initializer_list<std::pair<const char*, const char*>> lines) {
+  AcceptedList list;
+  for (const auto& [address, text] : lines) list.lines.push_back(AcceptedFinding{address, text});
+  return list;
+}
+
+ReportItem reportitem(const Position& p, const std::string& text, bool isnew = false) {
+  ReportItem item;
+  item.position = EntryPosition{Level::none, Keyword::node, p.zone, p.region, p.host, p.hub, p.net, p.node};
+  item.text = text;
+  item.isnew = isnew;
+  return item;
+}
+
+ReportItem listreportitem(const std::string& text, bool isnew = false) {
+  ReportItem item;
+  item.text = text;
+  item.isnew = isnew;
+  return item;
+}
+
+}  // namespace
+
+TEST_F(Report, AcceptedFindingsAreLeftOutAndCountedInTheHeader) {
+  const Position net240 = {2, 24, 240, 0, 240, 5};
+  const Position hub = {2, 24, 240, 100, 240, 100};
+  const Position other = {2, 24, 241, 0, 241, 1};
+  add(net240, "Unknown user flag", "my");
+  add(net240, "Unknown user flag", "xyz");
+  add(hub, "Phone also listed in net 2:241 (/1)");
+  add(other, "Phone also listed in net 2:240 (/100)");
+  add(other, "Unknown user flag", "sc");
+  add(other, "Duplicate AKA.");
+  s.accepted = acceptedlist({{"2:240/5", "Unknown user flag my"},
+                             {"2:240/*", "Phone also listed in net*"},
+                             {"2:*", "Unknown user flag ??"},
+                             {"2:241/1", "Duplicate AKA."}});
+  const std::string text = maskstamps(report());
+  const std::string top =
+      header + "Total number of errors in nodelist: 2\nAccepted findings not listed: 4\n" + rule + "\n\n";
+  EXPECT_EQ(text.substr(0, top.size()), top);
+  EXPECT_EQ(findings(text), (std::vector<std::string>{"2:240/5 Unknown user flag xyz",
+                                                      "2:241/1 Phone also listed in net 2:240 (/100) "}));
+  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    2 errors.");
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(countaccepted(s, t.findings), 4);
+
+  // --all: every finding in its place, the accepted marked; no count changes.
+  const WrittenReport all = writereport(s, subject, t.findings, resultsdir, true);
+  EXPECT_EQ(all.listed, 2);
+  EXPECT_EQ(all.total, 2);
+  const std::string alltext = readtext(all.path);
+  EXPECT_NE(alltext.find("Total number of errors in nodelist: 2\nAccepted findings listed, marked [accepted]: 4\n"),
+            std::string::npos);
+  EXPECT_EQ(rangeline(alltext), "Report for all Zones, Regions, Hosts and Hubs:    2 errors.");
+  EXPECT_EQ(findings(alltext), (std::vector<std::string>{
+                                   "2:240/5 Unknown user flag my [accepted]",
+                                   "2:240/5 Unknown user flag xyz",
+                                   "2:240/100 Phone also listed in net 2:241 (/1) [accepted]",
+                                   "2:241/1 Duplicate AKA. [accepted]",
+                                   "2:241/1 Phone also listed in net 2:240 (/100) ",
+                                   "2:241/1 Unknown user flag sc [accepted]",
+                               }));
+}
+
+TEST_F(Report, AcceptedFindingsOutsideTheRangeCountInTheTotalOnly) {
+  add({1, 10, 101, 0, 101, 1}, "Unknown user flag", "my");
+  add({2, 24, 240, 0, 240, 1}, "Unknown user flag", "my");
+  add({2, 24, 240, 0, 240, 2}, "Unknown user flag", "abc");
+  s.accepted = acceptedlist({{"*", "Unknown user flag my"}});
+  setrange(2, -1, -1, -1);
+  const std::string text = report();
+  EXPECT_NE(text.find("Total number of errors in nodelist: 1\nAccepted findings not listed: 2\n"), std::string::npos);
+  EXPECT_EQ(findings(text), std::vector<std::string>{"2:240/2 Unknown user flag abc"});
+  EXPECT_EQ(listed, 1);
+}
+
+TEST_F(Report, AnAcceptedSectionThatAcceptsNothingStillSaysSo) {
+  add({2, 24, 240, 0, 240, 1}, "Unknown user flag", "my");
+  const std::string without = maskstamps(report());
+  EXPECT_EQ(without.find("Accepted"), std::string::npos);
+  EXPECT_EQ(countaccepted(s, t.findings), 0);
+  s.accepted = acceptedlist({{"3:*", "*"}});
+  const std::string with = maskstamps(report());
+  EXPECT_NE(with.find("Total number of errors in nodelist: 1\nAccepted findings not listed: 0\n"), std::string::npos);
+  EXPECT_EQ(findings(with), findings(without));
+}
+
+// The comparison works on the findings takeaccepted left: with --all the
+// accepted ones, about entries or the list, are listed marked, never new
+// and never counted.
+TEST_F(Report, AcceptedFindingsBesideTheComparison) {
+  std::vector<ReportItem> items = {
+      reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. ", true),
+      reportitem({2, 24, 240, 0, 240, 5}, "Unknown user flag my"),
+      listreportitem("Same date as the list checked before, but different entries. "),
+  };
+  s.accepted = acceptedlist({{"2:240/5", "Unknown user flag my"}, {"0:*", "Same date*"}});
+  ReportAccepted accepted{takeaccepted(items, s.accepted), true};
+  ASSERT_EQ(items.size(), 1U);
+  ASSERT_EQ(accepted.items.size(), 2U);
+  EXPECT_TRUE(accepted.items[0].accepted && accepted.items[1].accepted);
+  ReportChanges changes;
+  changes.compared = true;
+  changes.previousdate = "December 11, 2026";
+  changes.added = 1;
+  const WrittenReport written = writereport(s, subject, items, 1, &changes, resultsdir, accepted);
+  reportpath = written.path;
+  EXPECT_EQ(written.listed, 1);
+  EXPECT_EQ(written.total, 1);
+  const std::string text = readtext(reportpath);
+  EXPECT_NE(text.find("Total number of errors in nodelist: 1\n"
+                      "Accepted findings listed, marked [accepted]: 2\n"
+                      "Compared with the list of December 11, 2026: 1 new, 0 fixed.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Nodelist as a whole:    0 errors.\n\n"
+                      "Same date as the list checked before, but different entries. [accepted]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    1 errors.");
+  // findings() passes over the lines marked new.
+  EXPECT_NE(text.find("\n+ 2:240/1 Empty phone field. \n"), std::string::npos);
+  EXPECT_EQ(findings(text), std::vector<std::string>{"2:240/5 Unknown user flag my [accepted]"});
+
+  // Without --all they are only counted.
+  accepted.listed = false;
+  reportpath = writereport(s, subject, items, 1, &changes, resultsdir, accepted).path;
+  const std::string left = readtext(reportpath);
+  EXPECT_NE(left.find("Accepted findings not listed: 2\n"), std::string::npos);
+  EXPECT_EQ(left.find("Nodelist as a whole"), std::string::npos);
+  EXPECT_NE(left.find("\n+ 2:240/1 Empty phone field. \n"), std::string::npos);
+  EXPECT_TRUE(findings(left).empty());
+}
+
+TEST_F(Report, ComparedWithThePreviousList) {
+  const std::vector<ReportItem> items = {
+      reportitem({2, 24, 240, 100, 240, 3}, "Unknown normal flag foo", true),
+      listreportitem("The list has 80 entries, 20 fewer than the list of December 11, 2026. ", true),
+      reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. "),
+      reportitem({1, 10, 101, 0, 101, 1}, "Illegal ASCII ( )", true),
+  };
+  ReportChanges changes;
+  changes.compared = true;
+  changes.previousdate = "December 11, 2026";
+  changes.added = 3;
+  changes.fixed = {reportitem({2, 24, 241, 0, 241, 3}, "No flags. "), listreportitem("Same date as before. "),
+                   reportitem({2, 24, 240, 100, 240, 7}, "Illegal baud rate 57600")};
+  WrittenReport written = writereport(s, subject, items, 4, &changes, resultsdir);
+  reportpath = written.path;
+  // The fixed ones are not listed findings of this list.
+  EXPECT_EQ(written.listed, 4);
+  EXPECT_EQ(maskstamps(readtext(reportpath)), header +
+                                                  "Total number of errors in nodelist: 4\n"
+                                                  "Compared with the list of December 11, 2026: 3 new, 3 fixed.\n" +
+                                                  rule +
+                                                  "\n\n"
+                                                  "Nodelist as a whole:    1 errors.\n"
+                                                  "\n"
+                                                  "+ The list has 80 entries, 20 fewer than the list of December 11, "
+                                                  "2026. \n"
+                                                  "\n"
+                                                  "Report for all Zones, Regions, Hosts and Hubs:    3 errors.\n"
+                                                  "\n"
+                                                  "Errors: \n"
+                                                  "\n"
+                                                  "----\nZone 1\n------\nRegion 1:10\n----\nHost 1:10:101\n"
+                                                  "+ 1:101/1 Illegal ASCII ( )\n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "2:240/1 Empty phone field. \n"
+                                                  "----\nHub 2:24:240:100\n"
+                                                  "+ 2:240/3 Unknown normal flag foo\n"
+                                                  "\n"
+                                                  "Fixed since the list of December 11, 2026:    3 errors.\n"
+                                                  "\n"
+                                                  "Same date as before. \n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "----\nHub 2:24:240:100\n"
+                                                  "2:240/7 Illegal baud rate 57600\n"
+                                                  "----\nHost 2:24:241\n"
+                                                  "2:241/3 No flags. \n");
+
+  // The range limits the findings and the fixed ones alike, not the
+  // findings about the list.
+  setrange(2, 24, 241, -1);
+  written = writereport(s, subject, items, 4, &changes, resultsdir);
+  reportpath = written.path;
+  EXPECT_EQ(written.listed, 1);
+  const std::string ranged = readtext(reportpath);
+  EXPECT_EQ(rangeline(ranged), "Report for Zone 2, Region 24, Host 241:    0 errors.");
+  EXPECT_NE(ranged.find("Nodelist as a whole:    1 errors.\n\n+ The list has 80 entries"), std::string::npos);
+  EXPECT_NE(ranged.find("Compared with the list of December 11, 2026: 3 new, 3 fixed.\n"), std::string::npos);
+  const std::string fixed = ranged.substr(ranged.find("\nFixed since"));
+  EXPECT_EQ(fixed,
+            "\nFixed since the list of December 11, 2026:    2 errors.\n\n"
+            "Same date as before. \n"
+            "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:241\n2:241/3 No flags. \n");
+}
+
+TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
+  ReportChanges changes;  // not compared
+  WrittenReport written =
+      writereport(s, subject, {reportitem({2, 24, 240, 0, 240, 1}, "Empty phone field. ")}, 1, &changes, resultsdir);
+  reportpath = written.path;
+  // The note is no finding.
+  EXPECT_EQ(written.listed, 1);
+  EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 1\n" + rule +
+                                                  "\n\n"
+                                                  "Nodelist as a whole:    0 errors.\n"
+                                                  "\n"
+                                                  "No earlier list to compare with.\n"
+                                                  "\n"
+                                                  "Report for all Zones, Regions, Hosts and Hubs:    1 errors.\n"
+                                                  "\n"
+                                                  "Errors: \n"
+                                                  "\n"
+                                                  "----\nZone 2\n------\nRegion 2:24\n----\nHost 2:24:240\n"
+                                                  "2:240/1 Empty phone field. \n");
+  // Without the comparison the same findings give the report of old.
+  add({2, 24, 240, 0, 240, 1}, "Empty phone field.");
+  const std::string plain = report();
+  EXPECT_EQ(plain.find("Nodelist as a whole"), std::string::npos);
+  EXPECT_EQ(plain.find("earlier"), std::string::npos);
 }

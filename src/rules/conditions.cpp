@@ -179,7 +179,26 @@ int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry&
   return incorrectvalue(log);
 }
 
+template <typename Code, std::size_t N>
+std::string wordlistproblem(std::string_view value, const Word<Code> (&words)[N], std::string_view what) {
+  std::string lower(value);
+  lowercase(lower);
+  if (wordcode(lower, words) != Code::none) return "";
+  std::string text = std::string(value) + " is none of the " + std::string(what) + " words";
+  for (std::size_t i = 0; i < N; ++i) text += (i > 0 ? ", " : " ") + std::string(words[i].text);
+  return text;
+}
+
 }  // namespace
+
+std::string wordproblem(RuleKind kind, std::string_view value) {
+  switch (kind) {
+    case RuleKind::position: return wordlistproblem(value, positionwords, "position");
+    case RuleKind::keyword: return wordlistproblem(value, keywordwords, "keyword");
+    case RuleKind::connect: return wordlistproblem(value, connectwords, "connect");
+    default: return "";
+  }
+}
 
 int matchtext(std::string_view text, std::string_view pattern) {
   return matches(text, compilepattern(pattern)) ? 1 : 0;

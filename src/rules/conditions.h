@@ -3,6 +3,7 @@
 // not, -1 an incorrect value was met and logged.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "nodelist/entry.h"
@@ -10,6 +11,11 @@
 #include "rules/rulestate.h"
 
 int matchtext(std::string_view text, std::string_view pattern);
+// Empty when value is a word of its kind ("position", "keyword",
+// "connect"; any case) or the kind takes no words; otherwise what is wrong
+// with it, naming the words: the configuration check names now what the
+// engine logs when it meets the value.
+std::string wordproblem(RuleKind kind, std::string_view value);
 // Both may lower-case and resolve the rule's word values (first examination).
 int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log);
 int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log);

@@ -420,6 +420,24 @@ TEST(IncorrectValues, LoggedEachTimeTheyAreExamined) {
   }
 }
 
+// What the configuration check says of a word value: the same words the
+// engine looks up, in any case.
+TEST(WordProblem, NamesTheWordsOfTheKind) {
+  EXPECT_EQ(wordproblem(RuleKind::keyword, "Hub"), "");
+  EXPECT_EQ(wordproblem(RuleKind::position, "ZIA"), "");
+  EXPECT_EQ(wordproblem(RuleKind::connect, "internetonly"), "");
+  EXPECT_EQ(wordproblem(RuleKind::flag, "anything"), "");
+  EXPECT_EQ(wordproblem(RuleKind::area, "no numbers"), "");
+  EXPECT_EQ(wordproblem(RuleKind::keyword, "boss"),
+            "boss is none of the keyword words zone, region, host, hub, node, hold, down, pvt, point");
+  EXPECT_EQ(wordproblem(RuleKind::position, "zone"), "zone is none of the position words zia, ria, host, hub");
+  EXPECT_EQ(wordproblem(RuleKind::connect, "modem"),
+            "modem is none of the connect words analog, isdn, internet, analogonly, isdnonly, internetonly");
+  EXPECT_EQ(wordproblem(RuleKind::keyword, " hub "),
+            " hub  is none of the keyword words zone, region, host, hub, "
+            "node, hold, down, pvt, point");
+}
+
 // An incorrect list value counts only when the test reaches it.
 TEST(IncorrectValues, OnlyWhenReachedBeforeTheResultIsDecided) {
   TestFiles t;

@@ -305,6 +305,33 @@ TEST(EvaluateRules, IncorrectValuesSkipTheRuleAndLogOncePerEntry) {
   }
 }
 
+// The console says once that a rule was incorrect: the state tells whether
+// the engine has logged one, which only a value it has examined can be.
+TEST(EvaluateRules, StateTellsWhetherAnIncorrectValueWasMet) {
+  struct {
+    Rule rule;
+    const char* entry;
+    bool met;
+  } cases[] = {
+      {makerule({RuleKind::keyword, "hubb"}, {RuleKind::flag, {"cm"}}), "node_bbs", true},
+      {makerule({RuleKind::keyword, "hub"}, {RuleKind::connect, {"modem"}, true}), "node_bbs", false},
+      {makerule({RuleKind::keyword, "hub"}, {RuleKind::connect, {"modem"}, true}), "hub_bbs", true},
+      {makerule({RuleKind::position, "hub"}, {RuleKind::keyword, {"hub", "hubb"}, true}), "hub_bbs", false},
+      {makerule({RuleKind::keyword, "Hub"}, {RuleKind::flag, {"cm"}}), "hub_bbs", false},
+  };
+  for (auto& c : cases) {
+    TestFiles t;
+    Settings s = defaultsettings();
+    Segment seg(s, t.findings);
+    s.rules = std::vector<Rule>{c.rule};
+    RuleState state = startrules(s.rules);
+    EXPECT_FALSE(metincorrectvalue(state));
+    evaluate(state, seg[c.entry], t);
+    EXPECT_EQ(metincorrectvalue(state), c.met) << c.entry;
+    EXPECT_EQ(incorrectlines(t) > 0, c.met) << c.entry;
+  }
+}
+
 // Word values are shown as examined: lower case, in either mode.
 TEST(EvaluateRules, MessagesShowWordValuesLowerCased) {
   TestFiles t;

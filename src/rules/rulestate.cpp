@@ -22,3 +22,26 @@ RuleState startrules(const std::vector<Rule>& rules) {
   for (const Rule& rule : rules) state.rules.push_back(startrule(rule));
   return state;
 }
+
+namespace {
+
+bool wordless(RuleKind kind, const RuleValue& value) {
+  if (!value.examined) return false;
+  switch (kind) {
+    case RuleKind::position: return value.level == Level::none;
+    case RuleKind::keyword: return value.keyword == Keyword::none;
+    case RuleKind::connect: return value.connect == Connect::none;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool metincorrectvalue(const RuleState& state) {
+  for (const EngineRule& rule : state.rules) {
+    if (wordless(rule.conditionkind, rule.condition)) return true;
+    for (const RuleValue& value : rule.values)
+      if (wordless(rule.consequencekind, value)) return true;
+  }
+  return false;
+}

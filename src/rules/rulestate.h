@@ -43,3 +43,6 @@ struct RuleState {
 
 EngineRule startrule(const Rule& rule);
 RuleState startrules(const std::vector<Rule>& rules);
+// Whether the engine has met a word value that names no word (and logged
+// it): such a value stays examined without a word.
+bool metincorrectvalue(const RuleState& state);

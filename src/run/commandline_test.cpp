@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testsupport/programdir.h"
@@ -149,7 +150,7 @@ TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
   for (const char* quiet : {"-q", "--quiet"}) {
     const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 0);
-    EXPECT_EQ(out.console, " Errors found: 15.\n");
+    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
     EXPECT_EQ(out.errors, "");
   }
   // The log and the report are those of any run.
@@ -284,32 +285,32 @@ TEST(CommandLine, NodelistThatCannotBeCheckedIsNamedWithTheReason) {
     const char* name;     // written into lists/ unless empty
     std::string content;  // of the file
     const char* argument;
-    const char* reason;
+    const char* reason;  // ending in ": ", the beginning of the reason: libarchive's words follow
   } cases[] = {
       {"", "", "lists/missing", "No such file."},
       {"", "", "lists", "Is a directory."},
       {"nodelist.352", cleanlist, "lists/nodelist.4*", "No file matches."},
       {"", "", "nowhere/nodelist.*", "No file matches."},
       {"nodelist.z52", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "nodelist.352", "lists/nodelist.*",
-       "Is a zip archive, not a nodelist text."},
+       "Is a zip archive that cannot be read: "},
       {"nodelist.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(20, '\0'), "lists/nodelist.gz",
-       "Is a gzip archive, not a nodelist text."},
-      {"nodelist.bz2", "BZh91AY&SY", "lists/nodelist.bz2", "Is a bzip2 archive, not a nodelist text."},
+       "Is a gzip archive that cannot be read: "},
+      {"nodelist.bz2", "BZh91AY&SY", "lists/nodelist.bz2", "Is a bzip2 archive that cannot be read: "},
       {"nodelist.xz",
        std::string("\xfd"
                    "7zXZ\x00\x00\x04",
                    8),
-       "lists/nodelist.xz", "Is an xz archive, not a nodelist text."},
+       "lists/nodelist.xz", "Is an xz archive that cannot be read: "},
       {"nodelist.7z", std::string("7z\xbc\xaf\x27\x1c\x00\x04", 8), "lists/nodelist.7z",
-       "Is a 7z archive, not a nodelist text."},
+       "Is a 7z archive that cannot be read: "},
       {"nodelist.r52", std::string("Rar!\x1a\x07\x01\x00", 8), "lists/nodelist.r52",
-       "Is a rar archive, not a nodelist text."},
+       "Is a rar archive that holds no file."},
       {"nodelist.l52", std::string("\x2c\x5e-lh5-\x10\x00\x00\x00", 11), "lists/nodelist.l52",
-       "Is an lha archive, not a nodelist text."},
+       "Is an lha archive that cannot be read: "},
       {"nodelist.j52", std::string("\x60\xea\x29\x00", 4), "lists/nodelist.j52",
-       "Is an arj archive, not a nodelist text."},
+       "Is an arj archive, which cannot be read: unpack it first."},
       {"nodelist.a52", std::string("\x1a\x08NODELIST.352\x00\x10\x00\x00\x00", 19) + std::string(20, 'x'),
-       "lists/nodelist.a52", "Is an arc archive, not a nodelist text."},
+       "lists/nodelist.a52", "Is an arc archive, which cannot be read: unpack it first."},
       {"nodelist.exe", std::string("MZ\x90\x00\x03\x00", 6), "lists/nodelist.exe",
        "Is an executable, not a nodelist text."},
       {"", "", "zorvane", "Is an executable, not a nodelist text."},
@@ -322,12 +323,20 @@ TEST(CommandLine, NodelistThatCannotBeCheckedIsNamedWithTheReason) {
     const RunOutput out = dir.run({c.argument}, "", Streams::apart);
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(out.exitcode, 8);
+    const bool whole = !std::string_view(c.reason).ends_with(": ");
     EXPECT_TRUE(out.errors.starts_with(" Could not open nodelist (" + std::string(c.argument) + ")\n " + c.reason +
-                                       "\n\n usage:"))
+                                       (whole ? "\n\n usage:" : "")))
         << out.errors;
+    EXPECT_TRUE(contains(out.errors, ".\n\n usage:")) << out.errors;
     const auto log = lines(maskstamps(dir.log()));
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[2], "!  DD.MM.YYYY HH:MM:SS Could not open nodelist " + std::string(c.argument) + ": " + c.reason);
+    const std::string logged =
+        "!  DD.MM.YYYY HH:MM:SS Could not open nodelist " + std::string(c.argument) + ": " + c.reason;
+    if (whole) {
+      EXPECT_EQ(log[2], logged);
+    } else {
+      EXPECT_TRUE(log[2].starts_with(logged)) << log[2];
+    }
   }
 }
 
@@ -345,7 +354,7 @@ TEST(CommandLine, ArchiveBesideATextIsPassedOver) {
   EXPECT_EQ(out.exitcode, 8);
   EXPECT_TRUE(contains(out.console,
                        " Could not open nodelist (lists/nodelist.z52 lists/nodelist.gz)\n"
-                       " Is a zip archive, not a nodelist text.\n"))
+                       " Is a zip archive that cannot be read: "))
       << out.console;
 }
 

@@ -1,5 +1,6 @@
 #include "run/console.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "output/fatal.h"
@@ -50,7 +51,9 @@ void showhelp(Stream stream) {
                "\n"
                " usage:   zorvane [options] [--] <nodelist>...\n"
                "          <nodelist>: full path of nodelist to be checked; several paths or a\n"
-               "          quoted pattern: the one with the newest identification line\n"
+               "          quoted pattern: the one with the newest identification line; an\n"
+               "          archive (zip, 7z, rar, lha, cab, tar, gz, bz2, xz): its nodelist.*;\n"
+               "          -: the nodelist from standard input\n"
                "\n"
                " options: -d, --dir DIR        program directory: Zorvane.cfg, ZORVN.log,\n"
                "                               HoldDown.dat, results/ (a new one gets a copy\n"
@@ -65,6 +68,11 @@ void showhelp(Stream stream) {
                "              --json FILE      the findings as JSON Lines into FILE, in place of\n"
                "                               jsonfile (-: to stdout, the console to stderr)\n"
                "              --split-nets     also a report per net, in results/NAME.n.nets/\n"
+               "              --all            list the findings of [accepted] too, marked\n"
+               "                               [accepted] (they still do not count)\n"
+               "              --check-config   read Zorvane.cfg as a run would and show its\n"
+               "                               sections, switches, rules and every problem\n"
+               "                               with its line; no nodelist, nothing written\n"
                "          -h, --help           this text\n"
                "          -V, --version        the version\n"
                "          --                   ends the options\n"
@@ -73,10 +81,13 @@ void showhelp(Stream stream) {
                "                               without either: the executable's directory\n"
                "\n"
                " exit status: 0 complete run, 1 findings with --fail-on-findings,\n"
-               "              8 fatal error (see ZORVN.log)\n"
+               "              8 fatal error (see ZORVN.log); --check-config: 0 no\n"
+               "              problem, 1 problems found\n"
                "\n"
                " Example: zorvane /fido/nodelist/nodelist.309\n"
                "          zorvane --dir ~/fido/zorvane --quiet '/fido/nodelist/nodelist.*'\n"
+               "          zorvane /fido/inbound/NODELIST.Z09\n"
+               "          unzip -p /fido/inbound/NODELIST.Z09 | zorvane -\n"
                "\n");
 }
 
@@ -84,9 +95,27 @@ void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE
 
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) fatal("Incorrect use of program.", "", ConsoleForm::usage);
+  // Standard input is the list itself: there is nothing to choose between.
+  if (arguments.size() > 1 && std::find(arguments.begin(), arguments.end(), "-") != arguments.end())
+    fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help,
+                    "Standard input (-) is the only nodelist of its run.");
   return arguments;
+}
+
+void showincorrectrule() {
+  showmessage("Incorrect rule found in configuration file.");
+  showmessage("Run zorvane --check-config to see which.");
 }
 
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }
 
-void showsummary(std::int64_t errors) { showmessage("Errors found: " + std::to_string(errors) + "."); }
+void showsummary(std::int64_t errors, const ReportChanges* changes) {
+  std::string summary = "Errors found: " + std::to_string(errors);
+  if (changes == nullptr)
+    summary += ".";
+  else if (changes->compared)
+    summary += " (" + std::to_string(changes->added) + " new, " + std::to_string(changes->fixed.size()) + " fixed).";
+  else
+    summary += " (no earlier list to compare with).";
+  showmessage(summary);
+}

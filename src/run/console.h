@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/console.h"
+#include "report/report.h"
 
 void showbanner();
 // The usage text a run without nodelist shows.
@@ -16,8 +17,13 @@ void showhelp(Stream stream);
 // "zorvane VERSION".
 void showversion();
 // The nodelist arguments: every argument after the program's name. Fatal
-// (usage text, "Incorrect use of program.") when there is none.
+// (usage text, "Incorrect use of program.") when there is none, and (with
+// the help) when "-", standard input, stands beside other nodelists.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
-// " Errors found: N.": the last line of every complete run.
-void showsummary(std::int64_t errors);
+// " Incorrect rule found in configuration file." and the way to see which.
+void showincorrectrule();
+// " Errors found: N.": the last line of every complete run; with the
+// comparison " Errors found: N (M new, K fixed).", or without an earlier
+// list " Errors found: N (no earlier list to compare with).".
+void showsummary(std::int64_t errors, const ReportChanges* changes = nullptr);

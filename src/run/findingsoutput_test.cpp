@@ -36,7 +36,7 @@ Strings splitlines(const std::string& text) {
 // The shipped configuration with every check on that writes its findings
 // after its entry (the redundant hub, the shared listings, duplicate AKAs,
 // hold/down), a rule, and hold/down reported from the first week.
-std::string fullconfig(const std::string& general = "") {
+std::string fullconfig(const std::string& general = "", bool withlist = false) {
   std::string cfg = sourcefile("config/Zorvane.cfg");
   const auto replace = [&](const std::string& from, const std::string& to) {
     const std::size_t at = cfg.find(from);
@@ -49,6 +49,12 @@ std::string fullconfig(const std::string& general = "") {
   replace("\n; checkrules\n", "\ncheckrules\n");
   replace("\n[rules]\n", "\n[rules]\nif keyword(hub) then flag (CM)\n");
   replace("\n[general]\n", "\n[general]\n" + general);
+  // The findings about the list as a whole have no line; their own test
+  // switches them on.
+  if (!withlist) {
+    for (const char* key : {"checkcrc", "checkdaynumber", "checklineends", "checkchanges"})
+      replace("\n" + std::string(key) + "\n", "\n; " + std::string(key) + "\n");
+  }
   return cfg;
 }
 
@@ -508,4 +514,36 @@ TEST(JsonLines, ReaderThatGoesAwayEndsTheRunAsFailed) {
   EXPECT_TRUE(dir.log().ends_with("Zorvane ended.\n"));
   for (const char* work : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
     EXPECT_FALSE(dir.exists(work)) << work;
+}
+
+// The findings about the list as a whole come first, as the report's block
+// above the range line has them, with no line; an accepted finding is in
+// neither; with the comparison on, each object says whether it is new and
+// the summary has the counts.
+TEST(JsonLines, ListFindingsAcceptedFindingsAndTheComparison) {
+  TempProgramDir dir;
+  std::string config = fullconfig("", true);
+  config.replace(config.find("\n[accepted]\n"), 12, "\n[accepted]\n2:240/8 Unknown normal flag @\n");
+  prepare(dir, config);
+  const RunOutput out = dir.run({"--json", "findings.json", "list.352"});
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  const std::string report = dir.read("results/list.352.0");
+  const JsonLines json = parsejsonlines(dir.read("findings.json"));
+  ASSERT_FALSE(json.findings.empty());
+  const Json& first = json.findings.front();
+  EXPECT_EQ(first.at("check"), "checkcrc") << first.dump();
+  EXPECT_FALSE(first.contains("line")) << first.dump();
+  const std::string block = "Nodelist as a whole:";
+  ASSERT_NE(report.find(block), std::string::npos) << report;
+  EXPECT_NE(report.find(latin1(first.at("message").get<std::string>())), std::string::npos) << report;
+  Strings entries;
+  for (std::size_t i = 1; i < json.findings.size(); ++i) {
+    EXPECT_TRUE(json.findings[i].contains("line")) << json.findings[i].dump();
+    entries.push_back(asreportitem(json.findings[i]));
+  }
+  EXPECT_EQ(entries, reportitems(report));
+  for (const Json& f : json.findings) EXPECT_TRUE(f.contains("new") && f.at("new").is_boolean()) << f.dump();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "2:240/8 Unknown normal flag @"), 0);
+  EXPECT_TRUE(json.summary.contains("new") && json.summary.contains("fixed")) << json.summary.dump();
+  EXPECT_EQ(json.summary.at("listed").get<std::size_t>(), json.findings.size());
 }

@@ -95,7 +95,7 @@ TEST(Install, OrdinaryUserRunsTheInstalledProgramWithDir) {
   EXPECT_TRUE(contains(out.console, " Created " + home + "Zorvane.cfg from the template " + prefix.path +
                                         "share/zorvane/Zorvane.cfg; edit it to suit your network.\n"))
       << out.console;
-  EXPECT_TRUE(out.console.ends_with(" Errors found: 15.\n")) << out.console;
+  EXPECT_TRUE(out.console.ends_with(" Errors found: 15 (no earlier list to compare with).\n")) << out.console;
   {
     std::ifstream in(home + "results/nodelist.352.0");
     const std::string report(std::istreambuf_iterator<char>(in), {});

@@ -141,3 +141,54 @@ TEST(Interrupts, SignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_NE(dir.read("console.txt").find("Thanks for using"), std::string::npos);
   EXPECT_EQ(dir.log().find("Run interrupted."), std::string::npos);
 }
+
+TEST(Interrupts, SignalEndsTheWaitForStandardInput) {
+  // Before the first bytes have come, and in the middle of the list.
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun ? "in the middle of the list" : "before the list");
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\n");
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const std::string program = dir.path() + "zorvane";
+    const std::string console = dir.path() + "console.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (::chdir(dir.path().c_str()) != 0 || out < 0) ::_exit(127);
+      ::dup2(input[0], 0);
+      ::close(input[0]);
+      ::close(input[1]);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(program.c_str(), program.c_str(), "-", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    if (begun) {
+      std::string part;
+      for (int i = 1; i <= 1000; ++i) part += "," + std::to_string(i) + ",Short_Entry\r\n";
+      ASSERT_EQ(::write(input[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    const char* mark = begun ? "Checking nodelist" : "Zorvane started.";
+    const bool reached = whilerunning(pid, [&] { return dir.log().find(mark) != std::string::npos; });
+    // Long enough for it to be waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGTERM);
+    // The list never ends: a run that waited on would be ended by closing it.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ended = Clock::now() < deadline;
+    ::close(input[1]);
+    if (!ended) status = waitfor(pid);
+    ASSERT_TRUE(reached) << "the run ended first";
+    EXPECT_TRUE(ended) << "the run waited on for standard input";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 8);
+    EXPECT_NE(dir.read("console.txt").find("\n Run interrupted.\n"), std::string::npos) << dir.read("console.txt");
+    EXPECT_TRUE(workfilesgone(dir));
+    EXPECT_TRUE(dir.list("results").empty());
+  }
+}

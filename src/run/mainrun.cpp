@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
 #include "nodelist/nodelistdate.h"
 #include "nodelist/parser.h"
 #include "output/console.h"
@@ -17,6 +20,9 @@
 #include "output/log.h"
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
+#include "report/changes.h"
+#include "report/report.h"
+#include "run/configcheck.h"
 #include "run/console.h"
 #include "run/options.h"
 #include "run/outputs.h"
@@ -30,9 +36,11 @@ struct Run {
   Settings settings;
   NodelistEntry entry;
   NodelistDate date;
+  ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
-  bool quiet = false;  // --quiet: fatal messages and the summary alone
-  File jsonout;        // --json -: the standard output the program started with
+  File jsonout;                // --json -: the standard output the program started with
+  bool quiet = false;          // --quiet: fatal messages and the summary alone
+  bool rulehintshown = false;  // the hint at --check-config, once per run
 };
 
 // A nodelist line on the console: cut when very long, control characters
@@ -43,6 +51,14 @@ std::string showableline(std::string line) {
   for (char& c : line)
     if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
   return line.size() == shownlinemax ? line + " ..." : line;
+}
+
+// A rule the run could not use is logged where it is met; the console
+// says once that there is one and where to see which.
+void showrulehint(Run& r) {
+  if (r.quiet || r.rulehintshown) return;
+  r.rulehintshown = true;
+  showincorrectrule();
 }
 
 void endlog(Run& r) { writelog(r.files.log, markinfo, "Zorvane", "ended."); }
@@ -98,13 +114,10 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
   }
 }
 
-// The parser splits and lower-cases the line in place: the line as read
-// is read again from where it began.
-void nameline(FatalError& failure, TextReader& nodelist, std::int64_t start, std::int64_t number) {
-  std::string line;
-  nodelist.seek(start);
-  nodelist.readline(line);
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::move(line));
+// The parser splits and lower-cases its copy of the line in place: the
+// line as read is still the reader's (a stream cannot seek back to it).
+void nameline(FatalError& failure, std::string_view asread, std::int64_t number) {
+  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
 }
 
 void checkentries(Run& r, EntryWork& work) {
@@ -112,22 +125,54 @@ void checkentries(Run& r, EntryWork& work) {
   std::string& line = r.entry.line;
   std::int64_t number = 0;
   for (;;) {
-    const std::int64_t start = nodelist.tell();
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
     // Every finding about this entry names its line, also one written later.
     r.entry.linenumber = r.files.findings.line = number;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
-      if (failure.entryfault) nameline(failure, nodelist, start, number);
+      if (failure.entryfault) nameline(failure, nodelist.lastline(), number);
       throw;
     }
     runentrysteps(r.entry, r.settings, work);
   }
+  // A list cut short by damage is no list to report on.
+  const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
+  if (!damage.empty())
+    fatalwithdetail("Could not read nodelist", r.files.nodelistpath, ConsoleForm::messagewithtext, damage,
+                    r.files.nodelistpath + ": " + damage);
   finishentrysteps(r.settings, work);
+  // From a pipe or standard input, what follows a Ctrl-Z is read to be
+  // counted: only when asked for (a member has been read to its end above).
+  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  // The day number is checked against the name of the list itself: an
+  // archive's member, not the archive.
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
+}
+
+// With checkchanges: the comparison with the previous list and the new
+// LastRun.dat. False when that file could not be read or written, which
+// is shown and logged here; the report is still written, then the run
+// ends as failed.
+bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, ReportChanges& changes) {
+  changes = comparechanges(check, items);
+  // A finding of the previous list accepted since is not fixed: the
+  // comparison knows nothing of accepted findings.
+  takeaccepted(changes.fixed, r.settings.accepted);
+  std::string failure;
+  if (check.unreadable)
+    failure = "Could not read comparison data.";
+  else if (!savechanges(check, items, r.files.log))
+    failure = "Could not write comparison data.";
+  if (failure.empty()) return true;
+  showerror(failure);
+  writelog(r.files.log, markfatal, failure, check.path);
+  return false;
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
@@ -144,7 +189,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   files.nodelistarguments = checkarguments(options.nodelists);
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
-  readconfiguration(files.config, r.settings, files.log);
+  if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
@@ -155,18 +200,56 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work);
+  if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
+  // A history lost by mistake can be taken back from HoldDown.bak: said
+  // where it is seen.
+  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
+  std::optional<ChangeCheck> check;
+  // What the comparison finds about the list is written here.
+  files.findings.line = 0;
+  files.findings.check = "checkchanges";
+  if (r.settings.checkchanges)
+    check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   flushfindings(files.findings);
-  const std::int64_t listed = writeoutputs(outputs, r.settings, files.nodelistpath, r.date, files.findings,
-                                           files.resultsdir, r.jsonout.get(), r.quiet);
-  if (history.state != HistoryState::written) return endfatal(r);
+  // The report, the comparison and the other outputs work on the same
+  // findings: those no line of [accepted] accepts. Accepted findings never
+  // count; without a report every other finding counts as listed.
+  std::vector<ReportItem> items;
+  ReportAccepted accepted{{}, options.all};
+  std::int64_t total = 0;
+  const bool json = outputs.json != JsonTarget::none;
+  if (outputs.report || check || json) {
+    items = readreportitems(files.findings);
+    accepted.items = takeaccepted(items, r.settings.accepted);
+    total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
+  } else {
+    total = files.findings.count - countaccepted(r.settings, files.findings);
+  }
+  ReportChanges changes;
+  const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
+  stopifinterrupted();
+  const ReportChanges* const compared = check ? &changes : nullptr;
+  const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
+  std::int64_t listed = total;
+  WrittenReport report;
+  if (outputs.report) {
+    report = writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
+    listed = report.listed;
+    if (!r.quiet) showmessage("Report written to " + report.path + ".");
+  } else if (json) {
+    report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+  }
+  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
+                    r.jsonout.get(), r.quiet);
+  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
-  showsummary(files.findings.count);
+  showsummary(total, compared);
   endlog(r);
   closefiles(files);
   return options.failonfindings && listed > 0 ? 1 : 0;
@@ -185,11 +268,13 @@ int mainrun(int argc, char** argv) {
     showversion();
     return 0;
   }
+  // The check's output is its result: no banner above it.
+  const bool check = options.error.empty() && options.checkconfig;
   // The JSON Lines alone go to the standard output; every console line
   // goes to stderr from here on.
   File jsonout;
-  if (options.error.empty() && options.json == "-") jsonout = takestandardoutput();
-  if (!options.quiet) showbanner();
+  if (options.error.empty() && !check && options.json == "-") jsonout = takestandardoutput();
+  if (!options.quiet && !check) showbanner();
   Run r;
   r.quiet = options.quiet;
   r.jsonout = std::move(jsonout);
@@ -197,6 +282,7 @@ int mainrun(int argc, char** argv) {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
     r.files.programdir = dir.path;
+    if (check) return checkconfiguration(dir, options.quiet);
     return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/crc16.h"
 #include "testsupport/programdir.h"
 
 namespace {
@@ -163,4 +164,84 @@ TEST(MainRun, ASecondRunAppendsToTheLog) {
   ASSERT_EQ(log.size(), 8u);
   EXPECT_EQ(log[4], "");
   EXPECT_EQ(log[5], "*  DD.MM.YYYY HH:MM:SS Zorvane started.");
+}
+
+// The checks of the list as a whole, end to end: a list wrong in every way
+// they look at, its report with and without their switches.
+TEST(MainRun, ListIntegrityFindingsFormTheirOwnBlock) {
+  const std::string rest =
+      ";S comment \r\n"
+      "Zone,1,Z,L,S,1-1-1,,CM\n"
+      "Zone,2,Z,L,S,1-1-1,,CM\r\n";
+  const std::string idline = ";A Test Nodelist for Thursday, April 9, 1999 -- Day number 099 : 1";
+  const std::string list = idline + "\r\n" + rest + "\x1a\r\n";
+  const std::string crlfrest = ";S comment \r\nZone,1,Z,L,S,1-1-1,,CM\r\nZone,2,Z,L,S,1-1-1,,CM\r\n";
+  const std::string config = "[general]\nkeepresult\nresultrange 2\n[checks]\ncheckbaudfieldempty\n";
+  const std::string listchecks = "checkcrc\ncheckdaynumber\nchecklineends\n";
+  const std::string others = std::string(minimalconfig).substr(std::string("[general]\n[checks]\n").size());
+  const auto head = [&](int total) {
+    return "----------------------------------------\n"
+           "Report file Zorvane - FTN Nodelist Auditor\n"
+           "----------------------------------------\n"
+           "\n"
+           "Date/Time:   <masked>\n"
+           "Nodelist:    nodelist.100\n"
+           "Nodelist-ID: " +
+           idline +
+           "\n"
+           "\n"
+           "Total number of errors in nodelist: " +
+           std::to_string(total) +
+           "\n"
+           "----------------------------------------\n"
+           "\n"
+           "\n";
+  };
+  const std::string entries =
+      "Report for Zone 2:    1 errors.\n"
+      "\n"
+      "Errors: \n"
+      "\n"
+      "----\n"
+      "Zone 2\n"
+      "2:2/0 Empty baud field. \n";
+
+  TempProgramDir on;
+  on.write("Zorvane.cfg", config + listchecks + others);
+  on.write("nodelist.100", list);
+  ASSERT_EQ(on.run({"nodelist.100"}).exitcode, 0);
+  EXPECT_EQ(maskstamps(on.read("results/nodelist.100.0")),
+            head(8) +
+                "Nodelist as a whole:    6 errors.\n"
+                "\n"
+                "CRC mismatch: the identification line says 1, the list has " +
+                std::to_string(crc16(0, crlfrest)) +
+                ".\n"
+                "Weekday Thursday does not match the date April 9, 1999 (a Friday).\n"
+                "Day number 99 does not match the file name nodelist.100.\n"
+                "Not ended by CR LF: line 3.\n"
+                "Trailing blanks: line 2.\n"
+                "Text after the Ctrl-Z: 2 bytes.\n"
+                "\n" +
+                entries);
+  EXPECT_EQ(on.log().find("Ctrl-Z"), std::string::npos);
+
+  // Switched off, the same list gives the report of before.
+  TempProgramDir off;
+  off.write("Zorvane.cfg", config + others);
+  off.write("nodelist.100", list);
+  ASSERT_EQ(off.run({"nodelist.100"}).exitcode, 0);
+  EXPECT_EQ(maskstamps(off.read("results/nodelist.100.0")), head(2) + entries);
+
+  // Without a Ctrl-Z: a notice in the log, no finding.
+  TempProgramDir noz;
+  noz.write("Zorvane.cfg", config + listchecks + others);
+  const std::string fine = ";A Test Nodelist for Friday, April 9, 1999 -- Day number 099";
+  noz.write("nodelist.099",
+            fine + " : " + std::to_string(crc16(0, ",1,N,L,S,1-1-1,300,CM\r\n")) + "\r\n,1,N,L,S,1-1-1,300,CM\r\n");
+  ASSERT_EQ(noz.run({"nodelist.099"}).exitcode, 0);
+  EXPECT_NE(noz.read("results/nodelist.099.0").find("Total number of errors in nodelist: 0\n"), std::string::npos);
+  const auto log = lines(maskstamps(noz.log()));
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[4], "*  DD.MM.YYYY HH:MM:SS No Ctrl-Z at the end of the nodelist. ");
 }

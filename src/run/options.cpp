@@ -7,16 +7,20 @@
 namespace {
 
 constexpr int failonfindingskey = 256;
-constexpr int jsonkey = 257;
-constexpr int splitnetskey = 258;
+constexpr int checkconfigkey = 257;
+constexpr int allkey = 258;
+constexpr int jsonkey = 259;
+constexpr int splitnetskey = 260;
 
-constexpr std::array<OptionSpec, 8> specs{{
+constexpr std::array<OptionSpec, 10> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
     {"dir", 'd', true},
     {"range", 'r', true},
     {"fail-on-findings", failonfindingskey, false},
+    {"check-config", checkconfigkey, false},
+    {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
 }};
@@ -24,7 +28,7 @@ constexpr std::array<OptionSpec, 8> specs{{
 }  // namespace
 
 Options readoptions(const std::vector<std::string>& arguments) {
-  const CommandLine line = readcommandline(arguments, specs);
+  const CommandLine line = readcommandline(arguments, table);
   Options options;
   for (const GivenOption& given : line.options) {
     switch (given.key) {
@@ -34,6 +38,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case 'd': options.dir = given.value; break;
       case 'r': options.range = given.value; break;
       case failonfindingskey: options.failonfindings = true; break;
+      case checkconfigkey: options.checkconfig = true; break;
+      case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
       default: break;
@@ -46,5 +52,9 @@ Options readoptions(const std::vector<std::string>& arguments) {
     case CommandLineFault::missingvalue: options.error = "Option needs a value (" + line.faultyoption + ")."; break;
     case CommandLineFault::unexpectedvalue: options.error = "Option takes no value (" + line.faultyoption + ")."; break;
   }
+  // The check reads the configuration alone: a list named with it would
+  // look checked.
+  if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
+    options.error = "Option takes no nodelist (--check-config).";
   return options;
 }

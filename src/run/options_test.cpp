@@ -40,10 +40,20 @@ TEST(ReadOptions, EveryOptionInItsField) {
   EXPECT_EQ(outputs.json, "out.json");
   EXPECT_EQ(outputs.nodelists, std::vector<std::string>{"list"});
   EXPECT_FALSE(none.json || none.splitnets);
+  EXPECT_FALSE(none.checkconfig || none.all);
+  const Options check = read({"--check-config", "-d", "/x"});
+  EXPECT_TRUE(check.checkconfig);
+  EXPECT_FALSE(check.all);
+  EXPECT_EQ(check.error, "");
+  const Options listall = read({"--all", "list"});
+  EXPECT_TRUE(listall.all);
+  EXPECT_FALSE(listall.checkconfig);
 }
 
 TEST(ReadOptions, FaultsInWords) {
   EXPECT_EQ(read({"--bogus", "list"}).error, "Unknown option (--bogus).");
   EXPECT_EQ(read({"list", "-r"}).error, "Option needs a value (-r).");
   EXPECT_EQ(read({"--version=2"}).error, "Option takes no value (--version).");
+  EXPECT_EQ(read({"--check-config", "nodelist.352"}).error, "Option takes no nodelist (--check-config).");
+  EXPECT_EQ(read({"--check-config=x"}).error, "Option takes no value (--check-config).");
 }

@@ -1,5 +1,7 @@
 #include "run/outputs.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "output/console.h"
@@ -57,36 +59,43 @@ OutputChoice chooseoutputs(const Options& options, const Settings& settings, con
   return choice;
 }
 
-std::int64_t writeoutputs(const OutputChoice& choice, const Settings& settings, const std::string& nodelistpath,
-                          const NodelistDate& date, Findings& findings, const std::string& resultsdir,
-                          std::FILE* standardoutput, bool quiet) {
-  if (!choice.report && choice.json == JsonTarget::none) return findings.count;
-  const std::vector<ReportItem> items = readreportitems(settings, findings);
-  const ReportSubject subject{nodelistpath, date.idline};
-  // One number for the report and what goes with it.
-  const bool numbered = choice.report || choice.jsonplace == JsonPlace::numbered;
-  const std::string reportpath = numbered ? choosereportfilename(resultsdir, nodelistpath) : std::string();
-  if (choice.report) {
-    writereportfile(reportpath, subject, findings.count,
-                    rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub),
-                    items);
-    if (!quiet) showmessage("Report written to " + reportpath + ".");
-  }
+void writeotheroutputs(const OutputChoice& choice, const Settings& settings, const OutputFindings& found,
+                       const WrittenReport& report, std::FILE* standardoutput, bool quiet) {
+  const ReportSubject& subject = found.subject;
+  const auto counts = [](const ReportItem& item) { return !item.accepted; };
   if (choice.nets) {
-    const std::string dir = netreportsdir(reportpath);
-    const std::size_t nets = writenetreports(subject, items, dir);
+    // The findings about the list stay in the full report: they belong to
+    // no net.
+    std::vector<ReportItem> entries;
+    std::copy_if(report.items.entries.begin(), report.items.entries.end(), std::back_inserter(entries), counts);
+    const std::string dir = netreportsdir(report.path);
+    const std::size_t nets = writenetreports(subject, entries, dir);
     if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
   }
-  const JsonSummary summary{nodelistpath, date, findings.count, rangeof(settings)};
+  if (choice.json == JsonTarget::none) return;
+  std::vector<ReportItem> items;
+  items.reserve(report.items.list.size() + report.items.entries.size());
+  std::copy_if(report.items.list.begin(), report.items.list.end(), std::back_inserter(items), counts);
+  std::copy_if(report.items.entries.begin(), report.items.entries.end(), std::back_inserter(items), counts);
+  JsonSummary summary{subject.nodelistpath, found.date, found.total, rangeof(settings)};
+  if (found.changes != nullptr) {
+    summary.comparison = true;
+    summary.compared = found.changes->compared;
+    summary.added = found.changes->added;
+    summary.fixed = static_cast<std::int64_t>(found.changes->fixed.size());
+  }
   if (choice.json == JsonTarget::standardoutput) {
     const bool sent =
         standardoutput != nullptr && writejsonlines(standardoutput, items, summary) && std::fflush(standardoutput) == 0;
     if (!sent) fatal("Could not write JSON file.", "-");
   } else if (choice.json == JsonTarget::file) {
-    const std::string path = choice.jsonplace == JsonPlace::numbered ? jsonreportpath(reportpath) : choice.jsonpath;
+    // One number for the report and what goes with it.
+    std::string path = choice.jsonpath;
+    if (choice.jsonplace == JsonPlace::numbered) {
+      const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
+      path = jsonreportpath(report.path.empty() ? choosereportfilename(found.resultsdir, name) : report.path);
+    }
     writejsonfile(path, choice.jsonplace, items, summary);
     if (!quiet) showmessage("Findings written to " + path + ".");
   }
-  // Without a report every finding counts as listed.
-  return choice.report ? static_cast<std::int64_t>(items.size()) : findings.count;
 }

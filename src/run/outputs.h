@@ -12,6 +12,7 @@
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
 #include "report/jsonlines.h"
+#include "report/report.h"
 #include "run/options.h"
 
 enum class JsonTarget { none, standardoutput, file };
@@ -31,12 +32,21 @@ struct OutputChoice {
 // link there is replaced, never written through.
 OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir);
 
-// Reads Result back once and writes what choice asks for, the report
-// first, each followed by its console line unless quiet; standardoutput
-// is the JSON Lines' stream for JsonTarget::standardoutput (nothing: it
-// could not be taken). Returns the findings the report lists (without a
-// report: every finding). Fatal when one cannot be written; what was
-// written before stays.
-std::int64_t writeoutputs(const OutputChoice& choice, const Settings& settings, const std::string& nodelistpath,
-                          const NodelistDate& date, Findings& findings, const std::string& resultsdir,
-                          std::FILE* standardoutput, bool quiet);
+// What the run found, for the outputs beside the report.
+struct OutputFindings {
+  ReportSubject subject;
+  NodelistDate date;
+  std::int64_t total = 0;                  // the header's total: none accepted
+  const ReportChanges* changes = nullptr;  // the comparison, when on
+  std::string resultsdir;
+};
+
+// Writes the per-net reports beside the report and the JSON Lines that
+// choice asks for, from the items the report lists (report.items; without
+// a report, arranged the same way), each followed by its console line
+// unless quiet; standardoutput is the JSON Lines' stream for
+// JsonTarget::standardoutput (nothing: it could not be taken). Accepted
+// findings are in neither, even with --all: they never count. Fatal when
+// one cannot be written; what was written before stays.
+void writeotheroutputs(const OutputChoice& choice, const Settings& settings, const OutputFindings& found,
+                       const WrittenReport& report, std::FILE* standardoutput, bool quiet);

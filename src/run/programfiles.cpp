@@ -27,9 +27,10 @@ void openfiles(ProgramFiles& files) {
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
   const std::string resultpath = files.programdir + "Result";
   if (!createfindings(files.findings, resultpath)) fatal("Could not create result file.", resultpath);
-  files.nodelistpath = selectnodelist(files.nodelistarguments);
-  if (files.nodelistpath.empty() || !files.nodelist.open(files.nodelistpath))
-    failnodelist(files.nodelistarguments, files.nodelistpath);
+  OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
+  files.nodelistpath = std::move(opened.name);
+  files.nodelistreportname = std::move(opened.reportname);
+  files.nodelistinarchive = opened.archive;
   CrossEntryFiles& r = files.records;
   // All four are created before any failure is told, so that closefiles
   // removes whichever were.
@@ -41,6 +42,7 @@ void openfiles(ProgramFiles& files) {
     if (!createrecordfile(*records, path) && failed.empty()) failed = path;
   }
   files.holddownpath = files.programdir + "HoldDown.dat";
+  files.lastrunpath = files.programdir + "LastRun.dat";
   if (!failed.empty()) fatal("Could not create a temporary file.", failed);
   files.resultsdir = files.programdir + "results";
   makedirectory(files.resultsdir);

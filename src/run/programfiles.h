@@ -28,10 +28,13 @@ struct ProgramFiles {
   TextReader config;
   Findings findings;  // Result
   std::vector<std::string> nodelistarguments;
-  std::string nodelistpath;
+  std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
+  std::string nodelistreportname;  // the report file's name before ".n"
+  bool nodelistinarchive = false;
   TextReader nodelist;
   CrossEntryFiles records;
   std::string holddownpath;  // HoldDown.dat
+  std::string lastrunpath;   // LastRun.dat
   std::string resultsdir;    // no trailing "/"
 };
 

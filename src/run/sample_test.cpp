@@ -13,7 +13,9 @@ TEST(SampleNodelist, GivesTheExpectedReport) {
   const RunOutput out = dir.run({"nodelist.352"});
   ASSERT_EQ(out.exitcode, 0) << out.console;
   EXPECT_NE(out.console.find(" Report written to " + dir.path() + "results/nodelist.352.0.\n"), std::string::npos);
-  EXPECT_TRUE(out.console.ends_with("\n Thanks for using Zorvane!\n\n\n Errors found: 15.\n")) << out.console;
+  EXPECT_TRUE(
+      out.console.ends_with("\n Thanks for using Zorvane!\n\n\n Errors found: 15 (no earlier list to compare with).\n"))
+      << out.console;
   EXPECT_EQ(maskstamps(dir.read("results/nodelist.352.0")), sourcefile("src/run/testdata/nodelist.352.report"));
   // The shipped configuration is complete: no section is missing and
   // every rule reads.

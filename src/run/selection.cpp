@@ -4,30 +4,80 @@
 
 #include "nodelist/nodelistdate.h"
 #include "output/fatal.h"
+#include "platform/archive.h"
 #include "platform/dirsearch.h"
 #include "platform/fileinfo.h"
 #include "platform/filekind.h"
 #include "platform/pathproblem.h"
-#include "platform/textfile.h"
+#include "platform/peekedsource.h"
+#include "platform/standardinput.h"
 
 namespace {
 
-// Why a candidate is no nodelist text: its kind, if its first bytes show
-// one; "" for a text.
-std::string refusal(const std::string& path) {
+constexpr std::size_t shownnamemax = 100;
+
+// A member's name on the console and in a file name: control characters
+// replaced, cut when long.
+std::string showable(const std::string& name, char replacement) {
+  std::string shown = name.substr(0, shownnamemax);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = replacement;
+  return shown;
+}
+
+std::string lastpart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) + ", not a nodelist text."; }
+
+// Opens the nodelist text of a candidate into reader: the file itself, or
+// the nodelist member of an archive read here. The reason it cannot be
+// opened, or "" when reader is open; the member is named into opened.
+std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
+  opened = OpenedNodelist{path, lastpart(path), false};
   const FileKind kind = readfilekind(path);
-  if (kind == FileKind::text) return {};
-  return "Is " + std::string(kindname(kind)) + ", not a nodelist text.";
+  if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
+  if (kind == FileKind::arj || kind == FileKind::arc)
+    return "Is " + std::string(kindname(kind)) + ", which cannot be read: unpack it first.";
+  if (!isreadablearchive(kind)) return nottext(kind);
+  const ArchiveMember member = findnodelistmember(path, kind);
+  if (!member.problem.empty()) return member.problem;
+  std::string problem;
+  std::unique_ptr<ByteSource> source = openarchivemember(path, kind, member, problem);
+  if (source == nullptr) return problem;
+  auto peeked = std::make_unique<PeekedSource>(std::move(source));
+  if (!peeked->failure().empty()) return peeked->failure();
+  const FileKind memberkind = peeked->kind();
+  if (memberkind != FileKind::text)
+    return "Is " + std::string(kindname(kind)) + " whose nodelist " + showable(member.name, '?') + " is " +
+           std::string(kindname(memberkind)) + ", not a nodelist text.";
+  reader.open(std::move(peeked));
+  opened.name = path + " (" + showable(member.name, '?') + ")";
+  opened.reportname = showable(lastpart(member.name), '_');
+  if (opened.reportname.empty()) opened.reportname = "nodelist";
+  opened.archive = true;
+  return {};
+}
+
+// The first line of an opened candidate; false when there is none, with
+// problem set when the candidate failed before it.
+bool readfirstline(TextReader& reader, std::string& line, std::string& problem) {
+  if (reader.readline(line)) return true;
+  problem = reader.failure();
+  return false;
 }
 
 // The day count of a candidate's identification line; 0 without one and
 // -1 when the candidate cannot be opened or is no text.
 std::int64_t candidatedaycount(const std::string& path) {
-  if (!refusal(path).empty()) return -1;
   TextReader reader;
-  if (!reader.open(path)) return -1;
+  OpenedNodelist opened;
+  if (!opencandidate(path, reader, opened).empty()) return -1;
   std::string line;
-  if (!reader.readline(line)) return 0;
+  std::string problem;
+  if (!readfirstline(reader, line, problem)) return problem.empty() ? 0 : -1;
   if (line.size() > idlinemax) line.resize(idlinemax);
   if (!isidline(line)) return 0;
   NodelistDate date;
@@ -56,8 +106,31 @@ std::vector<std::string> candidatesof(const std::vector<std::string>& arguments)
 // Why one path cannot be checked; "" when it can.
 std::string problemof(const std::string& path) {
   std::string problem = readproblem(path);
-  if (problem.empty()) problem = refusal(path);
+  if (!problem.empty()) return problem;
+  TextReader reader;
+  OpenedNodelist opened;
+  problem = opencandidate(path, reader, opened);
+  std::string line;
+  if (problem.empty()) readfirstline(reader, line, problem);
   return problem;
+}
+
+[[noreturn]] void failnodelist(const std::vector<std::string>& arguments, std::string reason) {
+  if (reason.empty()) reason = "Could not be read.";
+  std::string named;
+  for (const std::string& argument : arguments) named += (named.empty() ? "" : " ") + argument;
+  fatalwithdetail("Could not open nodelist", named, ConsoleForm::messagewithtextandusage, reason,
+                  named + ": " + reason);
+}
+
+// "-": the list as it comes, never a file of that name.
+OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, TextReader& reader) {
+  auto peeked = std::make_unique<PeekedSource>(standardinput());
+  if (!peeked->failure().empty()) failnodelist(arguments, peeked->failure());
+  const FileKind kind = peeked->kind();
+  if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
+  reader.open(std::move(peeked));
+  return OpenedNodelist{"standard input", "stdin", false};
 }
 
 }  // namespace
@@ -101,11 +174,17 @@ std::string whynonodelist(const std::vector<std::string>& arguments) {
   return reason.empty() ? std::string("No file matches.") : reason;
 }
 
-void failnodelist(const std::vector<std::string>& arguments, const std::string& chosen) {
-  std::string reason = chosen.empty() ? whynonodelist(arguments) : problemof(chosen);
-  if (reason.empty()) reason = "Could not be read.";
-  std::string named;
-  for (const std::string& argument : arguments) named += (named.empty() ? "" : " ") + argument;
-  fatalwithdetail("Could not open nodelist", named, ConsoleForm::messagewithtextandusage, reason,
-                  named + ": " + reason);
+OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader) {
+  if (arguments.size() == 1 && arguments.front() == "-") return openstandardinput(arguments, reader);
+  const std::string chosen = selectnodelist(arguments);
+  if (chosen.empty()) failnodelist(arguments, whynonodelist(arguments));
+  OpenedNodelist opened;
+  const std::string problem = opencandidate(chosen, reader, opened);
+  // The reason of what stands there now (gone, unreadable), else why it
+  // could not be opened after all.
+  if (!problem.empty()) {
+    const std::string now = readproblem(chosen);
+    failnodelist(arguments, now.empty() ? problem : now);
+  }
+  return opened;
 }

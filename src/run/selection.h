@@ -1,20 +1,34 @@
 // Nodelist selection: the newest of several candidate nodelists by the date
-// of their identification lines, and why none could be chosen.
+// of their identification lines, why none could be chosen, and the opening
+// of the chosen one: a file, the nodelist member of an archive, or
+// standard input.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/textfile.h"
+
 // The chosen nodelist of the command-line arguments (several arguments are
 // the candidates, one is a pattern); empty when none can be opened. A
-// candidate whose first bytes show an archive or an executable is no text
-// and never chosen.
+// candidate whose first bytes show an archive that is read here stands for
+// its nodelist member; one whose nodelist cannot be read, any other archive
+// and an executable are never chosen.
 std::string selectnodelist(const std::vector<std::string>& arguments);
 // Why selectnodelist chose nothing, as a sentence: "No such file.", "Is a
-// directory.", "Permission denied.", "No file matches.", "Is a zip archive,
-// not a nodelist text." ...
+// directory.", "Permission denied.", "No file matches.", "Is an arj
+// archive, ...", "Is a zip archive that holds several nodelists: ..." ...
 std::string whynonodelist(const std::vector<std::string>& arguments);
-// Fatal: " Could not open nodelist (ARGUMENTS)", the reason on the next
-// line and in the log, then the usage. chosen is the nodelist that was
-// chosen but could not be opened, or empty.
-[[noreturn]] void failnodelist(const std::vector<std::string>& arguments, const std::string& chosen);
+
+// What a run names the nodelist it reads by.
+struct OpenedNodelist {
+  std::string name;        // console, log, report: the path, "ARCHIVE (MEMBER)", or "standard input"
+  std::string reportname;  // the report file's name before ".n": the file's, the member's, or "stdin"
+  bool archive = false;    // a member of an archive, checked whole at its end
+};
+
+// Opens the nodelist of the arguments into reader: standard input for "-"
+// alone, else the chosen one. Fatal when it cannot: " Could not open
+// nodelist (ARGUMENTS)", the reason on the next line and in the log, then
+// the usage.
+OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader);

@@ -56,7 +56,7 @@ std::string_view stepname(const EntryStep& step) {
 std::string_view stepname(const FinalStep& step) { return checkskey(step.onswitch); }
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
-  EntryWork work{findings, records, log, RedundantHubState{}, startrules(settings.rules), {}};
+  EntryWork work{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}, {}};
   for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
   return work;
 }

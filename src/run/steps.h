@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/holddown.h"
+#include "checks/listintegrity.h"
 #include "checks/redundanthub.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -53,6 +54,7 @@ struct EntryWork {
   Log& log;
   RedundantHubState hub;
   RuleState rules;
+  ListIntegrityState list;  // fed every line, not only the entries
   // Per entry step, the check name its findings carry.
   std::vector<std::string_view> stepnames;
 };

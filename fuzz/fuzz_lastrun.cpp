@@ -1,0 +1,40 @@
+// The LastRun.dat reader and the comparison on any file as the stored
+// comparison data, against a run of a few findings of the same series.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "report/changes.h"
+#include "testsupport/workfiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TestFiles files;
+  const std::string path = files.writefile("LastRun.dat", std::string(reinterpret_cast<const char*>(data), size));
+  createfindings(files.findings, files.dir() + "Result");
+  files.log.file = openfile(files.log.path, "w");
+
+  const Settings settings = defaultsettings();
+  NodelistDate date;
+  date.idline = ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345";
+  readidline(date);
+  ListDigest digest;
+  for (const char* line : {"Zone,2,Z,L,S,1-1-1,300,CM", "Host,240,H,L,S,1-1-1,300,CM", ",1,N,L,S,,300,CM"})
+    addentryline(digest, line);
+  ChangeCheck check = startchangecheck(settings, date, digest, path, files.findings, files.log);
+  flushfindings(files.findings);
+  std::vector<ReportItem> items = readreportitems(files.findings);
+  for (int node = 1; node <= 3; ++node)
+    items.push_back(
+        ReportItem{EntryPosition{Level::none, Keyword::node, 2, 0, 240, 0, 240, node}, "Empty phone field. "});
+  comparechanges(check, items);
+  // The same steps without the fsyncs of file and directory, which would
+  // bound the speed.
+  LastRunWriter writer;
+  writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
+  writer.replace = [](const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  };
+  savechanges(check, items, files.log, writer);
+  return 0;
+}

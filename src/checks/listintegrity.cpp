@@ -1,0 +1,145 @@
+#include "checks/listintegrity.h"
+
+#include <string>
+
+#include "common/crc16.h"
+#include "common/text.h"
+#include "output/position.h"
+
+namespace {
+
+// The findings belong to no entry.
+const EntryPosition wholelist{};
+
+void writefinding(Findings& findings, std::string_view message, const std::string& detail) {
+  writeerror(findings, wholelist, message, detail);
+}
+
+// "line 7." or "12 lines, the first is line 7.".
+std::string linecount(std::int64_t count, std::int64_t first) {
+  if (count == 1) return "line " + std::to_string(first) + ".";
+  return std::to_string(count) + " lines, the first is line " + std::to_string(first) + ".";
+}
+
+// The written number without leading zeros ("0" stays).
+std::string_view withoutzeros(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  return digits;
+}
+
+void finishcrc(const ListIntegrityState& state, Findings& findings) {
+  if (!state.idline || state.writtencrc.empty()) {
+    writefinding(findings, "No CRC", "in the identification line.");
+    return;
+  }
+  const std::string_view written = withoutzeros(state.writtencrc);
+  const std::string computed = std::to_string(state.crc);
+  if (written == computed) return;
+  writefinding(findings, "CRC mismatch:",
+               "the identification line says " + std::string(written) + ", the list has " + computed + ".");
+}
+
+std::string datetext(const NodelistDate& date) {
+  return std::string(monthname(date.month)) + " " + std::to_string(date.day) + ", " + std::to_string(date.year);
+}
+
+// The file name's extension when it is three digits (NODELIST.nnn).
+std::string_view dayextension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.size() - dot != 4) return {};
+  const std::string_view extension = name.substr(dot + 1);
+  for (const char c : extension) {
+    if (c < '0' || c > '9') return {};
+  }
+  return extension;
+}
+
+void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Findings& findings) {
+  if (date.idline.empty()) {
+    writefinding(findings, "No date", "in the identification line.");
+    return;
+  }
+  // Read here, not taken from date: readidline finds it only after a
+  // readable year.
+  constexpr std::string_view mark = "-- Day number ";
+  const std::size_t at = date.idline.find(mark);
+  const std::string_view number =
+      at == std::string::npos ? std::string_view() : std::string_view(date.idline).substr(at + mark.size());
+  const bool hasdaynumber = !number.empty() && number.front() >= '0' && number.front() <= '9';
+  const std::int32_t daynumber = hasdaynumber ? readinteger(number) : 0;
+  if (!hasdaynumber) writefinding(findings, "No day number", "in the identification line.");
+
+  const std::int32_t day = dayofyear(date.day, date.month, date.year);
+  if (date.month == 0) {
+    writefinding(findings, "No date", "in the identification line.");
+  } else if (day == 0) {
+    writefinding(findings, "No valid date", "in the identification line.");
+  } else {
+    if (hasdaynumber && daynumber != day) {
+      writefinding(findings, "Day number " + std::to_string(daynumber),
+                   "does not match the date " + datetext(date) + " (day " + std::to_string(day) + ").");
+    }
+    const std::string_view weekday = idlineweekday(date.idline);
+    const std::string_view expected = weekdayname(weekdayof(date.day, date.month, date.year));
+    if (weekday.empty()) {
+      writefinding(findings, "No weekday", "in the identification line.");
+    } else if (weekday != expected) {
+      writefinding(findings, "Weekday " + std::string(weekday),
+                   "does not match the date " + datetext(date) + " (a " + std::string(expected) + ").");
+    }
+  }
+
+  const std::size_t slash = nodelistname.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? nodelistname : nodelistname.substr(slash + 1);
+  const std::string_view extension = dayextension(name);
+  if (hasdaynumber && !extension.empty() && readinteger(extension) != daynumber) {
+    writefinding(findings, "Day number " + std::to_string(daynumber),
+                 "does not match the file name " + std::string(name) + ".");
+  }
+}
+
+void finishlineends(const ListIntegrityState& state, const TextEnd& end, Findings& findings, Log& log) {
+  if (state.notcrlf > 0) writefinding(findings, "Not ended by CR LF:", linecount(state.notcrlf, state.firstnotcrlf));
+  if (state.trailingblanks > 0)
+    writefinding(findings, "Trailing blanks:", linecount(state.trailingblanks, state.firsttrailingblanks));
+  if (end.afterctrlz > 0) {
+    writefinding(findings, "Text after the Ctrl-Z:",
+                 std::to_string(end.afterctrlz) + (end.afterctrlz == 1 ? " byte." : " bytes."));
+  }
+  // Readers accept a list without it: worth a word, not an error.
+  if (!end.ctrlz) writelog(log, markinfo, "No Ctrl-Z at the end of the nodelist.", "");
+}
+
+}  // namespace
+
+void checklistline(ListIntegrityState& state, const Settings& settings, std::string_view line, LineEnd end) {
+  if (!settings.checkcrc && !settings.checklineends) return;
+  const std::int64_t number = ++state.lines;
+  if (settings.checklineends) {
+    if (end != LineEnd::crlf && state.notcrlf++ == 0) state.firstnotcrlf = number;
+    if (!line.empty() && (line.back() == ' ' || line.back() == '\t') && state.trailingblanks++ == 0)
+      state.firsttrailingblanks = number;
+  }
+  if (!settings.checkcrc) return;
+  if (number == 1) {
+    state.idline = isidline(line);
+    if (state.idline) state.writtencrc = idlinecrc(line);
+    return;
+  }
+  if (!state.idline) return;
+  // Every line end counts as CR LF, whatever the file holds.
+  state.crc = crc16(state.crc, line);
+  if (end != LineEnd::none) state.crc = crc16(state.crc, "\r\n");
+}
+
+void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
+                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log) {
+  // Findings about the list name no line, and the switch that asked for them.
+  findings.line = 0;
+  findings.check = "checkcrc";
+  if (settings.checkcrc) finishcrc(state, findings);
+  findings.check = "checkdaynumber";
+  if (settings.checkdaynumber) finishdaynumber(date, nodelistname, findings);
+  findings.check = "checklineends";
+  if (settings.checklineends) finishlineends(state, end, findings, log);
+}

@@ -1,0 +1,59 @@
+#include "common/crc16.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+using Table = std::array<std::array<std::uint16_t, 256>, 8>;
+
+// table[k][x]: the CRC of the byte x followed by k zero bytes. Eight bytes
+// are taken at a time, each looked up in the table of its distance from
+// the end, so the steps do not wait on each other byte by byte.
+constexpr Table maketable() {
+  Table table{};
+  for (unsigned x = 0; x < 256; ++x) {
+    unsigned crc = x << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
+    table[0][x] = static_cast<std::uint16_t>(crc);
+  }
+  for (std::size_t k = 1; k < 8; ++k) {
+    for (std::size_t x = 0; x < 256; ++x) {
+      const unsigned previous = table[k - 1][x];
+      table[k][x] = static_cast<std::uint16_t>((previous << 8) ^ table[0][previous >> 8]);
+    }
+  }
+  return table;
+}
+
+constexpr Table table = maketable();
+
+unsigned byteat(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
+
+}  // namespace
+
+std::uint16_t crc16(std::uint16_t crc, std::string_view bytes) {
+  unsigned c = crc;
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    c = table[7][byteat(p, 0) ^ (c >> 8)] ^ table[6][byteat(p, 1) ^ (c & 0xff)] ^ table[5][byteat(p, 2)] ^
+        table[4][byteat(p, 3)] ^ table[3][byteat(p, 4)] ^ table[2][byteat(p, 5)] ^ table[1][byteat(p, 6)] ^
+        table[0][byteat(p, 7)];
+  }
+  // The rest in steps of four, two and one: a line's tail (and every line
+  // end) is short, and byte by byte it would be the longest wait.
+  if (n >= 4) {
+    c = table[3][byteat(p, 0) ^ (c >> 8)] ^ table[2][byteat(p, 1) ^ (c & 0xff)] ^ table[1][byteat(p, 2)] ^
+        table[0][byteat(p, 3)];
+    p += 4;
+    n -= 4;
+  }
+  if (n >= 2) {
+    c = table[1][byteat(p, 0) ^ (c >> 8)] ^ table[0][byteat(p, 1) ^ (c & 0xff)];
+    p += 2;
+    n -= 2;
+  }
+  if (n == 1) c = ((c << 8) & 0xffff) ^ table[0][byteat(p, 0) ^ (c >> 8)];
+  return static_cast<std::uint16_t>(c);
+}

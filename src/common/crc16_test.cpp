@@ -1,0 +1,40 @@
+#include "common/crc16.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The rule itself, bit by bit: shift each byte in from the top.
+std::uint16_t bitwise(std::string_view bytes) {
+  unsigned crc = 0;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xffff;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+}  // namespace
+
+TEST(Crc16, CheckValueAndEmptyText) {
+  EXPECT_EQ(crc16(0, "123456789"), 0x31C3);
+  EXPECT_EQ(crc16(0, ""), 0);
+  EXPECT_EQ(crc16(0x1234, ""), 0x1234);
+}
+
+TEST(Crc16, AgreesWithTheRuleForEveryLengthAndSplit) {
+  // Every byte value, lengths around the eight-byte steps, and the text fed
+  // in two pieces at every place.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>((i * 37 + 11) & 0xff);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string_view part = std::string_view(text).substr(0, length);
+    const std::uint16_t expected = bitwise(part);
+    EXPECT_EQ(crc16(0, part), expected) << length;
+    for (std::size_t cut = 0; cut <= length; ++cut)
+      EXPECT_EQ(crc16(crc16(0, part.substr(0, cut)), part.substr(cut)), expected) << length << " " << cut;
+  }
+  EXPECT_EQ(crc16(0, text), bitwise(text));
+}

@@ -1,0 +1,177 @@
+#include "report/changes.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <span>
+#include <string_view>
+#include <tuple>
+
+namespace {
+
+// What two findings are compared by.
+struct Key {
+  bool entry;  // false for a finding about the list
+  std::int32_t zone, region, host, hub, net, node;
+  std::string_view text;
+};
+
+Key keyof(const EntryPosition& p, std::string_view text) {
+  return Key{p.keyword != Keyword::none, p.zone, p.region, p.host, p.hub, p.net, p.node, text};
+}
+Key keyof(const ReportItem& item) { return keyof(item.position, item.text); }
+
+bool keybefore(const Key& a, const Key& b) {
+  // string_view orders its characters as unsigned bytes, as the report does.
+  return std::tie(a.entry, a.zone, a.region, a.host, a.hub, a.net, a.node, a.text) <
+         std::tie(b.entry, b.zone, b.region, b.host, b.hub, b.net, b.node, b.text);
+}
+
+bool itembefore(const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); }
+bool islistitem(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+// Both sorted by key: equal findings pair off one by one, the rest of this
+// list's are new and the rest of the previous list's are fixed.
+void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
+             ReportChanges& changes) {
+  const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
+  std::size_t i = 0, j = 0;
+  while (i < current.size() || j < stored.size()) {
+    const bool itemfirst =
+        j == stored.size() || (i < current.size() && keybefore(keyof(current[i]), keyofstored(stored[j])));
+    if (itemfirst) {
+      current[i++].isnew = true;
+      ++changes.added;
+    } else if (i == current.size() || keybefore(keyofstored(stored[j]), keyof(current[i]))) {
+      const StoredFinding& gone = stored[j++];
+      changes.fixed.push_back(ReportItem{gone.position, std::string(previous.textof(gone))});
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+
+std::int32_t daysof(const ListSummary& s) { return daycount(s.day, s.month, s.year); }
+
+void listfinding(Findings& findings, const std::string& message) { writeerror(findings, EntryPosition{}, message, ""); }
+
+// A list with more than maxshrinkpercent of the previous list's entries
+// fewer.
+void checkshrink(const Settings& settings, const ListSummary& previous, const ListSummary& current,
+                 Findings& findings) {
+  const std::int64_t fewer = previous.entries - current.entries;
+  if (fewer <= 0 || fewer * 100 <= std::int64_t{settings.maxshrinkpercent} * previous.entries) return;
+  listfinding(findings, "The list has " + std::to_string(current.entries) + " entries, " + std::to_string(fewer) +
+                            " fewer than the list of " + listdatetext(previous) + ".");
+}
+
+}  // namespace
+
+std::string listdatetext(const ListSummary& s) {
+  static constexpr std::array<std::string_view, 12> months = {"January",   "February", "March",    "April",
+                                                              "May",       "June",     "July",     "August",
+                                                              "September", "October",  "November", "December"};
+  if (s.month < 1 || s.month > 12) return "an unknown date";
+  return std::string(months[static_cast<std::size_t>(s.month - 1)]) + " " + std::to_string(s.day) + ", " +
+         std::to_string(s.year);
+}
+
+ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
+                             const std::string& path, Findings& findings, Log& log) {
+  ChangeCheck check;
+  check.path = path;
+  check.idtext = date.idtext.substr(0, lastrunidmax);
+  check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.lines.sum()};
+  const std::int32_t days = daysof(check.current);
+  // The previous list: the last one of the series with an earlier date.
+  const ListChoice previousof = [&](const LastRun& stored) -> std::optional<std::size_t> {
+    if (stored.idtext != check.idtext) return std::nullopt;
+    for (std::size_t i = stored.lists.size(); i-- > 0;) {
+      if (daysof(stored.lists[i].summary) < days) return i;
+    }
+    return std::nullopt;
+  };
+  switch (readlastrun(path, previousof, check.stored)) {
+    case LastRunState::missing: return check;
+    case LastRunState::unreadable:
+      // Never replaced unread: the caller says so and ends the run as failed.
+      check.unreadable = true;
+      check.keepfile = true;
+      return check;
+    case LastRunState::damaged: check.notice = "Comparison data damaged. Comparison data re-created."; return check;
+    case LastRunState::read: break;
+  }
+  if (check.stored.idtext != check.idtext) {
+    check.notice = "ID mismatch. Comparison data re-created.";
+    check.stored = LastRun{};
+    return check;
+  }
+  check.previous = previousof(check.stored);
+  if (!check.stored.lists.empty()) {
+    const ListSummary& latest = check.stored.lists.back().summary;
+    if (days < daysof(latest)) {
+      check.keepfile = true;
+      writelog(log, markinfo, "Older list than the one checked before. Comparison data kept.", "");
+    } else if (days == daysof(latest) &&
+               (latest.entries != check.current.entries || latest.checksum != check.current.checksum)) {
+      listfinding(findings, "Same date as the list checked before, but different entries.");
+    }
+  }
+  if (check.previous) checkshrink(settings, check.stored.lists[*check.previous].summary, check.current, findings);
+  return check;
+}
+
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
+  ReportChanges changes;
+  // The findings about the list keep the order they were made in, as the
+  // report lists them; the entries' are sorted. Findings equal by key print
+  // the same, so their order among themselves does not matter; the marks
+  // are given after the sort.
+  const auto entriesat = std::stable_partition(items.begin(), items.end(), islistitem);
+  std::sort(entriesat, items.end(), itembefore);
+  if (!check.previous) return changes;
+  StoredList& previous = check.stored.lists[*check.previous];
+  const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
+  const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
+    return keybefore(keyofstored(a), keyofstored(b));
+  };
+  // Stored as items are ordered here: the few findings about the list are
+  // sorted, the entries' only if another writer did not sort them.
+  std::vector<StoredFinding>& stored = previous.findings;
+  const auto storedlist = [](const StoredFinding& f) { return f.position.keyword == Keyword::none; };
+  if (!std::is_partitioned(stored.begin(), stored.end(), storedlist))
+    std::stable_partition(stored.begin(), stored.end(), storedlist);
+  const auto storedentriesat = std::partition_point(stored.begin(), stored.end(), storedlist);
+  std::sort(stored.begin(), storedentriesat, storedbefore);
+  if (!std::is_sorted(storedentriesat, stored.end(), storedbefore))
+    std::sort(storedentriesat, stored.end(), storedbefore);
+  changes.compared = true;
+  changes.previousdate = listdatetext(previous.summary);
+
+  // The few findings about the list pair off in key order: a sorted copy,
+  // whose marks go back to them.
+  const auto listcount = static_cast<std::size_t>(entriesat - items.begin());
+  std::vector<std::size_t> order(listcount);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return itembefore(items[a], items[b]); });
+  std::vector<ReportItem> sortedlist;
+  sortedlist.reserve(listcount);
+  for (const std::size_t k : order) sortedlist.push_back(items[k]);
+  const std::span<const StoredFinding> storedall(stored);
+  const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
+  pairoff(sortedlist, storedall.first(storedlistcount), previous, changes);
+  for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
+  pairoff(std::span<ReportItem>(items).subspan(listcount), storedall.subspan(storedlistcount), previous, changes);
+  return changes;
+}
+
+bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, Log& log,
+                 const LastRunWriter& writer) {
+  if (check.keepfile) return true;
+  const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
+  if (!writelastrun(check.path, check.idtext, kept, check.current, items, writer)) return false;
+  // A file that could not be written is not said to be re-created.
+  if (!check.notice.empty()) writelog(log, markinfo, check.notice, "");
+  return true;
+}

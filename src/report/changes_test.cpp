@@ -1,0 +1,278 @@
+// The comparison with the previous list: which stored list is the previous
+// one, the findings about the list as a whole, and new and fixed findings
+// counted as a multiset of position and text.
+#include "report/changes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testsupport/programdir.h"
+#include "testsupport/workfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ReportItem item(std::int32_t node, const std::string& text, Keyword keyword = Keyword::node) {
+  ReportItem i;
+  i.position = EntryPosition{Level::none, keyword, 2, 24, 240, 0, 240, node};
+  i.text = text;
+  return i;
+}
+
+ReportItem listitem(const std::string& text) {
+  ReportItem i;
+  i.text = text;
+  return i;
+}
+
+std::string show(const ReportItem& i) {
+  return std::string(i.isnew ? "+" : "") +
+         (i.position.keyword == Keyword::none ? "list" : std::to_string(i.position.node)) + " " + i.text;
+}
+std::vector<std::string> show(const std::vector<ReportItem>& items) {
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (const ReportItem& i : items) out.push_back(show(i));
+  return out;
+}
+
+NodelistDate dateof(int day, int daynumber, const std::string& net = "TestNet") {
+  NodelistDate date;
+  date.idline = ";A " + net + " Nodelist for Friday, January " + std::to_string(day) + ", 2023 -- Day number " +
+                std::to_string(daynumber) + " : 1";
+  readidline(date);
+  return date;
+}
+
+// A digest of entries entries whose lines are told apart by tag.
+ListDigest digestof(std::int64_t entries, std::uint64_t tag) {
+  ListDigest digest;
+  digest.entries = entries;
+  digest.lines.add(std::to_string(tag));
+  return digest;
+}
+
+// A program directory's LastRun.dat over a series of checks.
+class Series {
+ public:
+  // One run's comparison: the check, its list findings and the items
+  // marked, then the new file written.
+  struct Outcome {
+    ChangeCheck check;
+    ReportChanges changes;
+    std::vector<std::string> items;
+    std::vector<std::string> fixed;
+    std::vector<std::string> log;  // this run's lines, stamps masked
+    bool written = false;
+  };
+
+  Outcome run(const NodelistDate& date, const ListDigest& digest, std::vector<ReportItem> items) {
+    createfindings(t.findings, t.dir() + "Result");
+    const std::size_t logstart = t.loglines().size();
+    Outcome out;
+    out.check = startchangecheck(settings, date, digest, path(), t.findings, t.log);
+    flushfindings(t.findings);
+    for (const ReportItem& listed : readreportitems(t.findings)) items.push_back(listed);
+    out.changes = comparechanges(out.check, items);
+    out.written = savechanges(out.check, items, t.log);
+    out.items = show(items);
+    out.fixed = show(out.changes.fixed);
+    const std::vector<std::string> log = t.loglines();
+    for (std::size_t i = logstart; i < log.size(); ++i) out.log.push_back(maskstamps(log[i]));
+    return out;
+  }
+
+  std::string path() const { return t.dir() + "LastRun.dat"; }
+
+  TestFiles t;
+  Settings settings = defaultsettings();
+};
+
+const NodelistDate week1 = dateof(6, 6);
+const NodelistDate week2 = dateof(13, 13);
+const NodelistDate week3 = dateof(20, 20);
+
+}  // namespace
+
+TEST(Changes, NewFixedAndUnchangedAsAMultiset) {
+  Series s;
+  const Series::Outcome first =
+      s.run(week1, digestof(100, 1), {item(5, "A"), item(5, "A"), item(6, "B"), item(7, "Gone")});
+  EXPECT_FALSE(first.changes.compared);
+  EXPECT_EQ(first.changes.added, 0);
+  EXPECT_EQ(first.items, (std::vector<std::string>{"5 A", "5 A", "6 B", "7 Gone"}));
+
+  // Sorted by position, then text; one A fixed, one B and the C new.
+  const Series::Outcome second =
+      s.run(week2, digestof(100, 2), {item(8, "C"), item(6, "B"), item(5, "A"), item(6, "B")});
+  EXPECT_TRUE(second.changes.compared);
+  EXPECT_EQ(second.changes.previousdate, "January 6, 2023");
+  EXPECT_EQ(second.items, (std::vector<std::string>{"5 A", "6 B", "+6 B", "+8 C"}));
+  EXPECT_EQ(second.changes.added, 2);
+  EXPECT_EQ(second.fixed, (std::vector<std::string>{"5 A", "7 Gone"}));
+}
+
+TEST(Changes, KeywordTellsOnlyListFindingsFromEntryFindings) {
+  Series s;
+  ReportItem zeroentry = item(0, "X");
+  zeroentry.position = EntryPosition{Level::none, Keyword::node, 0, 0, 0, 0, 0, 0};
+  s.run(week1, digestof(10, 1), {item(5, "Illegal baud rate 57600"), zeroentry});
+  // Node 5 went Hold with the same finding: unchanged. A list finding is
+  // not the entry finding of the same text at the position of zeros.
+  const Series::Outcome out =
+      s.run(week2, digestof(10, 2), {item(5, "Illegal baud rate 57600", Keyword::hold), listitem("X")});
+  EXPECT_EQ(out.items, (std::vector<std::string>{"+list X", "5 Illegal baud rate 57600"}));
+  EXPECT_EQ(out.fixed, std::vector<std::string>{"0 X"});
+}
+
+TEST(Changes, ListFindingsKeepTheOrderTheyWereMadeIn) {
+  // The report lists them as made (the integrity checks', then the
+  // comparison's); they pair off by text all the same, also when the file
+  // holds them in that order.
+  Series s;
+  s.run(week1, digestof(10, 1), {listitem("Z first"), item(5, "a"), listitem("A second")});
+  const Series::Outcome out =
+      s.run(week2, digestof(10, 2), {listitem("Z first"), item(6, "b"), listitem("M new"), listitem("A second")});
+  EXPECT_EQ(out.items, (std::vector<std::string>{"list Z first", "+list M new", "list A second", "+6 b"}));
+  EXPECT_EQ(out.fixed, std::vector<std::string>{"5 a"});
+  EXPECT_EQ(out.changes.added, 2);
+}
+
+TEST(Changes, PreviousIsTheLastListOfAnEarlierDate) {
+  struct Step {
+    NodelistDate date;
+    std::uint64_t checksum;
+    const char* findings;          // one item per letter
+    std::string expected;          // this list's items after the comparison
+    std::vector<std::string> log;  // without stamps
+  };
+  const std::string sametext = "list Same date as the list checked before, but different entries. ";
+  const Step steps[] = {
+      {week1, 1, "a", "1 a", {}},
+      {week2, 2, "ab", "1 a|+2 b", {}},
+      // Again: compared with week 1 once more.
+      {week2, 2, "ab", "1 a|+2 b", {}},
+      // Same date, other entries: said so, and still compared with week 1.
+      {week2, 3, "b", "+" + sametext + "|+2 b", {}},
+      {week3, 4, "bc", "2 b|+3 c", {}},
+      // Older than the latest: compared with the stored list before it, if
+      // any, and the file kept.
+      {dateof(16, 16), 5, "c", "+3 c", {"Older list than the one checked before. Comparison data kept. "}},
+      {week1, 5, "c", "3 c", {"Older list than the one checked before. Comparison data kept. "}},
+      {week3, 4, "bc", "2 b|+3 c", {}},
+  };
+  Series s;
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    std::vector<ReportItem> items;
+    for (const char* c = step.findings; *c != '\0'; ++c) items.push_back(item(*c - 'a' + 1, std::string(1, *c)));
+    const Series::Outcome out = s.run(step.date, digestof(10, step.checksum), items);
+    std::string joined;
+    for (const std::string& i : out.items) joined += (joined.empty() ? "" : "|") + i;
+    EXPECT_EQ(joined, step.expected);
+    std::vector<std::string> expectedlog;
+    for (const std::string& line : step.log) expectedlog.push_back("*  DD.MM.YYYY HH:MM:SS " + line);
+    EXPECT_EQ(out.log, expectedlog);
+    EXPECT_TRUE(out.written);
+  }
+}
+
+TEST(Changes, ShrunkList) {
+  struct Case {
+    std::int32_t percent;
+    std::int64_t before, after;
+    bool reported;
+  } cases[] = {
+      {10, 100, 90, false},  // exactly the limit
+      {10, 100, 89, true},  {10, 1000, 899, true}, {10, 100, 100, false}, {10, 100, 150, false}, {0, 100, 99, true},
+      {0, 100, 100, false}, {100, 100, 0, false},  {99, 100, 0, true},    {10, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + "% " + std::to_string(c.before) + " -> " + std::to_string(c.after));
+    Series s;
+    s.settings.maxshrinkpercent = c.percent;
+    s.run(week1, digestof(c.before, 1), {});
+    const Series::Outcome out = s.run(week2, digestof(c.after, 2), {});
+    const std::vector<std::string> expected = {"+list The list has " + std::to_string(c.after) + " entries, " +
+                                               std::to_string(c.before - c.after) +
+                                               " fewer than the list of January 6, 2023. "};
+    EXPECT_EQ(out.items, c.reported ? expected : std::vector<std::string>{});
+  }
+}
+
+TEST(Changes, FreshStarts) {
+  struct Case {
+    std::string file;  // written before the run; "week1" for a file of week 1
+    NodelistDate date;
+    std::string log;
+  } cases[] = {
+      {"", week2, ""},
+      {"damaged", week2, "Comparison data damaged. Comparison data re-created. "},
+      {"week1", dateof(13, 13, "OtherNet"), "ID mismatch. Comparison data re-created. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    Series s;
+    if (c.file == "week1") s.run(week1, digestof(100, 1), {item(5, "a")});
+    if (c.file == "damaged") s.t.writefile("LastRun.dat", "ZVLASTRN and not much else");
+    const Series::Outcome out = s.run(c.date, digestof(10, 2), {item(5, "a")});
+    EXPECT_FALSE(out.changes.compared);
+    EXPECT_EQ(out.items, std::vector<std::string>{"5 a"});  // neither shrunk nor marked
+    EXPECT_EQ(out.log,
+              c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{"*  DD.MM.YYYY HH:MM:SS " + c.log});
+    // The file now holds this list alone: the next list is compared with it.
+    LastRun stored;
+    ASSERT_EQ(readlastrun(
+                  s.path(), [](const LastRun&) { return std::optional<std::size_t>(0); }, stored),
+              LastRunState::read);
+    EXPECT_EQ(stored.idtext, c.date.idtext);
+    ASSERT_EQ(stored.lists.size(), 1u);
+    EXPECT_EQ(stored.lists[0].summary.day, 13);
+  }
+}
+
+TEST(Changes, NoticeOnlyOnceTheFileIsWritten) {
+  Series s;
+  s.t.writefile("LastRun.dat", "damaged");
+  fs::create_directory(newlastrunpath(s.path()));
+  const Series::Outcome out = s.run(week2, digestof(10, 2), {});
+  EXPECT_FALSE(out.written);
+  EXPECT_TRUE(out.log.empty());
+}
+
+TEST(Changes, CountsAddUpOverRandomWeeks) {
+  std::mt19937 random(18);
+  Series s;
+  std::int64_t previoustotal = 0;
+  for (int week = 0; week < 12; ++week) {
+    std::vector<ReportItem> items;
+    const int count = static_cast<int>(random() % 60);
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      // Few positions and texts, so that repeats and matches are common.
+      const std::string text(1, static_cast<char>('a' + random() % 3));
+      // Now and then one about the list, among the entries' as in Result.
+      if (random() % 8 == 0)
+        items.push_back(listitem(text));
+      else
+        items.push_back(item(static_cast<std::int32_t>(random() % 5), text));
+    }
+    const Series::Outcome out = s.run(dateof(1 + week * 2, 1 + week * 2), digestof(100, week), items);
+    ASSERT_EQ(out.changes.compared, week > 0);
+    const auto marked =
+        std::count_if(out.items.begin(), out.items.end(), [](const std::string& i) { return i[0] == '+'; });
+    EXPECT_EQ(marked, out.changes.added);
+    const auto total = static_cast<std::int64_t>(items.size());
+    if (week > 0) {
+      EXPECT_EQ(previoustotal - static_cast<std::int64_t>(out.changes.fixed.size()) + out.changes.added, total);
+    }
+    previoustotal = total;
+  }
+}
