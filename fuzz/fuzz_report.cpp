@@ -1,12 +1,19 @@
-// The Result-to-report reader on any Result. The first bytes choose the
-// report range and the error count; the rest is the Result file.
+// The Result-to-report reader on any Result, and the JSON Lines and the
+// per-net split of its items: every JSON line must parse, every item be in
+// one part. The first bytes choose the report range and the error count;
+// the rest is the Result file.
 //   byte 0: how many of zone, region, host and hub are set (0: all)
 //   bytes 1-4: their values (signed)
 //   bytes 5-6: the error count (signed, little-endian)
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "report/jsonlines.h"
+#include "report/netreports.h"
 #include "report/report.h"
 #include "testsupport/workfiles.h"
 
@@ -28,5 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string report = writereport(settings, subject, files.findings, files.dir() + "results").path;
   // Every run would otherwise take the next number.
   std::remove(report.c_str());
+
+  const std::vector<ReportItem> items =
+      arrangeitems(settings, readreportitems(files.findings), ReportAccepted{}).entries;
+  std::size_t parted = 0;
+  for (const NetPart& part : splitbynet(items)) parted += part.count;
+  if (parted != items.size()) std::abort();
+  std::string lines;
+  for (const ReportItem& item : items) lines += jsonfinding(item) + "\n";
+  lines += jsonsummary(JsonSummary{subject.nodelistpath, {}, files.findings.count, {}}, 0) + "\n";
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = lines.find('\n', start);
+    // Throws, and so fails, on a line that is no JSON.
+    if (!nlohmann::json::parse(lines.substr(start, end - start)).is_object()) std::abort();
+    start = end + 1;
+  }
   return 0;
 }

@@ -1,9 +1,11 @@
 // The whole run on one input: configuration (rules included), a nodelist,
 // the final steps, the hold/down history and the report, in one program
 // directory. The input is the configuration, a NUL byte, then the nodelist
-// (without a NUL all of it is configuration). keepresult and checkholddown
-// are always put in, so the report and the history are written whatever
-// the configuration says.
+// (without a NUL all of it is configuration). keepresult, checkholddown,
+// splitnets and "jsonfile results/" are always put in, so the report, the
+// history, the per-net reports and the JSON Lines are written whatever the
+// configuration says; a jsonfile line of the input is taken out, so that
+// nothing is written outside the program directory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,20 @@ std::string withkey(const std::string& config, std::string_view header, std::str
   return config + "\n" + std::string(header) + "\n" + std::string(key) + "\n";
 }
 
+// config without any line that could be a jsonfile key.
+std::string withoutjsonfile(const std::string& config) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < config.size()) {
+    const std::size_t newline = config.find('\n', start);
+    const std::size_t end = newline == std::string::npos ? config.size() : newline + 1;
+    const std::string_view line = std::string_view(config).substr(start, end - start);
+    if (!startswithnocase(line, "jsonfile")) kept.append(line);
+    start = end;
+  }
+  return kept;
+}
+
 // What a run may leave in its program directory; anything else is a work
 // file that closefiles missed.
 const std::set<std::string> lasting = {"zorvane",      "Zorvane.cfg",  "NODELIST.352", "ZORVN.log",
@@ -60,8 +76,12 @@ void checkleftovers(int exitcode) {
   for (const std::string& name : dir.list()) {
     if (!lasting.contains(name)) failwith("left behind: " + name);
   }
-  // One report per run at most: a second file would be a temporary one.
-  if (dir.list("results").size() > 1) failwith("more than one file in results/");
+  // One report with its companions per run at most: anything else would be
+  // a temporary one.
+  const std::set<std::string> outputs = {"NODELIST.352.0", "NODELIST.352.0.json", "NODELIST.352.0.nets"};
+  for (const std::string& name : dir.list("results")) {
+    if (!outputs.contains(name)) failwith("left in results/: " + name);
+  }
   const std::string log = dir.log();
   const std::string_view endline = "Zorvane ended.\n";
   if (!std::string_view(log).ends_with(endline)) failwith("the log does not end with the end line");
@@ -99,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t nul = input.find('\0');
   std::string config(input.substr(0, nul));
   const std::string_view nodelist = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
-  config = withkey(withkey(config, "[general]", "keepresult"), "[checks]", "checkholddown");
+  config = withoutjsonfile(config);
+  for (const char* key : {"keepresult", "splitnets", "jsonfile results/"}) config = withkey(config, "[general]", key);
+  config = withkey(config, "[checks]", "checkholddown");
   dir.write("Zorvane.cfg", config);
   dir.write("NODELIST.352", std::string(nodelist));
 

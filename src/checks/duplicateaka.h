@@ -1,11 +1,15 @@
-// Duplicate AKA: every entry's address goes to Aka.tmp during the loop;
-// afterwards addresses listed more than once are reported.
+// Duplicate AKA: every entry's address and line go to Aka.tmp during the
+// loop; afterwards addresses listed more than once are reported, with the
+// lines that repeat them.
 #pragma once
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
 #include "output/findings.h"
 #include "output/recordfile.h"
+
+// An Aka.tmp record: the position, then the entry's nodelist line.
+constexpr std::size_t akarecordsize = positionsize + linesize;
 
 void recordaka(const NodelistEntry& entry, const Settings& settings, RecordFile& akas);
 void findduplicateakas(RecordFile& akas, Findings& findings);

@@ -22,6 +22,7 @@ struct AkaRun {
   void record(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
       ASSERT_NO_THROW(parseline(line, settings, entry, t.findings)) << line;
+      ++entry.linenumber;
       recordaka(entry, settings, t.aka);
     }
   }
@@ -96,7 +97,7 @@ TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateAka, testing::ValuesIn(akacases),
                          [](const testing::TestParamInfo<AkaCase>& info) { return info.param.name; });
 
-TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
+TEST(DuplicateAkaFile, HoldsOne40ByteLittleEndianRecordPerEntryButPoints) {
   AkaRun run;
   run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
               "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
@@ -104,15 +105,16 @@ TEST(DuplicateAkaFile, HoldsOne32ByteLittleEndianRecordPerEntryButPoints) {
   std::fflush(run.t.aka.file.get());
   std::ifstream in(run.t.aka.path, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(bytes.size(), 4 * positionsize);
-  const unsigned char* last = bytes.data() + 3 * positionsize;
+  ASSERT_EQ(bytes.size(), 4 * akarecordsize);
+  const unsigned char* last = bytes.data() + 3 * akarecordsize;
   const std::vector<unsigned char> expected = {
       3,  0, 0, 0, 6,  0, 0, 0,  // level, keyword
       2,  0, 0, 0, 24, 0, 0, 0,  // zone, region
       44, 1, 0, 0, 0,  0, 0, 0,  // host 300, hub
       44, 1, 0, 0, 5,  0, 0, 0,  // net 300, node
+      4,  0, 0, 0, 0,  0, 0, 0,  // the fourth line, in 64 bits
   };
-  EXPECT_EQ(std::vector<unsigned char>(last, last + positionsize), expected);
+  EXPECT_EQ(std::vector<unsigned char>(last, last + akarecordsize), expected);
 }
 
 // The real program with the cross-entry checks on and off: a list full of

@@ -25,6 +25,12 @@ constexpr std::size_t weeksoffset = positionsize;
 using Record = std::array<unsigned char, holddownrecordsize>;
 using Header = std::array<unsigned char, holddownheadersize>;
 
+// A record of this run and the entry's nodelist line (0: none).
+struct RunRecord {
+  Record record;
+  std::int64_t line;
+};
+
 // Sorted by the stored bytes, each as an unsigned value.
 bool imageless(const Record& a, const Record& b) { return std::memcmp(a.data(), b.data(), a.size()) < 0; }
 bool positionless(const Record& a, const Record& b) { return std::memcmp(a.data(), b.data(), positionsize) < 0; }
@@ -43,10 +49,25 @@ std::vector<Record> torecords(const unsigned char* data, std::size_t count) {
   return records;
 }
 
-// This run's records, in nodelist order.
-std::vector<Record> thisrunrecords(RecordFile& holddowns) {
+// This run's records, in nodelist order, each of one week. HoldDown.tmp
+// keeps the history's record size (a limit on file sizes is met by the
+// history first): the weeks field of a new record, always 1, carries the
+// entry's line there, unsigned, 0 beyond 32 bits.
+std::vector<RunRecord> thisrunrecords(RecordFile& holddowns) {
   const std::vector<unsigned char> data = readallrecords(holddowns, holddownrecordsize);
-  return torecords(data.data(), data.size() / holddownrecordsize);
+  std::vector<RunRecord> records;
+  for (const Record& record : torecords(data.data(), data.size() / holddownrecordsize)) {
+    RunRecord run{record, static_cast<std::uint32_t>(getint32(record.data() + weeksoffset))};
+    putint32(run.record.data() + weeksoffset, 1);
+    records.push_back(run);
+  }
+  return records;
+}
+
+std::vector<Record> historyof(const std::vector<RunRecord>& records) {
+  std::vector<Record> history(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) history[i] = records[i].record;
+  return history;
 }
 
 // The ID text as the header holds it: up to a NUL, with room for one.
@@ -182,7 +203,7 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
 // result.
 HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
                         const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
-  if (!savehistory(historypath, date, thisrunrecords(holddowns), writer, settings.keepholddownbackup))
+  if (!savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup))
     return writtenif(false);
   writelog(log, markinfo, why, "");
   HistoryUpdate update = writtenif(true);
@@ -209,7 +230,8 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordFile& hol
   if (entry.position.keyword != Keyword::hold && entry.position.keyword != Keyword::down) return;
   Record record{};
   putposition(record.data(), entry.position);
-  putint32(record.data() + weeksoffset, 1);
+  const std::int64_t line = entry.linenumber <= std::numeric_limits<std::uint32_t>::max() ? entry.linenumber : 0;
+  putint32(record.data() + weeksoffset, static_cast<std::int32_t>(static_cast<std::uint32_t>(line)));
   appendrecord(holddowns, record.data(), record.size());
 }
 
@@ -235,10 +257,14 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
   // A later list moves the weeks on; the same list again only looks up
   // the weeks of the run that moved them, so it reports the same.
   const bool later = days > storeddays;
-  std::vector<Record> records = thisrunrecords(holddowns);
-  std::sort(records.begin(), records.end(), imageless);
+  std::vector<RunRecord> records = thisrunrecords(holddowns);
+  // Equal records keep their lines in nodelist order.
+  std::sort(records.begin(), records.end(), [](const RunRecord& a, const RunRecord& b) {
+    return imageless(a.record, b.record) || (!imageless(b.record, a.record) && a.line < b.line);
+  });
   std::sort(stored.records.begin(), stored.records.end(), imageless);
-  for (Record& record : records) {
+  for (RunRecord& run : records) {
+    Record& record = run.record;
     const auto match = std::lower_bound(stored.records.begin(), stored.records.end(), record, positionless);
     const bool found = match != stored.records.end() && !positionless(record, *match);
     std::int64_t weeks = weeksof(record);
@@ -246,18 +272,18 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
     putint32(record.data() + weeksoffset, clampweeks(weeks));
   }
 
-  for (const Record& record : records) {
-    const EntryPosition position = getposition(record.data());
-    const std::int32_t weeks = weeksof(record);
+  for (const RunRecord& run : records) {
+    const EntryPosition position = getposition(run.record.data());
+    const std::int32_t weeks = weeksof(run.record);
     if (position.keyword == Keyword::hold && weeks > settings.maxweekhold)
-      writeerror(findings, position, std::to_string(weeks), "Weeks hold");
+      writeerror(findings, position, run.line, std::to_string(weeks), "Weeks hold");
     else if (position.keyword == Keyword::down && weeks > settings.maxweekdown)
-      writeerror(findings, position, std::to_string(weeks), "Weeks down");
+      writeerror(findings, position, run.line, std::to_string(weeks), "Weeks down");
   }
-  return writtenif(!later || savehistory(historypath, date, records, writer, settings.keepholddownbackup));
+  return writtenif(!later || savehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup));
 }
 
 bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,
                       const HistoryWriter& writer) {
-  return savehistory(historypath, date, thisrunrecords(holddowns), writer);
+  return savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer);
 }

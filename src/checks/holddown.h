@@ -1,6 +1,6 @@
 // Hold/down tracking: Hold and Down entries go to HoldDown.tmp during the
-// loop; afterwards HoldDown.dat carries their weeks forward and entries
-// over their limit are reported.
+// loop, with their nodelist lines; afterwards HoldDown.dat carries their
+// weeks forward and entries over their limit are reported.
 //
 // HoldDown.dat: a 280-byte header (the nodelist's ID text, zero-filled to
 // 257 bytes, 3 unused bytes, then year, month, day, day number and the

@@ -134,7 +134,12 @@ void checklistline(ListIntegrityState& state, const Settings& settings, std::str
 
 void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
                          std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log) {
+  // Findings about the list name no line, and the switch that asked for them.
+  findings.line = 0;
+  findings.check = "checkcrc";
   if (settings.checkcrc) finishcrc(state, findings);
+  findings.check = "checkdaynumber";
   if (settings.checkdaynumber) finishdaynumber(date, nodelistname, findings);
+  findings.check = "checklineends";
   if (settings.checklineends) finishlineends(state, end, findings, log);
 }

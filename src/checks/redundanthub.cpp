@@ -81,7 +81,10 @@ void checkredundanthub(const NodelistEntry& entry, const Settings& settings, Red
   const Keyword keyword = entry.position.keyword;
   if (levelof(keyword) != Level::none) {
     finishredundanthub(state, findings);
-    if (keyword == Keyword::hub) state.hub = pendinghub(entry);
+    if (keyword == Keyword::hub) {
+      state.hub = pendinghub(entry);
+      state.hub->line = findings.line;
+    }
     return;
   }
   // Once repeated, the hub is done with; the rest of its part is not compared.
@@ -90,6 +93,8 @@ void checkredundanthub(const NodelistEntry& entry, const Settings& settings, Red
 
 void finishredundanthub(RedundantHubState& state, Findings& findings) {
   if (!state.hub) return;
-  writeerror(findings, state.hub->position, "No entry in Hub redundant to Hub.", "");
+  // Written when the hub's part ends: the line is the hub's, not the
+  // current entry's.
+  writeerror(findings, state.hub->position, state.hub->line, "No entry in Hub redundant to Hub.", "");
   state.hub.reset();
 }

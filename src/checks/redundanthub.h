@@ -18,6 +18,7 @@
 // views die with its line when the next entry is parsed.
 struct PendingHub {
   EntryPosition position;
+  std::int64_t line = 0;  // the hub's nodelist line, which its finding names
   std::string node;
   std::string location;
   std::string sysop;

@@ -11,11 +11,10 @@
 
 namespace {
 
-// ListingRecord: text (64 characters and a zero) at 0, unused 65..67,
-// the position at 68.
-constexpr std::size_t listingsize = 100;
 constexpr std::size_t textmax = 64;
-constexpr std::size_t positionat = 68;
+constexpr std::size_t positionat = listingpositionat;
+constexpr std::size_t lineat = listinglineat;
+constexpr std::size_t listingsize = listingrecordsize;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -35,6 +34,7 @@ void recordlisting(std::string_view field, const NodelistEntry& entry, RecordFil
   std::array<unsigned char, listingsize> record{};
   std::memcpy(record.data(), text.data(), text.size());
   putposition(record.data() + positionat, entry.position);
+  putint64(record.data() + lineat, entry.linenumber);
   appendrecord(records, record.data(), record.size());
 }
 
@@ -112,9 +112,9 @@ void arrange(Group& g) {
 // the members of other zones, passing over each run of the member's own
 // zone at once, and for a member in a net, the members in other nets of
 // its zone, passing over each run of its own net at once. position(k) is
-// member k's position.
-template <typename Position>
-void reportgroup(const char* message, const Group& g, Position position, Findings& findings) {
+// member k's position, line(k) its nodelist line.
+template <typename Position, typename Line>
+void reportgroup(const char* message, const Group& g, Position position, Line line, Findings& findings) {
   const std::vector<Member>& m = g.members;
   const std::size_t count = m.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -122,7 +122,10 @@ void reportgroup(const char* message, const Group& g, Position position, Finding
     const bool inanet = current.innet;
     const std::size_t at = inanet ? g.place[i] : 0;
     const EntryPosition here = position(i);
-    const auto report = [&](std::size_t j) { writeerror(findings, here, alsolisted(message, position(j)), ""); };
+    const std::int64_t hereline = line(i);
+    const auto report = [&](std::size_t j) {
+      writeerror(findings, here, hereline, alsolisted(message, position(j)), "");
+    };
 
     // Before: a cursor c stands for the candidate c - 1.
     std::size_t zonec = i;
@@ -205,7 +208,8 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
         group.members.push_back(Member{p.zone, p.net, innet(p)});
       }
       arrange(group);
-      reportgroup(message, group, position, findings);
+      const auto line = [&](std::size_t k) { return getint64(record(order[groupstart + k]) + lineat); };
+      reportgroup(message, group, position, line, findings);
     }
     groupstart = groupend;
   }

@@ -208,10 +208,11 @@ TEST(SharedListing, SameFindingsAsComparingEveryPair) {
     }
     // Each record's text and position, sorted by text, in nodelist order
     // within a text; then every pair of a text, nearest first.
-    const std::vector<unsigned char> raw = readallrecords(run.t.phone, 100);
+    const std::vector<unsigned char> raw = readallrecords(run.t.phone, listingrecordsize);
     std::vector<std::pair<std::string, EntryPosition>> records;
-    for (std::size_t at = 0; at < raw.size(); at += 100)
-      records.emplace_back(reinterpret_cast<const char*>(raw.data() + at), getposition(raw.data() + at + 68));
+    for (std::size_t at = 0; at < raw.size(); at += listingrecordsize)
+      records.emplace_back(reinterpret_cast<const char*>(raw.data() + at),
+                           getposition(raw.data() + at + listingpositionat));
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto address = [](const EntryPosition& p) {
       return std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
@@ -292,16 +293,18 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
   }
 }
 
-TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
+TEST(SharedListingFile, HoldsZeroFilled108ByteRecordsWithTheTextCutTo64) {
   ListingRun run;
   for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
     ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings));
+    run.entry.linenumber += 0x100000001;
     recordphone(run.entry, run.settings, run.t.phone);
   }
   std::fflush(run.t.phone.file.get());
   std::ifstream in(run.t.phone.path, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(bytes.size(), 200u);
+  ASSERT_EQ(listingrecordsize, 108u);
+  ASSERT_EQ(bytes.size(), 216u);
   EXPECT_EQ(run.t.phone.count, 2);
 
   const unsigned char* first = bytes.data();
@@ -313,7 +316,9 @@ TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
   EXPECT_EQ(zone.zone, 2);
   EXPECT_EQ(zone.net, 2);
 
-  const unsigned char* second = bytes.data() + 100;
+  EXPECT_EQ(getint64(first + 100), 0x100000001);
+
+  const unsigned char* second = bytes.data() + 108;
   EXPECT_TRUE(std::all_of(second, second + 64, [](unsigned char b) { return b == 'x'; }));
   EXPECT_TRUE(std::all_of(second + 64, second + 68, [](unsigned char b) { return b == 0; }));
   // host 240 at offset 84, net 240 at 92, little-endian.
@@ -321,6 +326,9 @@ TEST(SharedListingFile, HoldsZeroFilled100ByteRecordsWithTheTextCutTo64) {
   EXPECT_EQ(second[85], 0);
   EXPECT_EQ(second[92], 240);
   EXPECT_EQ(getposition(second + 68).level, Level::host);
+  // The line, little-endian in 64 bits, at 100.
+  EXPECT_EQ(std::vector<unsigned char>(second + 100, second + 108),
+            (std::vector<unsigned char>{2, 0, 0, 0, 2, 0, 0, 0}));
 }
 
 }  // namespace

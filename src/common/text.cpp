@@ -87,6 +87,25 @@ std::int32_t readinteger(std::string_view text) {
   return readinteger(text, used);
 }
 
+std::string latin1toutf8(std::string_view text) {
+  std::string utf8;
+  latin1toutf8(text, utf8);
+  return utf8;
+}
+
+void latin1toutf8(std::string_view text, std::string& utf8) {
+  utf8.clear();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+}
+
 std::size_t editdistance(std::string_view a, std::string_view b) {
   // Three rows of the usual table: the swap looks two rows back.
   const std::size_t width = b.size() + 1;

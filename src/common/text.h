@@ -37,6 +37,11 @@ bool equalsnocase(std::string_view a, std::string_view b);
 // True when the first n characters of text equal prefix, ignoring case.
 bool startswithnocase(std::string_view text, std::string_view prefix);
 
+// UTF-8 of the text read as Latin-1: each byte above 127 becomes the
+// character of the same number, the others stay as they are.
+std::string latin1toutf8(std::string_view text);
+// The same into utf8, which keeps its room for the next text.
+void latin1toutf8(std::string_view text, std::string& utf8);
 // The fewest insertions, deletions, replacements and swaps of two
 // neighbouring characters that turn a into b: how near a typo is to a key.
 std::size_t editdistance(std::string_view a, std::string_view b);

@@ -55,6 +55,20 @@ TEST(TextHelpers, LowercaseChangesOnlyAToZAtEveryPosition) {
   }
 }
 
+TEST(Latin1ToUtf8, EveryByteBecomesTheCharacterOfItsNumber) {
+  EXPECT_EQ(latin1toutf8(""), "");
+  EXPECT_EQ(latin1toutf8("M\xFCller, K\xF6ln\t\x7F"), "M\xC3\xBCller, K\xC3\xB6ln\t\x7F");
+  EXPECT_EQ(latin1toutf8(std::string("\0\x80\xBF\xC0\xFF", 5)), std::string("\0\xC2\x80\xC2\xBF\xC3\x80\xC3\xBF", 9));
+  // Every byte: one or two bytes of UTF-8 that decode to its number.
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = latin1toutf8(std::string(1, static_cast<char>(b)));
+    const auto u = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    const int decoded = utf8.size() == 1 ? u(0) : ((u(0) & 0x1F) << 6) | (u(1) & 0x3F);
+    EXPECT_EQ(utf8.size(), b < 128 ? 1u : 2u) << b;
+    EXPECT_EQ(decoded, b);
+  }
+}
+
 TEST(EditDistance, CountsTheTypoOfAKey) {
   struct Case {
     const char* a;

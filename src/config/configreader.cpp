@@ -132,13 +132,16 @@ BodyLine classify(std::string_view line) {
   return BodyLine::use;
 }
 
-// apply(key, value) for each key line of the section the file stands in;
-// returns the number of key lines.
+// apply(key, value, written) for each key line of the section the file
+// stands in; written is the value as the line has it, its case kept.
+// Returns the number of key lines.
 template <typename Apply>
 int readkeysection(TextReader& file, Apply apply) {
   int keys = 0;
   std::string line;
+  std::string written;
   while (file.readline(line)) {
+    written = line;
     // Keys and values of the key sections never depend on case.
     lowercase(line);
     const BodyLine kind = classify(line);
@@ -146,7 +149,12 @@ int readkeysection(TextReader& file, Apply apply) {
     if (kind == BodyLine::skip) continue;
     ++keys;
     const KeyValue kv = splitkeyvalue(line);
-    apply(kv.key, kv.value);
+    // Lower-casing keeps every character where it was.
+    const std::optional<std::string_view> writtenvalue =
+        kv.value ? std::optional<std::string_view>(
+                       std::string_view(written).substr(static_cast<std::size_t>(kv.value->data() - line.data())))
+                 : std::nullopt;
+    apply(kv.key, kv.value, writtenvalue);
   }
   return keys;
 }
@@ -179,7 +187,8 @@ bool isgeneralkey(std::string_view key) {
   for (const NamedField& n : generalnumbers) {
     if (key == n.key) return true;
   }
-  return key == "keepresult" || key == "keepholddownbackup" || key == "resultrange";
+  return key == "keepresult" || key == "keepholddownbackup" || key == "resultrange" || key == "splitnets" ||
+         key == "jsonfile";
 }
 
 bool ischeckskey(std::string_view key) {
@@ -205,6 +214,8 @@ std::string nearestkey(std::string_view key, bool general) {
     consider("keepresult");
     consider("keepholddownbackup");
     consider("resultrange");
+    consider("splitnets");
+    consider("jsonfile");
   } else {
     for (const NamedSwitch& n : checkswitches) consider(n.key);
     consider("stripuserflags");
@@ -304,7 +315,8 @@ void checkgeneralkey(ConfigCheck& check, std::int64_t line, std::string_view key
     for (const NamedField& n : generalnumbers) {
       if (key == n.key) problem = numberproblem(key, value, defaults.*n.field);
     }
-    if (key == "keepresult" || key == "keepholddownbackup") problem = switchvalueproblem(key, value);
+    if (key == "keepresult" || key == "keepholddownbackup" || key == "splitnets")
+      problem = switchvalueproblem(key, value);
     if (key == "resultrange") problem = rangeproblem(value);
   }
   if (!problem.empty()) noteproblem(&check, line, std::move(problem));
@@ -460,6 +472,8 @@ void applygeneralkey(Settings& settings, std::string_view key, std::optional<std
   }
   if (key == "keepresult") {
     settings.keepresult = true;
+  } else if (key == "splitnets") {
+    settings.splitnets = true;
   } else if (key == "keepholddownbackup") {
     settings.keepholddownbackup = true;
   } else if (key == "resultrange") {
@@ -493,10 +507,20 @@ void applycheckskey(Settings& settings, std::string_view key, std::optional<std:
   }
 }
 
+std::string_view checkskey(bool Settings::*field) {
+  for (const NamedSwitch& n : checkswitches) {
+    if (n.field == field) return n.key;
+  }
+  if (field == &Settings::stripuserflags) return "stripuserflags";
+  if (field == &Settings::checkredundanthub) return "checkredundanthub";
+  return {};
+}
+
 std::vector<std::string> onswitchkeys(const Settings& settings) {
   std::vector<std::string> on;
   if (settings.keepresult) on.emplace_back("keepresult");
   if (settings.keepholddownbackup) on.emplace_back("keepholddownbackup");
+  if (settings.splitnets) on.emplace_back("splitnets");
   for (const NamedSwitch& n : checkswitches) {
     if (settings.*n.field) on.emplace_back(n.key);
   }
@@ -551,9 +575,12 @@ int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigChec
     const std::int64_t header = file.linenumber();
     std::string numberfieldstext;  // the number as the last numberfields line wrote it
     std::int64_t numberfieldsline = 0;
-    const int keys = readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
+    const int keys = readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value,
+                                              std::optional<std::string_view> written) {
       applygeneralkey(settings, key, value);
       if (check != nullptr) checkgeneralkey(*check, file.linenumber(), key, value);
+      // A path keeps its case; blanks at its end are taken for none.
+      if (key == "jsonfile" && written) settings.jsonfile = striptrailingwhite(*written);
       if (key == "numberfields" && value && !value->empty()) {
         std::size_t used = 0;
         readinteger(*value, used);
@@ -575,10 +602,11 @@ int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigChec
     notesection(check, "[checks]", 0, 0);
   } else {
     const std::int64_t header = file.linenumber();
-    const int keys = readkeysection(file, [&](std::string_view key, std::optional<std::string_view> value) {
-      applycheckskey(settings, key, value);
-      if (check != nullptr) checkcheckskey(*check, file.linenumber(), key, value);
-    });
+    const int keys = readkeysection(
+        file, [&](std::string_view key, std::optional<std::string_view> value, std::optional<std::string_view>) {
+          applycheckskey(settings, key, value);
+          if (check != nullptr) checkcheckskey(*check, file.linenumber(), key, value);
+        });
     notesection(check, "[checks]", header, keys);
   }
   for (const ListSection& section : listsections) {

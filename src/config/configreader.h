@@ -39,6 +39,8 @@ KeyValue splitkeyvalue(std::string_view line);
 // One lower-cased line of [general] or [checks]; unknown keys are ignored.
 void applygeneralkey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
+// The [checks] key that switches field on; empty for a field of none.
+std::string_view checkskey(bool Settings::*field);
 // The report range of the command line in place of resultrange's: value
 // is read exactly as resultrange's value ("Z:R:H:H", shorter forms; empty:
 // the whole list).

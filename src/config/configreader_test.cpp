@@ -131,6 +131,8 @@ void expectdefaults(const Settings& s) {
   EXPECT_EQ(s.maxweekdown, 2);
   EXPECT_EQ(s.maxshrinkpercent, 10);
   EXPECT_FALSE(s.keepresult);
+  EXPECT_FALSE(s.splitnets);
+  EXPECT_EQ(s.jsonfile, "");
   EXPECT_FALSE(s.keepholddownbackup);
   EXPECT_EQ(s.resultzone, -1);
   EXPECT_EQ(s.resultregion, -1);
@@ -279,6 +281,8 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"keepresult", &Settings::keepresult, true},
       {"keepresult no", &Settings::keepresult, true},
       {"KeepResult 0", &Settings::keepresult, true},
+      {"splitnets", &Settings::splitnets, true},
+      {"SplitNets off", &Settings::splitnets, true},
       {"keepholddownbackup", &Settings::keepholddownbackup, true},
       {"keepholddownbackup", &Settings::keepresult, false},
       // Keys of [checks] mean nothing here.
@@ -288,6 +292,32 @@ TEST(ReadConfiguration, GeneralKeyForms) {
     SCOPED_TRACE(c.lines);
     EXPECT_EQ(load(std::string("[general]\n") + c.lines + "\n").settings.*c.field, c.expected);
   }
+}
+
+// jsonfile's value is a path: its case is kept, blanks around it are not
+// part of it, and the last line wins.
+TEST(ReadConfiguration, JsonFileKeepsTheCaseOfItsPath) {
+  const struct {
+    const char* lines;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"jsonfile Results/Week.JSON", "Results/Week.JSON"},
+      {"JSONFILE\t /srv/www/Zone 2.jsonl  \t", "/srv/www/Zone 2.jsonl"},
+      {"jsonfile", ""},
+      {"jsonfile   ", ""},
+      {"jsonfile a.json\njsonfile B.json", "B.json"},
+      {"jsonfile=a.json", ""},
+      {"jsonfile \xE4\xF6.json", "\xE4\xF6.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const Loaded r = load(std::string("[general]\n") + c.lines + "\r\nkeepresult\n");
+    EXPECT_EQ(r.settings.jsonfile, c.expected);
+    EXPECT_TRUE(r.settings.keepresult);
+  }
+  // Only [general] has the key.
+  EXPECT_EQ(load("[checks]\njsonfile x.json\n").settings.jsonfile, "");
 }
 
 TEST(ReadConfiguration, NumberFieldsHeldToTheBound) {

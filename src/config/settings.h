@@ -107,6 +107,10 @@ struct Settings {
   std::int32_t resultregion = 0;
   std::int32_t resulthost = 0;
   std::int32_t resulthub = 0;
+  // jsonfile: where the findings go as JSON Lines, as written (relative to
+  // the program directory, "-" for stdout); empty: nowhere.
+  std::string jsonfile;
+  bool splitnets = false;  // a report per net besides the full one
   bool checkcasesensitive = false;
   bool cutinternetflags = false;
   bool splitmailperiodflags = false;

@@ -14,7 +14,8 @@ struct NodelistEntry {
   // The edited line: field and flag texts, each ended by a NUL where its
   // separating comma stood. All views below point into it.
   std::string line;
-  std::size_t length = 0;  // of the edited line
+  std::size_t length = 0;       // of the edited line
+  std::int64_t linenumber = 0;  // in the nodelist, set by the nodelist loop; 0: none
   std::int32_t number = 0;
   EntryPosition position;
   std::string tflag;  // three characters in the nodelist's case, or empty

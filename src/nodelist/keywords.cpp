@@ -22,6 +22,22 @@ std::optional<Keyword> keywordnamed(std::string_view field, bool casesensitive) 
   return std::nullopt;
 }
 
+std::string_view keywordname(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::zone: return "zone";
+    case Keyword::region: return "region";
+    case Keyword::host: return "host";
+    case Keyword::hub: return "hub";
+    case Keyword::hold: return "hold";
+    case Keyword::down: return "down";
+    case Keyword::pvt: return "pvt";
+    case Keyword::point: return "point";
+    case Keyword::none:
+    case Keyword::node: break;
+  }
+  return "node";
+}
+
 Level levelof(Keyword keyword) {
   switch (keyword) {
     case Keyword::zone: return Level::zone;

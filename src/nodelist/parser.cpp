@@ -142,7 +142,10 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   decodekeyword(settings, entry);
   entry.numberfield = fields[1];
   decodenumber(entry);
-  if (toolessfields) writeerror(findings, entry.position, "Too less fields", "");
+  if (toolessfields) {
+    findings.check = "numberfields";
+    writeerror(findings, entry.position, "Too less fields", "");
+  }
   entry.nodefield = fields[2];
   entry.locationfield = fields[3];
   entry.sysopfield = fields[4];
@@ -169,7 +172,10 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
 
   if (commas.size() < 7 || flagstart >= line.size()) {
     entry.length = line.size();
-    if (settings.reportnoflags) writeerror(findings, entry.position, "No flags.", "");
+    if (settings.reportnoflags) {
+      findings.check = "reportnoflags";
+      writeerror(findings, entry.position, "No flags.", "");
+    }
     return;
   }
 

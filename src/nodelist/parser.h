@@ -6,8 +6,9 @@
 #include "nodelist/entry.h"
 #include "output/findings.h"
 
-// entry.line holds the line just read. Writes "Too less fields" and
-// "No flags." to findings; an illegal keyword or number is fatal.
+// entry.line holds the line just read. Writes "Too less fields" (check
+// "numberfields") and "No flags." ("reportnoflags") to findings; an illegal
+// keyword or number is fatal.
 void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings);
 // Sets keyword and, for Zone to Hub, level; fatal for an illegal keyword.
 void decodekeyword(const Settings& settings, NodelistEntry& entry);

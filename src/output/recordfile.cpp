@@ -49,6 +49,17 @@ std::int32_t getint32(const unsigned char* p) {
   return static_cast<std::int32_t>(u);
 }
 
+void putint64(unsigned char* p, std::int64_t value) {
+  const auto u = static_cast<std::uint64_t>(value);
+  for (std::size_t i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+std::int64_t getint64(const unsigned char* p) {
+  std::uint64_t u = 0;
+  for (std::size_t i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return static_cast<std::int64_t>(u);
+}
+
 void putposition(unsigned char* p, const EntryPosition& e) {
   const std::int32_t values[8] = {codeof(e.level), codeof(e.keyword), e.zone, e.region, e.host, e.hub, e.net, e.node};
   for (std::size_t i = 0; i < 8; ++i) putint32(p + 4 * i, values[i]);

@@ -33,5 +33,9 @@ void discardrecordfile(RecordFile& records);
 
 void putint32(unsigned char* p, std::int32_t value);
 std::int32_t getint32(const unsigned char* p);
+// A nodelist line number: eight bytes, little-endian.
+constexpr std::size_t linesize = 8;
+void putint64(unsigned char* p, std::int64_t value);
+std::int64_t getint64(const unsigned char* p);
 void putposition(unsigned char* p, const EntryPosition& position);
 EntryPosition getposition(const unsigned char* p);

@@ -24,4 +24,12 @@ File createworkfile(const std::string& path) {
   return createnewfile(path);
 }
 
+File openforwriting(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return File();
+  File file(::fdopen(fd, "wb"));
+  if (!file) ::close(fd);
+  return file;
+}
+
 File openappendfile(const std::string& path) { return openstream(path, O_WRONLY | O_APPEND | O_CREAT, "a"); }

@@ -15,5 +15,8 @@ File createnewfile(const std::string& path);
 // as a link, its target untouched), then it is created new; a link planted
 // between the two is refused.
 File createworkfile(const std::string& path);
+// Opened for writing from its start as the shell's ">" opens it: created
+// when missing, emptied, through a link; for a path the user named.
+File openforwriting(const std::string& path);
 // Opened for appending and created when missing; fails on a link.
 File openappendfile(const std::string& path);

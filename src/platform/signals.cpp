@@ -28,4 +28,6 @@ void catchsignals() {
   }
 }
 
+void ignorebrokenpipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 bool interrupted() { return arrived != 0; }

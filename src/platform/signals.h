@@ -6,5 +6,8 @@
 // SIGXFSZ ignored; SIGTERM, SIGINT and SIGHUP noted instead of fatal,
 // unless they were ignored when the program started.
 void catchsignals();
+// SIGPIPE ignored: a reader that goes away makes a write fail instead of
+// killing the run midway.
+void ignorebrokenpipes();
 // Whether one of the noted signals has arrived.
 bool interrupted();

@@ -62,15 +62,6 @@ class ReportWriter {
   bool failed_ = false;
 };
 
-std::string rangetext(const Settings& s) {
-  if (s.resultzone == -1) return "all Zones, Regions, Hosts and Hubs: ";
-  std::string text = "Zone " + std::to_string(s.resultzone);
-  if (s.resultregion != -1) text += ", Region " + std::to_string(s.resultregion);
-  if (s.resulthost != -1) text += ", Host " + std::to_string(s.resulthost);
-  if (s.resulthub != -1) text += ", Hub " + std::to_string(s.resulthub);
-  return text + ": ";
-}
-
 bool inrange(const ReportItem& item, const Settings& s) {
   if (s.resultzone == -1) return true;
   const EntryPosition& p = item.position;
@@ -137,13 +128,13 @@ std::string_view acceptedmark(std::string_view text) {
   return text.empty() || text.back() != ' ' ? " [accepted]" : "[accepted]";
 }
 
-std::int64_t countunaccepted(const std::vector<ReportItem>& items) {
+std::int64_t countunaccepted(std::span<const ReportItem> items) {
   return static_cast<std::int64_t>(
       std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
 }
 
 // The findings under their headings; a new one has "+ " in front.
-void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
+void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
   const EntryPosition* previous = nullptr;
   std::string text;  // one buffer for every line: a report may hold a line per entry
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -193,7 +184,7 @@ void writegrouped(ReportWriter& out, const std::vector<ReportItem>& items) {
 // new one with "+ " in front; below them, not counted, the note of a
 // comparison that found no earlier list. Accepted ones (--all) are marked
 // and not counted.
-void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items, bool noearlierlist) {
+void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, bool noearlierlist) {
   out.put("Nodelist as a whole:    " + std::to_string(countunaccepted(items)) + " errors.\n\n");
   for (const ReportItem& item : items)
     out.put((item.isnew ? "+ " : "") + item.text + std::string(item.accepted ? acceptedmark(item.text) : "") + "\n");
@@ -202,7 +193,7 @@ void writelistfindings(ReportWriter& out, const std::vector<ReportItem>& items, 
   out.put("\n");
 }
 
-void writeerrors(ReportWriter& out, const std::vector<ReportItem>& items) {
+void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
   out.put("Errors: \n\n");
   writegrouped(out, items);
 }
@@ -243,6 +234,17 @@ void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges
 
 }  // namespace
 
+std::string_view reporttext(const ReportItem& item) { return item.text; }
+
+std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
+  if (zone == -1) return "all Zones, Regions, Hosts and Hubs: ";
+  std::string text = "Zone " + std::to_string(zone);
+  if (region != -1) text += ", Region " + std::to_string(region);
+  if (host != -1) text += ", Host " + std::to_string(host);
+  if (hub != -1) text += ", Hub " + std::to_string(hub);
+  return text + ": ";
+}
+
 ReportItem parsereportitem(std::string_view line) {
   ReportItem item;
   EntryPosition& p = item.position;
@@ -260,16 +262,27 @@ ReportItem parsereportitem(std::string_view line) {
   if (at == std::string_view::npos) return item;
   p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
   at = line.find(' ', at);
-  if (at != std::string_view::npos) item.text = line.substr(at + 1);
+  if (at == std::string_view::npos) return item;
+  // The fields after the text stay out of it: every text shown, stored or
+  // compared is the one Result had before they were appended.
+  const RecordText record = splitrecordtext(line.substr(at + 1));
+  std::string_view text = record.text;
+  item.carriagereturn = !text.empty() && text.back() == '\r';
+  if (item.carriagereturn) text.remove_suffix(1);
+  item.text = text;
+  item.messagesize = std::min(record.messagesize, text.size());
+  item.line = record.line;
+  item.check = record.check;
   return item;
 }
 
 bool reportitembefore(const ReportItem& a, const ReportItem& b) {
   const EntryPosition& p = a.position;
   const EntryPosition& q = b.position;
-  // std::string orders its characters as unsigned bytes.
-  return std::tie(p.zone, p.region, p.host, p.hub, p.net, p.node, a.text) <
-         std::tie(q.zone, q.region, q.host, q.hub, q.net, q.node, b.text);
+  const auto key = [](const EntryPosition& e) { return std::tie(e.zone, e.region, e.host, e.hub, e.net, e.node); };
+  if (key(p) != key(q)) return key(p) < key(q);
+  // std::string_view orders its characters as unsigned bytes.
+  return reporttext(a) < reporttext(b);
 }
 
 std::string reporttimestamp(const std::tm& t) {
@@ -289,9 +302,13 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   for (long n = 0;; ++n) {
     std::string path = stem + std::to_string(n);
     // Anything of that name, even a dangling link, keeps its number.
-    if (!pathexists(path)) return path;
+    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path))) return path;
   }
 }
+
+std::string jsonreportpath(const std::string& reportpath) { return reportpath + ".json"; }
+
+std::string netreportsdir(const std::string& reportpath) { return reportpath + ".nets"; }
 
 std::string temporaryreportpath(const std::string& reportpath) {
   const std::size_t slash = reportpath.rfind('/');
@@ -334,17 +351,24 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   return writereport(settings, subject, std::move(items), total, nullptr, resultsdir, std::move(accepted));
 }
 
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted) {
+  // Listed in their places, which the sort below gives them.
+  if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
+  ArrangedItems arranged;
+  arranged.list = takelistfindings(items);
+  keepinrange(items, settings);
+  arranged.entries = std::move(items);
+  return arranged;
+}
+
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
                           std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
                           ReportAccepted accepted) {
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
-  // Listed in their places, which the sort below gives them.
-  if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
-  const std::vector<ReportItem> listitems = takelistfindings(items);
+  const bool acceptedlisted = accepted.listed;
+  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
   // A note of the report, not a finding: Result and the total know nothing of it.
   const bool noearlierlist = changes != nullptr && !changes->compared;
-  keepinrange(items, settings);
-
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
   std::string path =
@@ -354,11 +378,13 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, total, acceptedline(settings, acceptedcount, accepted.listed), changes);
-  if (!listitems.empty() || noearlierlist) writelistfindings(out, listitems, noearlierlist);
-  const std::int64_t listed = countunaccepted(items);
-  out.put("Report for " + rangetext(settings) + "   " + std::to_string(listed) + " errors.\n\n");
-  if (!items.empty()) writeerrors(out, items);
+  writeheader(out, subject, total, acceptedline(settings, acceptedcount, acceptedlisted), changes);
+  if (!arranged.list.empty() || noearlierlist) writelistfindings(out, arranged.list, noearlierlist);
+  const std::int64_t listed = countunaccepted(arranged.entries);
+  out.put("Report for " +
+          rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub) + "   " +
+          std::to_string(listed) + " errors.\n\n");
+  if (!arranged.entries.empty()) writeerrors(out, arranged.entries);
   if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
   stopifinterrupted();
 
@@ -366,5 +392,16 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   const bool closed = std::fclose(file.release()) == 0;
   if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
   temporary.keep();
-  return WrittenReport{path, countunaccepted(listitems) + listed, total};
+  const std::int64_t listedall = countunaccepted(arranged.list) + listed;
+  return WrittenReport{path, listedall, total, std::move(arranged)};
+}
+
+bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items) {
+  ReportWriter out(file);
+  writeheader(out, subject, total, "", nullptr);
+  out.put("Report for " + std::string(range) + "   " + std::to_string(countunaccepted(items)) + " errors.\n\n");
+  if (!items.empty()) writeerrors(out, items);
+  stopifinterrupted();
+  return !out.failed();
 }

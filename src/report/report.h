@@ -1,10 +1,13 @@
 // Report files: Result turned into a sorted report grouped by zone, region,
 // host and hub, written to a new numbered file in results/, which appears
-// only once it is whole.
+// only once it is whole. The items read for it feed the other outputs of
+// the findings too.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +17,20 @@
 #include "output/findings.h"
 #include "output/position.h"
 
-// One Result line taken apart; text is message, blank and detail. The
-// position's level is not in the line and stays none. A finding about the
-// list as a whole, not one entry, has the keyword none.
+// One Result line taken apart. The position's level is not in the line
+// and stays none. A finding about the list as a whole, not one entry, has
+// the keyword none. The fields Result appends after the text are read
+// into line and check here, so that no text shown, stored or compared
+// carries them.
 struct ReportItem {
   EntryPosition position;
-  std::string text;
-  bool accepted = false;  // a line of [accepted] matches it (takeaccepted)
-  bool isnew = false;     // not among the previous list's findings (checkchanges)
+  std::string text;  // message, blank, detail, without a carriage return at the end
+  std::size_t messagesize = 0;
+  std::int64_t line = 0;        // the entry's nodelist line; 0: none
+  std::string check;            // the [checks] switch or "rules"; empty in a record without it
+  bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
+  bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
+  bool isnew = false;           // not among the previous list's findings (checkchanges)
 };
 
 // What the report shows of the comparison with the previous list of the
@@ -38,6 +47,22 @@ struct ReportAccepted {
   std::vector<ReportItem> items;  // marked accepted
   bool listed = false;            // --all: listed among the others, marked "[accepted]"
 };
+// What the report shows of an item and sorts by: its message, blank and
+// detail without a carriage return at their end, which the report has
+// never shown.
+std::string_view reporttext(const ReportItem& item);
+// The message, detail, line and check of the item.
+inline RecordText recordtextof(const ReportItem& item) {
+  return RecordText{item.text, item.messagesize, item.line, item.check};
+}
+
+// The items in the order the report lists them: the findings about the
+// list, then those of the range in report order; the accepted ones among
+// them with --all (marked accepted), otherwise left out.
+struct ArrangedItems {
+  std::vector<ReportItem> list;
+  std::vector<ReportItem> entries;
+};
 
 // What the report names besides the findings.
 struct ReportSubject {
@@ -48,9 +73,14 @@ struct ReportSubject {
   std::string filename;
 };
 
-// The first free resultsdir/NAME.n for the nodelist's file name; never an
+// The first resultsdir/NAME.n for the nodelist's file name that is free
+// with the names of its companions (NAME.n.json, NAME.n.nets); never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
+// The JSON Lines and the directory of the per-net reports that go with the
+// report at reportpath.
+std::string jsonreportpath(const std::string& reportpath);
+std::string netreportsdir(const std::string& reportpath);
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);
@@ -61,8 +91,18 @@ struct WrittenReport {
   // range, none accepted.
   std::int64_t listed = 0;
   std::int64_t total = 0;  // the header's total: every finding of the list but the accepted ones
+  ArrangedItems items;     // what it lists, for the outputs beside it
 };
 
+// The range line's words for a zone, region, host and hub (-1: any part):
+// "all Zones, Regions, Hosts and Hubs: ", "Zone 2, Host 240: ".
+std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub);
+// The report's text of entry findings into file, without a block of list
+// findings: false when a write failed. An interrupted run ends in it.
+bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
+                     std::span<const ReportItem> items);
+// The items in the order the report lists them (see ArrangedItems).
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted);
 // Chooses the name and writes the report from the records of findings
 // under the temporary name, then renames it into place. Fatal when the
 // report cannot be created or written, and when the run is interrupted:
@@ -92,8 +132,8 @@ std::int64_t countaccepted(const Settings& settings, const Findings& findings);
 
 // A Result line (without its line end) as an item.
 ReportItem parsereportitem(std::string_view line);
-// Ascending by zone, region, host, hub, net, node (signed), then text as
-// unsigned bytes.
+// Ascending by zone, region, host, hub, net, node (signed), then the
+// report's text as unsigned bytes.
 bool reportitembefore(const ReportItem& a, const ReportItem& b);
 // "Tue Dec 22 16:10:02 2026\n": the 24-character date form and a line end.
 std::string reporttimestamp(const std::tm& time);

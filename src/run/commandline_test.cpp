@@ -75,7 +75,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutAndTouchNothing) {
     if (c.help) {
       EXPECT_TRUE(out.console.starts_with("\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.console;
       for (const char* option : {"-d, --dir DIR", "-r, --range Z[:R[:H[:H]]]", "-q, --quiet", "--fail-on-findings",
-                                 "-h, --help", "-V, --version", "ZORVANE_DIR", " --  "})
+                                 "--json FILE", "--split-nets", "-h, --help", "-V, --version", "ZORVANE_DIR", " --  "})
         EXPECT_TRUE(contains(out.console, option)) << option;
     } else {
       EXPECT_EQ(out.console, "zorvane " ZORVANE_VERSION_TEXT "\n");

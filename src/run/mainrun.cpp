@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/configreader.h"
@@ -18,11 +19,13 @@
 #include "output/fatal.h"
 #include "output/log.h"
 #include "platform/signals.h"
+#include "platform/standardoutput.h"
 #include "report/changes.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/options.h"
+#include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
 #include "run/steps.h"
@@ -35,6 +38,7 @@ struct Run {
   NodelistDate date;
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
+  File jsonout;                // --json -: the standard output the program started with
   bool quiet = false;          // --quiet: fatal messages and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
 };
@@ -126,6 +130,8 @@ void checkentries(Run& r, EntryWork& work) {
     checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    // Every finding about this entry names its line, also one written later.
+    r.entry.linenumber = r.files.findings.line = number;
     if (r.settings.checkchanges) addentryline(r.digest, line);
     try {
       parseentry(r.settings, r.entry, r.files.findings);
@@ -185,6 +191,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   openfiles(files);
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
+  const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  // A reader of the JSON Lines that goes away fails the write, and the run
+  // ends through its fatal path.
+  if (outputs.json != JsonTarget::none) ignorebrokenpipes();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
@@ -200,16 +210,20 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
   std::optional<ChangeCheck> check;
+  // What the comparison finds about the list is written here.
+  files.findings.line = 0;
+  files.findings.check = "checkchanges";
   if (r.settings.checkchanges)
     check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   flushfindings(files.findings);
-  // The report and the comparison work on the same findings: those no
-  // line of [accepted] accepts. Accepted findings never count; without a
-  // report every other finding counts as listed.
+  // The report, the comparison and the other outputs work on the same
+  // findings: those no line of [accepted] accepts. Accepted findings never
+  // count; without a report every other finding counts as listed.
   std::vector<ReportItem> items;
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
-  if (r.settings.keepresult || check) {
+  const bool json = outputs.json != JsonTarget::none;
+  if (outputs.report || check || json) {
     items = readreportitems(files.findings);
     accepted.items = takeaccepted(items, r.settings.accepted);
     total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
@@ -219,18 +233,23 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportChanges changes;
   const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
   stopifinterrupted();
+  const ReportChanges* const compared = check ? &changes : nullptr;
+  const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
-  if (r.settings.keepresult) {
-    const WrittenReport report =
-        writereport(r.settings, ReportSubject{files.nodelistpath, r.date.idline, files.nodelistreportname},
-                    std::move(items), total, check ? &changes : nullptr, files.resultsdir, std::move(accepted));
+  WrittenReport report;
+  if (outputs.report) {
+    report = writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
     listed = report.listed;
     if (!r.quiet) showmessage("Report written to " + report.path + ".");
+  } else if (json) {
+    report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
   }
+  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
+                    r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
-  showsummary(total, check ? &changes : nullptr);
+  showsummary(total, compared);
   endlog(r);
   closefiles(files);
   return options.failonfindings && listed > 0 ? 1 : 0;
@@ -251,9 +270,14 @@ int mainrun(int argc, char** argv) {
   }
   // The check's output is its result: no banner above it.
   const bool check = options.error.empty() && options.checkconfig;
+  // The JSON Lines alone go to the standard output; every console line
+  // goes to stderr from here on.
+  File jsonout;
+  if (options.error.empty() && !check && options.json == "-") jsonout = takestandardoutput();
   if (!options.quiet && !check) showbanner();
   Run r;
   r.quiet = options.quiet;
+  r.jsonout = std::move(jsonout);
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);

@@ -9,8 +9,10 @@ namespace {
 constexpr int failonfindingskey = 256;
 constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
+constexpr int jsonkey = 259;
+constexpr int splitnetskey = 260;
 
-constexpr std::array<OptionSpec, 8> table{{
+constexpr std::array<OptionSpec, 10> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -19,6 +21,8 @@ constexpr std::array<OptionSpec, 8> table{{
     {"fail-on-findings", failonfindingskey, false},
     {"check-config", checkconfigkey, false},
     {"all", allkey, false},
+    {"json", jsonkey, true},
+    {"split-nets", splitnetskey, false},
 }};
 
 }  // namespace
@@ -36,6 +40,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case failonfindingskey: options.failonfindings = true; break;
       case checkconfigkey: options.checkconfig = true; break;
       case allkey: options.all = true; break;
+      case jsonkey: options.json = given.value; break;
+      case splitnetskey: options.splitnets = true; break;
       default: break;
     }
   }

@@ -11,6 +11,8 @@ struct Options {
   bool version = false;              // -V, --version
   bool quiet = false;                // -q, --quiet
   bool failonfindings = false;       // --fail-on-findings
+  bool splitnets = false;            // --split-nets
+  std::optional<std::string> json;   // --json FILE ("-": stdout)
   bool checkconfig = false;          // --check-config: read Zorvane.cfg, say what it holds, check no list
   bool all = false;                  // --all: accepted findings listed too
   std::optional<std::string> dir;    // -d, --dir DIR

@@ -35,6 +35,11 @@ TEST(ReadOptions, EveryOptionInItsField) {
 
   EXPECT_EQ(read({"-d", "a", "--dir", "b"}).dir, "b");  // the last wins
 
+  const Options outputs = read({"--json", "-", "--split-nets", "list", "--json=out.json"});
+  EXPECT_TRUE(outputs.splitnets);
+  EXPECT_EQ(outputs.json, "out.json");
+  EXPECT_EQ(outputs.nodelists, std::vector<std::string>{"list"});
+  EXPECT_FALSE(none.json || none.splitnets);
   EXPECT_FALSE(none.checkconfig || none.all);
   const Options check = read({"--check-config", "-d", "/x"});
   EXPECT_TRUE(check.checkconfig);

@@ -5,6 +5,7 @@
 #include "checks/flagchecks.h"
 #include "checks/holddown.h"
 #include "checks/sharedlisting.h"
+#include "config/configreader.h"
 #include "output/fatal.h"
 
 namespace {
@@ -48,13 +49,23 @@ const FinalStep finalsteps[3] = {
     {&Settings::checkduplicateaka, findduplicateakas, &CrossEntryFiles::aka},
 };
 
+std::string_view stepname(const EntryStep& step) {
+  return step.kind == StepKind::rules ? "rules" : checkskey(step.onswitch);
+}
+
+std::string_view stepname(const FinalStep& step) { return checkskey(step.onswitch); }
+
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
-  return EntryWork{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}};
+  EntryWork work{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}, {}};
+  for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
+  return work;
 }
 
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work) {
-  for (const EntryStep& step : entrysteps) {
+  for (std::size_t i = 0; i < std::size(entrysteps); ++i) {
+    const EntryStep& step = entrysteps[i];
     if (!(settings.*step.onswitch)) continue;
+    work.findings.check = work.stepnames[i];
     switch (step.kind) {
       case StepKind::check: step.check(entry, settings, work.findings); break;
       case StepKind::collect: step.collect(entry, settings, work.records.*step.records); break;
@@ -65,6 +76,8 @@ void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& wo
 }
 
 void finishentrysteps(const Settings& settings, EntryWork& work) {
+  work.findings.line = 0;
+  work.findings.check = checkskey(&Settings::checkredundanthub);
   if (settings.checkredundanthub) finishredundanthub(work.hub, work.findings);
 }
 
@@ -72,9 +85,11 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
                             EntryWork& work) {
   for (const FinalStep& step : finalsteps) {
     stopifinterrupted();
+    work.findings.check = stepname(step);
     if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
   }
   stopifinterrupted();
   if (!settings.checkholddown) return {};
+  work.findings.check = checkskey(&Settings::checkholddown);
   return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
 }

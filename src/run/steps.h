@@ -4,6 +4,9 @@
 // runs the real order.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "checks/holddown.h"
 #include "checks/listintegrity.h"
 #include "checks/redundanthub.h"
@@ -52,12 +55,21 @@ struct EntryWork {
   RedundantHubState hub;
   RuleState rules;
   ListIntegrityState list;  // fed every line, not only the entries
+  // Per entry step, the check name its findings carry.
+  std::vector<std::string_view> stepnames;
 };
 
+// The check name of a step's findings: the [checks] key of its switch, or
+// "rules" for the rules.
+std::string_view stepname(const EntryStep& step);
+std::string_view stepname(const FinalStep& step);
+
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);
-// Every per-entry step whose switch is on, in order, for one parsed entry.
+// Every per-entry step whose switch is on, in order, for one parsed entry;
+// each writes under its check name, with the line findings holds.
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work);
-// After the last line: what the per-entry steps still hold.
+// After the last line: what the per-entry steps still hold. Later
+// findings name no current line.
 void finishentrysteps(const Settings& settings, EntryWork& work);
 // The final steps whose switches are on, then the hold/down update; what
 // became of the history (written also when the update is off). An

@@ -41,6 +41,16 @@ TestFiles::~TestFiles() {
 }
 
 std::vector<std::string> TestFiles::resultlines() {
+  std::vector<std::string> lines = rawresultlines();
+  for (std::string& line : lines) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    line = line.substr(0, blank + 1) + std::string(splitrecordtext(std::string_view(line).substr(blank + 1)).text);
+  }
+  return lines;
+}
+
+std::vector<std::string> TestFiles::rawresultlines() {
   if (findings.file) std::fflush(findings.file.get());
   return linesof(findings.path);
 }

@@ -27,8 +27,11 @@ class TestFiles {
   RecordFile holddown;
   const std::string& dir() const { return dir_; }  // ends in "/"
 
-  // Result's lines so far (flushed first).
+  // Result's lines so far (flushed first), each without the line number,
+  // check name and message size at its end: position, message and detail.
   std::vector<std::string> resultlines();
+  // Result's lines so far as written.
+  std::vector<std::string> rawresultlines();
   // The log's lines so far.
   std::vector<std::string> loglines();
   // Writes a text file into the directory and returns its path.

@@ -1,0 +1,63 @@
+// One finding and the summary as JSON lines, to the byte.
+#include "report/jsonlines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The item of the record writeerror writes.
+ReportItem item(EntryPosition p, const std::string& message, const std::string& detail, std::int64_t line,
+                const std::string& check) {
+  ReportItem i;
+  i.position = p;
+  i.text = message + " " + detail;
+  i.messagesize = message.size();
+  i.line = line;
+  i.check = check;
+  return i;
+}
+
+}  // namespace
+
+TEST(JsonFinding, KeysInTheirOrderAndTextsEscaped) {
+  EntryPosition p{Level::none, Keyword::hub, 2, 24, 240, 100, 240, 100};
+  EXPECT_EQ(
+      jsonfinding(item(p, "No entry in Hub redundant to Hub.", "", 17, "checkredundanthub")),
+      "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"hub\",\"line\":17,"
+      "\"check\":\"checkredundanthub\",\"message\":\"No entry in Hub redundant to Hub.\",\"detail\":\"\"}");
+  // No line: no key. Keyword none reads as node. Every control character
+  // escaped, DEL and 128..159 too; the other bytes above 127 as Latin-1.
+  p.keyword = Keyword::none;
+  EXPECT_EQ(jsonfinding(item(p, "Unknown normal flag", std::string("\"\\\t\x01\x7F\x80\x9F\xA0\xE4\xFF", 10), 0,
+                             "checknormalflags")),
+            "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"node\","
+            "\"check\":\"checknormalflags\",\"message\":\"Unknown normal flag\","
+            "\"detail\":\"\\\"\\\\\\t\\u0001\\u007f\\u0080\\u009f\xC2\xA0\xC3\xA4\xC3\xBF\"}");
+  // A message of blanks and a detail of blanks stay apart.
+  EXPECT_NE(
+      jsonfinding(item(p, "3", "Weeks hold", 4, "checkholddown")).find("\"message\":\"3\",\"detail\":\"Weeks hold\""),
+      std::string::npos);
+}
+
+TEST(JsonSummary, TheListItsDateAndTheCounts) {
+  JsonSummary summary;
+  summary.nodelistpath = "/fido/nodelist.352";
+  summary.date.idline = ";A Net Nodelist for Friday, December 18, 2026 -- Day number 352 : 1";
+  summary.date.year = 2026;
+  summary.date.month = 12;
+  summary.date.day = 18;
+  summary.date.daynumber = 352;
+  summary.total = 15;
+  EXPECT_EQ(jsonsummary(summary, 15),
+            "{\"summary\":true,\"nodelist\":\"/fido/nodelist.352\",\"idline\":\";A Net Nodelist for Friday, December "
+            "18, 2026 -- Day number 352 : 1\",\"date\":\"2026-12-18\",\"daynumber\":352,\"total\":15,\"listed\":15}");
+  // Without an identification line there is no date; a range is named.
+  summary.date = NodelistDate{};
+  summary.nodelistpath = "n\xE4.1";
+  summary.range = "2:0:240:0";
+  EXPECT_EQ(jsonsummary(summary, 3),
+            "{\"summary\":true,\"nodelist\":\"n\xC3\xA4.1\",\"idline\":null,\"date\":null,\"daynumber\":null,"
+            "\"range\":\"2:0:240:0\",\"total\":15,\"listed\":3}");
+}
