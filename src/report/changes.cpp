@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,10 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
       ++changes.added;
     } else if (i == current.size() || keybefore(keyofstored(stored[j]), keyof(current[i]))) {
       const StoredFinding& gone = stored[j++];
-      changes.fixed.push_back(ReportItem{gone.position, std::string(previous.textof(gone))});
+      ReportItem item;
+      item.position = gone.position;
+      item.text = previous.textof(gone);
+      changes.fixed.push_back(std::move(item));
     } else {
       ++i;
       ++j;

@@ -21,18 +21,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 
-Strings splitlines(const std::string& text) {
-  Strings out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    out.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return out;
-}
-
 // The shipped configuration with every check on that writes its findings
 // after its entry (the redundant hub, the shared listings, duplicate AKAs,
 // hold/down), a rule, and hold/down reported from the first week.
