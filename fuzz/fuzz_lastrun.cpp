@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/changes.h"
@@ -24,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChangeCheck check = startchangecheck(settings, date, digest, path, files.findings, files.log);
   flushfindings(files.findings);
   std::vector<ReportItem> items = readreportitems(files.findings);
-  for (int node = 1; node <= 3; ++node)
-    items.push_back(
-        ReportItem{EntryPosition{Level::none, Keyword::node, 2, 0, 240, 0, 240, node}, "Empty phone field. "});
+  for (int node = 1; node <= 3; ++node) {
+    ReportItem item;
+    item.position = EntryPosition{Level::none, Keyword::node, 2, 0, 240, 0, 240, node};
+    item.text = "Empty phone field. ";
+    items.push_back(std::move(item));
+  }
   comparechanges(check, items);
   // The same steps without the fsyncs of file and directory, which would
   // bound the speed.
