@@ -76,11 +76,12 @@ void checkleftovers(int exitcode) {
   for (const std::string& name : dir.list()) {
     if (!lasting.contains(name)) failwith("left behind: " + name);
   }
-  // One report with its companions per run at most: anything else would be
-  // a temporary one.
-  const std::set<std::string> outputs = {"NODELIST.352.0", "NODELIST.352.0.json", "NODELIST.352.0.nets"};
-  for (const std::string& name : dir.list("results")) {
-    if (!outputs.contains(name)) failwith("left in results/: " + name);
+  // One report with its companions per run at most, named after the list
+  // or, for an archive, its member; a temporary one starts with a point.
+  const std::vector<std::string> results = dir.list("results");
+  if (results.size() > 3) failwith("more than one report in results/");
+  for (const std::string& name : results) {
+    if (name.starts_with(".")) failwith("left in results/: " + name);
   }
   const std::string log = dir.log();
   const std::string_view endline = "Zorvane ended.\n";
