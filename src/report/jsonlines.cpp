@@ -8,6 +8,7 @@
 #include "output/fatal.h"
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
+#include "platform/temporaryfile.h"
 
 namespace {
 
@@ -63,23 +64,6 @@ std::string isodate(const NodelistDate& date) {
 bool put(std::FILE* file, const std::string& line) {
   return std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
 }
-
-// The temporary file beside a JSON file, removed unless it was renamed
-// into place.
-class TemporaryJson {
- public:
-  explicit TemporaryJson(std::string path) : path_(std::move(path)) {}
-  ~TemporaryJson() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  TemporaryJson(const TemporaryJson&) = delete;
-  TemporaryJson& operator=(const TemporaryJson&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 // The objects of the findings, kept from finding to finding so that their
 // keys and strings are not made anew for each: one with the line, one
@@ -174,7 +158,7 @@ void writejsonfile(const std::string& path, JsonPlace place, std::span<const Rep
   // Beside the name, as a hidden name the numbering never gives.
   const std::size_t slash = path.rfind('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  TemporaryJson temporary(path.substr(0, name) + "." + path.substr(name) + ".tmp");
+  TemporaryFile temporary(path.substr(0, name) + "." + path.substr(name) + ".tmp");
   File file = createreplacement(temporary.path());
   if (!file) fatal("Could not create JSON file.", path);
   const bool written = writejsonlines(file.get(), items, summary) && syncfile(file.get()) && !std::ferror(file.get());

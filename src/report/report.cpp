@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
+#include "platform/temporaryfile.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -26,23 +27,6 @@ const char* const rule = "----------------------------------------\n";
 // How many items the report reads or writes between two looks at whether
 // the run was interrupted.
 constexpr std::size_t interruptinterval = 4096;
-
-// The report's temporary file, removed unless it was renamed into place:
-// a failed or interrupted run leaves no part of a report behind.
-class TemporaryReport {
- public:
-  explicit TemporaryReport(std::string path) : path_(std::move(path)) {}
-  ~TemporaryReport() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  TemporaryReport(const TemporaryReport&) = delete;
-  TemporaryReport& operator=(const TemporaryReport&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 std::string twodigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
@@ -373,7 +357,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   // disk: a report under its final name is never cut.
   std::string path =
       choosereportfilename(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
-  TemporaryReport temporary(temporaryreportpath(path));
+  TemporaryFile temporary(temporaryreportpath(path));
   // What a killed run left there goes; a link planted there is not followed.
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
