@@ -61,6 +61,8 @@ void showhelp(Stream stream) {
                "          -r, --range Z[:R[:H[:H]]]\n"
                "                               report only this part of the list, in place of\n"
                "                               resultrange (0 or a missing part: any)\n"
+               "          -j, --jobs N         threads that check the entries (default: the\n"
+               "                               cores, at most 16; small lists use one)\n"
                "          -q, --quiet          no banner and no progress lines: only fatal\n"
                "                               messages and the summary\n"
                "              --fail-on-findings\n"

@@ -1,6 +1,7 @@
 #include "run/options.h"
 
 #include <array>
+#include <charconv>
 
 #include "platform/commandline.h"
 
@@ -12,18 +13,28 @@ constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
 
-constexpr std::array<OptionSpec, 10> table{{
+constexpr std::array<OptionSpec, 11> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
     {"dir", 'd', true},
     {"range", 'r', true},
+    {"jobs", 'j', true},
     {"fail-on-findings", failonfindingskey, false},
     {"check-config", checkconfigkey, false},
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
 }};
+
+// A whole number from 1 to maxjobs, nothing around it.
+std::optional<int> readjobs(const std::string& text) {
+  int n = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || at != end || n < 1 || n > maxjobs) return std::nullopt;
+  return n;
+}
 
 }  // namespace
 
@@ -37,6 +48,11 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case 'q': options.quiet = true; break;
       case 'd': options.dir = given.value; break;
       case 'r': options.range = given.value; break;
+      case 'j':
+        options.jobs = readjobs(given.value);
+        if (!options.jobs && options.error.empty())
+          options.error = "Option needs a number from 1 to " + std::to_string(maxjobs) + " (--jobs " + given.value + ").";
+        break;
       case failonfindingskey: options.failonfindings = true; break;
       case checkconfigkey: options.checkconfig = true; break;
       case allkey: options.all = true; break;

@@ -17,11 +17,14 @@ struct Options {
   bool all = false;                  // --all: accepted findings listed too
   std::optional<std::string> dir;    // -d, --dir DIR
   std::optional<std::string> range;  // -r, --range Z[:R[:H[:H]]]
+  std::optional<int> jobs;           // -j, --jobs N: threads for the entries (1 to maxjobs)
   std::vector<std::string> nodelists;
   // The console line for a command line that does not read ("Unknown
   // option (-x)."); empty when it reads.
   std::string error;
 };
+
+constexpr int maxjobs = 256;
 
 // arguments[0] is the program's name. The last of a repeated option wins.
 Options readoptions(const std::vector<std::string>& arguments);

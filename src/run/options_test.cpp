@@ -57,3 +57,28 @@ TEST(ReadOptions, FaultsInWords) {
   EXPECT_EQ(read({"--check-config", "nodelist.352"}).error, "Option takes no nodelist (--check-config).");
   EXPECT_EQ(read({"--check-config=x"}).error, "Option takes no value (--check-config).");
 }
+
+TEST(ReadOptions, JobsAreAWholeNumberInRange) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<int> jobs;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-j", "4", "list"}, 4, ""},
+      {{"--jobs=1", "list"}, 1, ""},
+      {{"-j256", "list"}, 256, ""},
+      {{"list"}, std::nullopt, ""},
+      {{"-j", "0", "list"}, std::nullopt, "Option needs a number from 1 to 256 (--jobs 0)."},
+      {{"-j", "257", "list"}, std::nullopt, "Option needs a number from 1 to 256 (--jobs 257)."},
+      {{"--jobs", "2x", "list"}, std::nullopt, "Option needs a number from 1 to 256 (--jobs 2x)."},
+      {{"--jobs", " 2", "list"}, std::nullopt, "Option needs a number from 1 to 256 (--jobs  2)."},
+      {{"--jobs", "-3", "list"}, std::nullopt, "Option needs a number from 1 to 256 (--jobs -3)."},
+      {{"list", "-j"}, std::nullopt, "Option needs a value (-j)."},
+  };
+  for (const Case& c : cases) {
+    const Options options = read(c.arguments);
+    EXPECT_EQ(options.jobs, c.jobs) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(options.error, c.error) << c.arguments[0];
+  }
+}
