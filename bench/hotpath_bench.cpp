@@ -109,7 +109,7 @@ Settings benchsettings(Log& log) {
   return s;
 }
 
-// Files as the main run has them open, in a directory of their own.
+// The log, findings and records as the main run has them, in a directory of their own.
 struct BenchFiles {
   std::string dir;
   ProgramFiles files;
@@ -119,12 +119,6 @@ struct BenchFiles {
     if (::mkdtemp(tmpl) == nullptr) std::perror("mkdtemp");
     dir = std::string(tmpl) + "/";
     openlog(files.log, dir);
-    createfindings(files.findings, dir + "Result");
-    CrossEntryFiles& r = files.records;
-    createrecordfile(r.aka, dir + "Aka.tmp");
-    createrecordfile(r.sysop, dir + "Sysop.tmp");
-    createrecordfile(r.phone, dir + "Phone.tmp");
-    createrecordfile(r.holddown, dir + "HoldDown.tmp");
   }
   ~BenchFiles() {
     files.log.file.reset();
@@ -135,17 +129,17 @@ struct BenchFiles {
   BenchFiles(const BenchFiles&) = delete;
   BenchFiles& operator=(const BenchFiles&) = delete;
 
-  // The work files would grow without end over millions of iterations.
+  // The findings and records would grow without end over millions of
+  // iterations.
   void empty() {
-    CrossEntryFiles& r = files.records;
-    for (std::FILE* file :
-         {files.findings.file.get(), r.aka.file.get(), r.sysop.file.get(), r.phone.file.get(), r.holddown.file.get()}) {
-      std::fflush(file);
-      if (ftruncate(fileno(file), 0) != 0) std::perror("ftruncate");
-      std::rewind(file);
-    }
+    files.findings.records.clear();
+    files.findings.texts.clear();
     files.findings.count = 0;
-    for (RecordFile* records : {&r.aka, &r.sysop, &r.phone, &r.holddown}) records->count = 0;
+    CrossEntryRecords& r = files.records;
+    for (RecordStore* records : {&r.aka, &r.sysop, &r.phone, &r.holddown}) {
+      records->data.clear();
+      records->count = 0;
+    }
   }
 };
 

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
   const std::string history = files.writefile("HoldDown.dat", std::string(reinterpret_cast<const char*>(data), size));
-  createrecordfile(files.holddown, files.dir() + "HoldDown.tmp");
-  createfindings(files.findings, files.dir() + "Result");
+  files.holddown = RecordStore{};
+  files.findings = Findings{};
   files.log.file = openfile(files.log.path, "w");
 
   const Settings settings = defaultsettings();

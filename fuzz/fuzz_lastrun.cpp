@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestFiles files;
   const std::string path = files.writefile("LastRun.dat", std::string(reinterpret_cast<const char*>(data), size));
-  createfindings(files.findings, files.dir() + "Result");
+  files.findings = Findings{};
   files.log.file = openfile(files.log.path, "w");
 
   const Settings settings = defaultsettings();
@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* line : {"Zone,2,Z,L,S,1-1-1,300,CM", "Host,240,H,L,S,1-1-1,300,CM", ",1,N,L,S,,300,CM"})
     addentryline(digest, line);
   ChangeCheck check = startchangecheck(settings, date, digest, path, files.findings, files.log);
-  flushfindings(files.findings);
   std::vector<ReportItem> items = readreportitems(files.findings);
   for (int node = 1; node <= 3; ++node) {
     ReportItem item;

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;  // an illegal keyword or number ends the run
     }
   }
-  std::rewind(files.findings.file.get());
+  files.findings = Findings{};
   return 0;
 }

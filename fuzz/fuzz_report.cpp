@@ -1,13 +1,16 @@
 // The Result-to-report reader on any Result, and the JSON Lines and the
 // per-net split of its items: every JSON line must parse, every item be in
 // one part. The first bytes choose the report range and the error count;
-// the rest is the Result file.
+// the rest are findings, one a line: "zone:region:host:hub:net/node/keyword
+// text", the numbers read as far as they are numbers.
 //   byte 0: how many of zone, region, host and hub are set (0: all)
 //   bytes 1-4: their values (signed)
 //   bytes 5-6: the error count (signed, little-endian)
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ReportSubject subject{files.dir() + "FUZZLIST.352",
                               ";A FuzzNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12345", ""};
-  files.findings.file.reset();
-  files.writefile("Result", std::string(reinterpret_cast<const char*>(data + head), size - head));
-  files.findings.count = static_cast<std::int16_t>(data[5] | (data[6] << 8));
+  files.findings = Findings{};
+  const std::string_view rest(reinterpret_cast<const char*>(data + head), size - head);
+  for (std::size_t start = 0; start < rest.size();) {
+    const std::size_t end = std::min(rest.find('\n', start), rest.size());
+    addfindingline(files.findings, rest.substr(start, end - start));
+    start = end + 1;
+  }
 
   const std::string report = writereport(settings, subject, files.findings, files.dir() + "results").path;
   // Every run would otherwise take the next number.

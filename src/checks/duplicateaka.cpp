@@ -31,7 +31,7 @@ bool sameaddress(const EntryPosition& a, const EntryPosition& b) {
 
 }  // namespace
 
-void recordaka(const NodelistEntry& entry, const Settings&, RecordFile& akas) {
+void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
   // A point's number counts under the node before it, which the position
   // does not hold: points of different nodes would look alike.
   if (entry.position.keyword == Keyword::point) return;
@@ -41,10 +41,10 @@ void recordaka(const NodelistEntry& entry, const Settings&, RecordFile& akas) {
   appendrecord(akas, record.data(), record.size());
 }
 
-void findduplicateakas(RecordFile& akas, Findings& findings) {
+void findduplicateakas(RecordStore& akas, Findings& findings) {
   std::vector<Listed> listed;
   {
-    const std::vector<unsigned char> raw = readallrecords(akas, akarecordsize);
+    const std::vector<unsigned char>& raw = akas.data;
     listed.reserve(raw.size() / akarecordsize);
     for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
       listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});

@@ -6,10 +6,10 @@
 #include "config/settings.h"
 #include "nodelist/entry.h"
 #include "output/findings.h"
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 
 // An Aka.tmp record: the position, then the entry's nodelist line.
 constexpr std::size_t akarecordsize = positionsize + linesize;
 
-void recordaka(const NodelistEntry& entry, const Settings& settings, RecordFile& akas);
-void findduplicateakas(RecordFile& akas, Findings& findings);
+void recordaka(const NodelistEntry& entry, const Settings& settings, RecordStore& akas);
+void findduplicateakas(RecordStore& akas, Findings& findings);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
@@ -97,14 +97,12 @@ TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateAka, testing::ValuesIn(akacases),
                          [](const testing::TestParamInfo<AkaCase>& info) { return info.param.name; });
 
-TEST(DuplicateAkaFile, HoldsOne40ByteLittleEndianRecordPerEntryButPoints) {
+TEST(DuplicateAkaRecords, HoldOne40ByteLittleEndianRecordPerEntryButPoints) {
   AkaRun run;
   run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
               "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
   EXPECT_EQ(run.t.aka.count, 4);
-  std::fflush(run.t.aka.file.get());
-  std::ifstream in(run.t.aka.path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char>& bytes = run.t.aka.data;
   ASSERT_EQ(bytes.size(), 4 * akarecordsize);
   const unsigned char* last = bytes.data() + 3 * akarecordsize;
   const std::vector<unsigned char> expected = {

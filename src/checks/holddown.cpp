@@ -53,8 +53,8 @@ std::vector<Record> torecords(const unsigned char* data, std::size_t count) {
 // keeps the history's record size (a limit on file sizes is met by the
 // history first): the weeks field of a new record, always 1, carries the
 // entry's line there, unsigned, 0 beyond 32 bits.
-std::vector<RunRecord> thisrunrecords(RecordFile& holddowns) {
-  const std::vector<unsigned char> data = readallrecords(holddowns, holddownrecordsize);
+std::vector<RunRecord> thisrunrecords(RecordStore& holddowns) {
+  const std::vector<unsigned char>& data = holddowns.data;
   std::vector<RunRecord> records;
   for (const Record& record : torecords(data.data(), data.size() / holddownrecordsize)) {
     RunRecord run{record, static_cast<std::uint32_t>(getint32(record.data() + weeksoffset))};
@@ -201,7 +201,7 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
 // A history that could not be written is not said to be re-created; why
 // it was re-created goes to the log and, for the caller to show, into the
 // result.
-HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                         const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
   if (!savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup))
     return writtenif(false);
@@ -226,7 +226,7 @@ std::string holddownbackuppath(const std::string& historypath) {
   return stem + ".bak";
 }
 
-void recordholddown(const NodelistEntry& entry, const Settings&, RecordFile& holddowns) {
+void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& holddowns) {
   if (entry.position.keyword != Keyword::hold && entry.position.keyword != Keyword::down) return;
   Record record{};
   putposition(record.data(), entry.position);
@@ -235,7 +235,7 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordFile& hol
   appendrecord(holddowns, record.data(), record.size());
 }
 
-HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                              const std::string& historypath, Findings& findings, Log& log,
                              const HistoryWriter& writer) {
   StoredHistory stored;
@@ -283,7 +283,7 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
   return writtenif(!later || savehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup));
 }
 
-bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
                       const HistoryWriter& writer) {
   return savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer);
 }

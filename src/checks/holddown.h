@@ -22,7 +22,7 @@
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
 #include "output/log.h"
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 #include "platform/atomicreplace.h"
 
 constexpr std::size_t holddownheadersize = 280;
@@ -61,7 +61,7 @@ std::string newhistorypath(const std::string& historypath);
 // Where the replaced history is kept: HoldDown.bak beside HoldDown.dat.
 std::string holddownbackuppath(const std::string& historypath);
 
-void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordFile& holddowns);
+void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordStore& holddowns);
 
 // Carries the weeks of the history at historypath forward, reports the
 // entries over their limit and writes the new history; a missing history
@@ -69,10 +69,10 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // is re-created (the log and the result say why). A history that is there but cannot
 // be opened or read is left untouched. Failures are the caller's to show
 // and log.
-[[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordFile& holddowns,
+[[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                                            const std::string& historypath, Findings& findings, Log& log,
                                            const HistoryWriter& writer = {});
 // Writes a history that holds this run's records alone; false when it
 // could not be written.
-bool recreateholddown(const NodelistDate& date, RecordFile& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
                       const HistoryWriter& writer = {});

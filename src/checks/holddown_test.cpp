@@ -82,8 +82,8 @@ class Series {
 
   Outcome run(const std::string& idline, const std::vector<std::string>& lines,
               const HistoryWriter& writer = HistoryWriter{}) {
-    createrecordfile(t.holddown, t.dir() + "HoldDown.tmp");
-    createfindings(t.findings, t.dir() + "Result");
+    t.holddown = RecordStore{};
+    t.findings = Findings{};
     const std::size_t logstart = t.loglines().size();
     NodelistDate date;
     if (!idline.empty()) {

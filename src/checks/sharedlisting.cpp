@@ -12,9 +12,9 @@
 namespace {
 
 constexpr std::size_t textmax = 64;
-constexpr std::size_t positionat = listingpositionat;
-constexpr std::size_t lineat = listinglineat;
-constexpr std::size_t listingsize = listingrecordsize;
+constexpr std::size_t lineat = positionsize;
+constexpr std::size_t sizeat = lineat + linesize;
+constexpr std::size_t textat = sizeat + 1;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -28,19 +28,15 @@ std::string_view recordedtext(std::string_view field) {
   return field.substr(0, textmax);
 }
 
-void recordlisting(std::string_view field, const NodelistEntry& entry, RecordFile& records) {
+void recordlisting(std::string_view field, const NodelistEntry& entry, RecordStore& records) {
   const std::string_view text = recordedtext(field);
   if (text.empty()) return;
-  std::array<unsigned char, listingsize> record{};
-  std::memcpy(record.data(), text.data(), text.size());
-  putposition(record.data() + positionat, entry.position);
+  std::array<unsigned char, textat + textmax> record{};
+  putposition(record.data(), entry.position);
   putint64(record.data() + lineat, entry.linenumber);
-  appendrecord(records, record.data(), record.size());
-}
-
-std::string_view textof(const unsigned char* record) {
-  const char* text = reinterpret_cast<const char*>(record);
-  return std::string_view(text, static_cast<std::size_t>(std::find(text, text + textmax, '\0') - text));
+  record[sizeat] = static_cast<unsigned char>(text.size());
+  std::memcpy(record.data() + textat, text.data(), text.size());
+  appendrecord(records, record.data(), textat + text.size());
 }
 
 // Hosts and hubs of one zone are nets of their own; region- and zone-level
@@ -162,31 +158,33 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
   }
 }
 
-void findshared(const char* message, RecordFile& records, Findings& findings) {
-  const std::vector<unsigned char> raw = readallrecords(records, listingsize);
-  const std::size_t count = raw.size() / listingsize;
-  const auto record = [&](std::size_t i) { return raw.data() + i * listingsize; };
+void findshared(const char* message, const RecordStore& records, Findings& findings) {
+  const std::vector<Listing> listings = listingsof(records);
+  const std::size_t count = listings.size();
 
-  // Sorting the record numbers keeps the 100-byte records where they are.
-  // The first sixteen text bytes, as big-endian numbers, order the records
-  // as the bytes do and decide most comparisons without memcmp; the record
+  // Sorting the listing numbers keeps the listings where they are. The
+  // first sixteen text bytes, zero-filled, as big-endian numbers, order
+  // the texts as their bytes do and decide most comparisons; the listing
   // number breaks ties, so equal texts stay in nodelist order.
   struct Key {
     std::uint64_t head;
     std::uint64_t next;
     std::size_t index;
   };
-  const auto bigendian = [](const unsigned char* p) {
+  const auto bigendian = [](std::string_view text, std::size_t from) {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    for (std::size_t i = from; i < from + 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
     return v;
   };
   std::vector<Key> keys(count);
-  for (std::size_t i = 0; i < count; ++i) keys[i] = Key{bigendian(record(i)), bigendian(record(i) + 8), i};
+  for (std::size_t i = 0; i < count; ++i)
+    keys[i] = Key{bigendian(listings[i].text, 0), bigendian(listings[i].text, 8), i};
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.next != b.next) return a.next < b.next;
-    const int rest = std::memcmp(record(a.index) + 16, record(b.index) + 16, textmax - 16);
+    const std::string_view x = listings[a.index].text;
+    const std::string_view y = listings[b.index].text;
+    const int rest = x.size() > 16 || y.size() > 16 ? x.substr(std::min<std::size_t>(16, x.size())).compare(y.substr(std::min<std::size_t>(16, y.size()))) : 0;
     return rest != 0 ? rest < 0 : a.index < b.index;
   });
   std::vector<std::size_t> order(count);
@@ -196,19 +194,19 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
   Group group;
   std::size_t groupstart = 0;
   while (groupstart < count) {
-    const std::string_view text = textof(record(order[groupstart]));
+    const std::string_view text = listings[order[groupstart]].text;
     std::size_t groupend = groupstart + 1;
-    while (groupend < count && textof(record(order[groupend])) == text) ++groupend;
-    // A text of one record is shared with nothing.
+    while (groupend < count && listings[order[groupend]].text == text) ++groupend;
+    // A text of one listing is shared with nothing.
     if (groupend - groupstart > 1) {
-      const auto position = [&](std::size_t k) { return getposition(record(order[groupstart + k]) + positionat); };
+      const auto position = [&](std::size_t k) { return listings[order[groupstart + k]].position; };
       group.members.clear();
       for (std::size_t k = 0; k < groupend - groupstart; ++k) {
         const EntryPosition p = position(k);
         group.members.push_back(Member{p.zone, p.net, innet(p)});
       }
       arrange(group);
-      const auto line = [&](std::size_t k) { return getint64(record(order[groupstart + k]) + lineat); };
+      const auto line = [&](std::size_t k) { return listings[order[groupstart + k]].line; };
       reportgroup(message, group, position, line, findings);
     }
     groupstart = groupend;
@@ -217,15 +215,28 @@ void findshared(const char* message, RecordFile& records, Findings& findings) {
 
 }  // namespace
 
-void recordphone(const NodelistEntry& entry, const Settings& settings, RecordFile& phones) {
+void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones) {
   if (isphoneplaceholder(entry.phonefield, settings)) return;
   recordlisting(entry.phonefield, entry, phones);
 }
 
-void recordsysop(const NodelistEntry& entry, const Settings&, RecordFile& sysops) {
+void recordsysop(const NodelistEntry& entry, const Settings&, RecordStore& sysops) {
   recordlisting(entry.sysopfield, entry, sysops);
 }
 
-void findsharedsysops(RecordFile& sysops, Findings& findings) { findshared(sysopmessage, sysops, findings); }
+std::vector<Listing> listingsof(const RecordStore& records) {
+  std::vector<Listing> listings;
+  listings.reserve(static_cast<std::size_t>(records.count));
+  const std::vector<unsigned char>& data = records.data;
+  for (std::size_t at = 0; at + textat <= data.size();) {
+    const std::size_t size = data[at + sizeat];
+    listings.push_back(Listing{std::string_view(reinterpret_cast<const char*>(data.data() + at + textat), size),
+                               getposition(data.data() + at), getint64(data.data() + at + lineat)});
+    at += textat + size;
+  }
+  return listings;
+}
 
-void findsharedphones(RecordFile& phones, Findings& findings) { findshared(phonemessage, phones, findings); }
+void findsharedsysops(RecordStore& sysops, Findings& findings) { findshared(sysopmessage, sysops, findings); }
+
+void findsharedphones(RecordStore& phones, Findings& findings) { findshared(phonemessage, phones, findings); }

@@ -1,21 +1,28 @@
-// Phone and sysop versus net: phones and sysop names go to Phone.tmp and
-// Sysop.tmp during the loop, with the entry's position and line;
+// Phone and sysop versus net: phones and sysop names are recorded during
+// the loop, with the entry's position and line;
 // afterwards texts used in another net or zone are reported, naming the
 // other address.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "config/settings.h"
 #include "nodelist/entry.h"
 #include "output/findings.h"
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 
-// A Phone.tmp or Sysop.tmp record: the text (64 characters and a zero) at
-// 0, unused 65..67, the position at 68, the entry's nodelist line at 100.
-constexpr std::size_t listingpositionat = 68;
-constexpr std::size_t listinglineat = listingpositionat + positionsize;
-constexpr std::size_t listingrecordsize = listinglineat + linesize;
+// A recorded phone or sysop: the position, the entry's nodelist line, the
+// text's size (at most 64) in one byte and the text.
+struct Listing {
+  std::string_view text;
+  EntryPosition position;
+  std::int64_t line = 0;
+};
+// The listings of the store, in the order recorded; the texts point into it.
+std::vector<Listing> listingsof(const RecordStore& records);
 
-void recordphone(const NodelistEntry& entry, const Settings& settings, RecordFile& phones);
-void recordsysop(const NodelistEntry& entry, const Settings& settings, RecordFile& sysops);
-void findsharedsysops(RecordFile& sysops, Findings& findings);
-void findsharedphones(RecordFile& phones, Findings& findings);
+void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones);
+void recordsysop(const NodelistEntry& entry, const Settings& settings, RecordStore& sysops);
+void findsharedsysops(RecordStore& sysops, Findings& findings);
+void findsharedphones(RecordStore& phones, Findings& findings);

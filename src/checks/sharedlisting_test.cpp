@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -208,11 +208,8 @@ TEST(SharedListing, SameFindingsAsComparingEveryPair) {
     }
     // Each record's text and position, sorted by text, in nodelist order
     // within a text; then every pair of a text, nearest first.
-    const std::vector<unsigned char> raw = readallrecords(run.t.phone, listingrecordsize);
     std::vector<std::pair<std::string, EntryPosition>> records;
-    for (std::size_t at = 0; at < raw.size(); at += listingrecordsize)
-      records.emplace_back(reinterpret_cast<const char*>(raw.data() + at),
-                           getposition(raw.data() + at + listingpositionat));
+    for (const Listing& listing : listingsof(run.t.phone)) records.emplace_back(listing.text, listing.position);
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto address = [](const EntryPosition& p) {
       return std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
@@ -293,42 +290,29 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
   }
 }
 
-TEST(SharedListingFile, HoldsZeroFilled108ByteRecordsWithTheTextCutTo64) {
+// A listing keeps its text (cut to 64 bytes, at a NUL), position and line
+// as recorded, whatever the line's size.
+TEST(SharedListingRecords, KeepTextCutTo64PositionAndLine) {
   ListingRun run;
   for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
     ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings));
     run.entry.linenumber += 0x100000001;
     recordphone(run.entry, run.settings, run.t.phone);
   }
-  std::fflush(run.t.phone.file.get());
-  std::ifstream in(run.t.phone.path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(listingrecordsize, 108u);
-  ASSERT_EQ(bytes.size(), 216u);
   EXPECT_EQ(run.t.phone.count, 2);
-
-  const unsigned char* first = bytes.data();
-  EXPECT_EQ(first[0], 'z');
-  EXPECT_TRUE(std::all_of(first + 1, first + 68, [](unsigned char b) { return b == 0; }));
-  const EntryPosition zone = getposition(first + 68);
-  EXPECT_EQ(zone.level, Level::zone);
-  EXPECT_EQ(zone.keyword, Keyword::zone);
-  EXPECT_EQ(zone.zone, 2);
-  EXPECT_EQ(zone.net, 2);
-
-  EXPECT_EQ(getint64(first + 100), 0x100000001);
-
-  const unsigned char* second = bytes.data() + 108;
-  EXPECT_TRUE(std::all_of(second, second + 64, [](unsigned char b) { return b == 'x'; }));
-  EXPECT_TRUE(std::all_of(second + 64, second + 68, [](unsigned char b) { return b == 0; }));
-  // host 240 at offset 84, net 240 at 92, little-endian.
-  EXPECT_EQ(second[84], 240);
-  EXPECT_EQ(second[85], 0);
-  EXPECT_EQ(second[92], 240);
-  EXPECT_EQ(getposition(second + 68).level, Level::host);
-  // The line, little-endian in 64 bits, at 100.
-  EXPECT_EQ(std::vector<unsigned char>(second + 100, second + 108),
-            (std::vector<unsigned char>{2, 0, 0, 0, 2, 0, 0, 0}));
+  const std::vector<Listing> listings = listingsof(run.t.phone);
+  ASSERT_EQ(listings.size(), 2u);
+  EXPECT_EQ(listings[0].text, "z");
+  EXPECT_EQ(listings[0].position.level, Level::zone);
+  EXPECT_EQ(listings[0].position.keyword, Keyword::zone);
+  EXPECT_EQ(listings[0].position.zone, 2);
+  EXPECT_EQ(listings[0].position.net, 2);
+  EXPECT_EQ(listings[0].line, 0x100000001);
+  EXPECT_EQ(listings[1].text, std::string(64, 'x'));
+  EXPECT_EQ(listings[1].position.level, Level::host);
+  EXPECT_EQ(listings[1].position.host, 240);
+  EXPECT_EQ(listings[1].position.net, 240);
+  EXPECT_EQ(listings[1].line, 0x200000002);
 }
 
 }  // namespace

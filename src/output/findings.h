@@ -1,54 +1,57 @@
-// The findings sink: Result, the work file that holds one error record per
-// finding, and the count of the records written to it. Every check writes
-// through it, so the count and the file always agree. A record is
-// "zone:region:host:hub:net/node/keyword message detail", then a tab and
-// the nodelist line of the entry (0: none), a tab and the name of the
-// check, a tab and the size of the message; the report shows none of the
-// three.
+// The findings sink: every finding of a run, kept in memory in the order
+// written, and their count. Every check writes through it, so the count
+// and the findings always agree. A finding is its entry's position, its
+// text (the message, a blank, the detail) in one arena of texts, the
+// nodelist line of the entry (0: none) and the name of the check; the
+// report shows neither of the last two.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/position.h"
-#include "platform/file.h"
+
+struct Finding {
+  EntryPosition position;  // the level is none: findings never keep it
+  std::int64_t line = 0;
+  std::size_t textat = 0;  // in Findings::texts
+  std::size_t textsize = 0;
+  std::size_t messagesize = 0;
+  std::uint16_t check = 0;  // in Findings::checks
+};
 
 struct Findings {
-  std::string path;
-  File file;
-  std::int64_t count = 0;  // records written, changed by writeerror alone
+  std::vector<Finding> records;
+  std::string texts;
+  // The names the findings carry, each once; 0 is the empty name.
+  std::vector<std::string_view> checks{std::string_view()};
+  std::int64_t count = 0;  // findings written, changed by writeerror and appendfindings alone
   // What is being checked now, set by whoever runs the checks and stored
-  // in every record: the check's name (a literal or a table entry, which
+  // with every finding: the check's name (a literal or a table entry, which
   // outlive the run) and the nodelist line of the current entry (0: none).
   std::string_view check;
   std::int64_t line = 0;
-  std::string record;  // writeerror's buffer
+  // writeerror's note of the last name it looked up.
+  std::string_view lastcheck;
+  std::uint16_t lastcheckindex = 0;
 };
 
-// Creates the file at path new, never through a link (a stale file or link
-// of that name is removed first); false when it cannot be created, and then
-// nothing of that name is deleted later.
-bool createfindings(Findings& findings, const std::string& path);
-// Writes one record at the end of Result and counts it, with the current
-// line; a failed write is fatal.
+// Adds one finding and counts it, with the current line.
 void writeerror(Findings& findings, const EntryPosition& position, std::string_view message, std::string_view detail);
 // The same for a finding about an entry other than the current one: line is
 // that entry's nodelist line (0: none).
 void writeerror(Findings& findings, const EntryPosition& position, std::int64_t line, std::string_view message,
                 std::string_view detail);
-// Makes sure every record has reached the file; a failure is fatal.
-void flushfindings(Findings& findings);
-// Closes Result and deletes it.
-void discardfindings(Findings& findings);
+// Moves every finding of from behind those of to, in their order.
+void appendfindings(Findings& to, Findings&& from);
 
-// What a record holds after the blank that ends its position.
+// A finding's text and what it is made of.
 struct RecordText {
   std::string_view text;  // the message, a blank, the detail
   std::size_t messagesize = 0;
   std::int64_t line = 0;
   std::string_view check;
 };
-// rest taken apart; a rest without the three fields at its end is all text
-// (and all message).
-RecordText splitrecordtext(std::string_view rest);
+RecordText recordtext(const Findings& findings, const Finding& finding);

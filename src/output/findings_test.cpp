@@ -22,7 +22,6 @@ TEST(ErrorRecord, MessageAndDetailTexts) {
   writeerror(t.findings, p, "3", "Weeks hold");
   writeerror(t.findings, p, longmessage, "(x)");
   writeerror(t.findings, p, "Illegal ASCII", "( )");
-  flushfindings(t.findings);
   EXPECT_EQ(t.findings.count, 6);
   EXPECT_EQ(t.resultlines(), (std::vector<std::string>{
                                  "1:0:0:0:2/3/5 Illegal baud rate 14400",
@@ -59,28 +58,44 @@ TEST(ErrorRecord, LineAndCheckAfterTheText) {
                                 }));
   EXPECT_EQ(t.resultlines()[2], "2:0:0:0:240/7/6 3 Weeks\thold\t");
 
-  struct Case {
-    std::string rest;
-    std::string text;
-    std::size_t messagesize;
-    std::int64_t line;
-    std::string check;
-  } cases[] = {
-      {"Illegal baud rate 96\t00 x\t12\tcheckbaudrates\t17", "Illegal baud rate 96\t00 x", 17, 12, "checkbaudrates"},
-      {"3 Weeks\thold\t\t0\t\t1", "3 Weeks\thold\t", 1, 0, ""},
-      // Records of another form are all text: no blank after the message,
-      // a size beyond the text, no number where one belongs.
-      {"Empty node field. ", "Empty node field. ", 18, 0, ""},
-      {"ab\t1\tx\t2", "ab\t1\tx\t2", 8, 0, ""},
-      {"ab \t1\tx\t9", "ab \t1\tx\t9", 9, 0, ""},
-      {"ab \tl\tx\t2", "ab \tl\tx\t2", 9, 0, ""},
-      {"ab \t1\tx\t", "ab \t1\tx\t", 8, 0, ""},
+}
+
+// Findings written in parts (as the worker threads do) and joined in order
+// are the findings written in one: texts, lines, names, count.
+TEST(ErrorRecord, JoinedPartsAreTheWhole) {
+  EntryPosition p;
+  p.keyword = Keyword::node;
+  p.zone = 2;
+  const std::string_view names[] = {"checkascii", "rules", "checkbaudrates", "", "rules"};
+  const auto write = [&](Findings& findings, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      findings.check = names[i % 5];
+      findings.line = i;
+      p.node = i;
+      writeerror(findings, p, "Message " + std::to_string(i), std::string(static_cast<std::size_t>(i % 3), 'd'));
+    }
   };
-  for (const Case& c : cases) {
-    const RecordText r = splitrecordtext(c.rest);
-    EXPECT_EQ(r.text, c.text) << c.rest;
-    EXPECT_EQ(r.messagesize, c.messagesize) << c.rest;
-    EXPECT_EQ(r.line, c.line) << c.rest;
-    EXPECT_EQ(r.check, c.check) << c.rest;
+  Findings whole;
+  write(whole, 0, 40);
+  for (const int cut : {0, 1, 7, 39, 40}) {
+    Findings joined;
+    Findings first;
+    Findings second;
+    write(first, 0, cut);
+    write(second, cut, 40);
+    appendfindings(joined, std::move(first));
+    appendfindings(joined, std::move(second));
+    appendfindings(joined, Findings{});
+    ASSERT_EQ(joined.count, whole.count) << cut;
+    ASSERT_EQ(joined.records.size(), whole.records.size()) << cut;
+    for (std::size_t i = 0; i < whole.records.size(); ++i) {
+      const RecordText a = recordtext(whole, whole.records[i]);
+      const RecordText b = recordtext(joined, joined.records[i]);
+      EXPECT_EQ(a.text, b.text) << cut << " " << i;
+      EXPECT_EQ(a.messagesize, b.messagesize);
+      EXPECT_EQ(a.line, b.line);
+      EXPECT_EQ(a.check, b.check);
+      EXPECT_EQ(whole.records[i].position.node, joined.records[i].position.node);
+    }
   }
 }

@@ -136,7 +136,6 @@ TEST(DirectoryLock, OneHolderAtATime) {
   EXPECT_FALSE(second.held());
   // Moving or removing the files in it changes nothing.
   fs::rename(t.log.path, t.dir() + "ZORVN.log.1");
-  fs::remove(t.findings.path);
   EXPECT_EQ(lockdirectory(second, t.dir()), LockResult::busy);
 
   // A moved lock is still held; the one moved from holds nothing.

@@ -73,11 +73,10 @@ class Series {
   };
 
   Outcome run(const NodelistDate& date, const ListDigest& digest, std::vector<ReportItem> items) {
-    createfindings(t.findings, t.dir() + "Result");
+    t.findings = Findings{};
     const std::size_t logstart = t.loglines().size();
     Outcome out;
     out.check = startchangecheck(settings, date, digest, path(), t.findings, t.log);
-    flushfindings(t.findings);
     for (const ReportItem& listed : readreportitems(t.findings)) items.push_back(listed);
     out.changes = comparechanges(out.check, items);
     out.written = savechanges(out.check, items, t.log);

@@ -18,7 +18,6 @@
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
 #include "platform/temporaryfile.h"
-#include "platform/textfile.h"
 
 namespace {
 
@@ -53,15 +52,12 @@ bool inrange(const ReportItem& item, const Settings& s) {
          (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
-// take(item) for at most `count` lines of Result, each read whole.
+// take(item) for every finding, in the order written.
 template <typename Take>
-void readitems(std::int64_t count, const std::string& path, Take take) {
-  TextReader result;
-  if (!result.open(path)) fatal("Could not read work file.", path);
-  std::string line;
-  for (std::int64_t read = 0; read < count && result.readline(line); ++read) {
-    if (read % interruptinterval == 0) stopifinterrupted();
-    take(parsereportitem(line));
+void readitems(const Findings& findings, Take take) {
+  for (std::size_t i = 0; i < findings.records.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
+    take(reportitemof(findings, findings.records[i]));
   }
 }
 
@@ -229,27 +225,11 @@ std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host,
   return text + ": ";
 }
 
-ReportItem parsereportitem(std::string_view line) {
+ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   ReportItem item;
-  EntryPosition& p = item.position;
-  p.zone = readinteger(line);
-  std::size_t at = 0;
-  for (std::int32_t* field : {&p.region, &p.host, &p.hub, &p.net}) {
-    at = line.find(':', at);
-    if (at == std::string_view::npos) return item;
-    *field = readinteger(line.substr(++at));
-  }
-  at = line.find('/', at);
-  if (at == std::string_view::npos) return item;
-  p.node = readinteger(line.substr(++at));
-  at = line.find('/', at);
-  if (at == std::string_view::npos) return item;
-  p.keyword = static_cast<Keyword>(readinteger(line.substr(++at)));
-  at = line.find(' ', at);
-  if (at == std::string_view::npos) return item;
-  // The fields after the text stay out of it: every text shown, stored or
-  // compared is the one Result had before they were appended.
-  const RecordText record = splitrecordtext(line.substr(at + 1));
+  item.position = finding.position;
+  item.position.level = Level::none;
+  const RecordText record = recordtext(findings, finding);
   std::string_view text = record.text;
   item.carriagereturn = !text.empty() && text.back() == '\r';
   if (item.carriagereturn) text.remove_suffix(1);
@@ -302,8 +282,8 @@ std::string temporaryreportpath(const std::string& reportpath) {
 
 std::vector<ReportItem> readreportitems(const Findings& findings) {
   std::vector<ReportItem> items;
-  if (findings.count > 0)
-    readitems(findings.count, findings.path, [&](ReportItem item) { items.push_back(std::move(item)); });
+  items.reserve(findings.records.size());
+  readitems(findings, [&](ReportItem item) { items.push_back(std::move(item)); });
   return items;
 }
 
@@ -319,9 +299,9 @@ std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const Accep
 }
 
 std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
-  if (settings.accepted.lines.empty() || findings.count <= 0) return 0;
+  if (settings.accepted.lines.empty()) return 0;
   std::int64_t accepted = 0;
-  readitems(findings.count, findings.path, [&](const ReportItem& item) {
+  readitems(findings, [&](const ReportItem& item) {
     if (acceptedby(settings.accepted, item.position, item.text)) ++accepted;
   });
   return accepted;
@@ -351,7 +331,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   const bool acceptedlisted = accepted.listed;
   ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
-  // A note of the report, not a finding: Result and the total know nothing of it.
+  // A note of the report, not a finding: the findings and the total know nothing of it.
   const bool noearlierlist = changes != nullptr && !changes->compared;
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.

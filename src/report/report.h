@@ -1,4 +1,4 @@
-// Report files: Result turned into a sorted report grouped by zone, region,
+// Report files: the findings turned into a sorted report grouped by zone, region,
 // host and hub, written to a new numbered file in results/, which appears
 // only once it is whole. The items read for it feed the other outputs of
 // the findings too.
@@ -17,11 +17,9 @@
 #include "output/findings.h"
 #include "output/position.h"
 
-// One Result line taken apart. The position's level is not in the line
-// and stays none. A finding about the list as a whole, not one entry, has
-// the keyword none. The fields Result appends after the text are read
-// into line and check here, so that no text shown, stored or compared
-// carries them.
+// One finding as the report and the outputs beside it use it. The
+// position's level stays none. A finding about the list as a whole, not
+// one entry, has the keyword none.
 struct ReportItem {
   EntryPosition position;
   std::string text;  // message, blank, detail, without a carriage return at the end
@@ -112,26 +110,24 @@ ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> ite
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
                           const std::string& resultsdir, bool listaccepted = false);
 // The same from the findings already read, those accepted taken out (total:
-// all of Result but them), with the comparison's marks and fixed findings
+// all findings but them), with the comparison's marks and fixed findings
 // when changes is given.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
                           std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
                           ReportAccepted accepted = {});
-// Every record of Result, in the order written; fatal when it cannot be
-// read, and when the run is interrupted.
+// Every finding, in the order written; fatal when the run is interrupted.
 std::vector<ReportItem> readreportitems(const Findings& findings);
 // Takes the findings that a line of [accepted] accepts out of items, in
 // their order, and returns them marked. Here alone is a finding the report
 // or the comparison works on tested against [accepted].
 std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted);
 
-// How many findings of Result the [accepted] lines accept, for a run
-// without report and comparison; 0 without reading when there are no such
-// lines.
+// How many findings the [accepted] lines accept, for a run without report
+// and comparison; 0 without looking when there are no such lines.
 std::int64_t countaccepted(const Settings& settings, const Findings& findings);
 
-// A Result line (without its line end) as an item.
-ReportItem parsereportitem(std::string_view line);
+// A finding as an item.
+ReportItem reportitemof(const Findings& findings, const Finding& finding);
 // Ascending by zone, region, host, hub, net, node (signed), then the
 // report's text as unsigned bytes.
 bool reportitembefore(const ReportItem& a, const ReportItem& b);

@@ -115,14 +115,13 @@ class Report : public ::testing::Test {
   }
 
   std::string report() {
-    flushfindings(t.findings);
     const WrittenReport written = writereport(s, subject, t.findings, resultsdir);
     reportpath = written.path;
     listed = written.listed;
     return readtext(reportpath);
   }
 
-  void clearresult() { createfindings(t.findings, t.findings.path); }
+  void clearresult() { t.findings = Findings{}; }
 
   void setrange(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
     s.resultzone = zone;
@@ -154,9 +153,6 @@ const std::string rule = "----------------------------------------\n";
 }  // namespace
 
 TEST_F(Report, WithoutErrorsHoldsHeaderAndCountOnly) {
-  // Result is not read at all.
-  t.findings.file.reset();
-  std::remove(t.findings.path.c_str());
   reportpath = writereport(s, subject, t.findings, resultsdir).path;
   EXPECT_EQ(reportpath, t.dir() + "results/NODELIST.123.0");
   EXPECT_EQ(maskstamps(readtext(reportpath)), header + "Total number of errors in nodelist: 0\n" + rule +
@@ -466,36 +462,8 @@ TEST_F(Report, LongTextsAreKeptWhole) {
             (std::vector<std::string>{"2:240/1 " + message + " " + detail, "2:240/2 Empty node field. "}));
 }
 
-TEST_F(Report, ReadsExactlyTheCountedLines) {
-  add({2, 24, 240, 0, 240, 1}, "A");
-  add({2, 24, 240, 0, 240, 2}, "B");
-  add({2, 24, 240, 0, 240, 3}, "C");
-  t.findings.count = 2;
-  EXPECT_EQ(findings(report()), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B "}));
-  // A count above the lines present lists what there is, nothing invented.
-  t.findings.count = 5;
-  const std::string text = report();
-  EXPECT_EQ(findings(text), (std::vector<std::string>{"2:240/1 A ", "2:240/2 B ", "2:240/3 C "}));
-  EXPECT_EQ(rangeline(text), "Report for all Zones, Regions, Hosts and Hubs:    3 errors.");
-}
-
-TEST(ReportItem, ParsesTheRecordFormat) {
-  const ReportItem item = parsereportitem("-2:24:2410:100:2410/-5/6 Sysop also listed in net 2:240 (/5) x/y");
-  EXPECT_EQ(item.position.zone, -2);
-  EXPECT_EQ(item.position.region, 24);
-  EXPECT_EQ(item.position.host, 2410);
-  EXPECT_EQ(item.position.hub, 100);
-  EXPECT_EQ(item.position.net, 2410);
-  EXPECT_EQ(item.position.node, -5);
-  EXPECT_EQ(item.position.keyword, Keyword::hold);
-  EXPECT_EQ(item.text, "Sysop also listed in net 2:240 (/5) x/y");
-  EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 Empty node field. ").text, "Empty node field. ");
-  EXPECT_EQ(parsereportitem("1:0:0:0:1/0/1 3 Weeks down").text, "3 Weeks down");
-}
-
 TEST_F(Report, FileThatCannotBeCreatedIsFatal) {
   add({2, 24, 240, 0, 240, 1}, "A");
-  flushfindings(t.findings);
   try {
     writereport(s, subject, t.findings, t.dir() + "missing");
     FAIL() << "no failure";
@@ -530,7 +498,6 @@ TEST_F(Report, WhatIsAtTheTemporaryNameIsReplacedNotWrittenThrough) {
       [&] { ASSERT_EQ(::symlink(victim.c_str(), temporary.c_str()), 0); },
   };
   add({2, 24, 240, 0, 240, 1}, "A");
-  flushfindings(t.findings);
   for (const auto& plant : plants) {
     for (const std::string& name : {std::string("NODELIST.123.0"), std::string(".NODELIST.123.0.tmp")})
       std::remove((resultsdir + "/" + name).c_str());
@@ -549,7 +516,6 @@ TEST_F(Report, UnfinishedReportLeavesNoFile) {
   // Both a file-size limit and an arrived signal last for the process:
   // each report is written in a child of its own.
   for (std::int32_t node = 0; node < 200000; ++node) add({2, 24, 240, 0, 240, node}, "Too less fields");
-  flushfindings(t.findings);
   const std::string temporary = temporaryreportpath(choosereportfilename(resultsdir, subject.nodelistpath));
   struct Case {
     const char* name;

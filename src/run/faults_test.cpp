@@ -25,7 +25,7 @@ bool workfilesgone(const TempProgramDir& dir) {
 
 TEST(Faults, FullDiskEndsTheRunWithoutLosingFindingsSilently) {
   TempProgramDir dir;
-  dir.write("Zorvane.cfg", config);
+  dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\n");
   std::string list;
   for (int i = 1; i <= 2000; ++i) list += "," + std::to_string(i) + ",Short_Entry\r\n";  // Too less fields
   dir.write("list", list);
@@ -33,12 +33,14 @@ TEST(Faults, FullDiskEndsTheRunWithoutLosingFindingsSilently) {
   // program itself makes the write fail, as on a full disk.
   const RunOutput out = dir.run({"list"}, "ulimit -f 16");
   EXPECT_EQ(out.exitcode, 8) << out.console;
-  EXPECT_NE(out.console.find(" Could not write work file.\n"), std::string::npos);
+  // The findings are kept in memory: the report is what cannot be written.
+  EXPECT_NE(out.console.find(" Could not write report file.\n"), std::string::npos) << out.console;
   EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
   const std::string log = dir.log();
-  EXPECT_NE(log.find("Could not write work file. " + dir.path() + "Result\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not write report file. " + dir.path() + "results/list.0\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
   EXPECT_TRUE(workfilesgone(dir));
+  EXPECT_TRUE(dir.list("results").empty());
 }
 
 TEST(Faults, LogThatCannotBeOpened) {

@@ -215,7 +215,6 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   files.findings.check = "checkchanges";
   if (r.settings.checkchanges)
     check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
-  flushfindings(files.findings);
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never
   // count; without a report every other finding counts as listed.

@@ -25,25 +25,12 @@ void lockprogramdir(ProgramFiles& files) {
 void openfiles(ProgramFiles& files) {
   files.configpath = files.programdir + "Zorvane.cfg";
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
-  const std::string resultpath = files.programdir + "Result";
-  if (!createfindings(files.findings, resultpath)) fatal("Could not create result file.", resultpath);
   OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
   files.nodelistpath = std::move(opened.name);
   files.nodelistreportname = std::move(opened.reportname);
   files.nodelistinarchive = opened.archive;
-  CrossEntryFiles& r = files.records;
-  // All four are created before any failure is told, so that closefiles
-  // removes whichever were.
-  const std::pair<RecordFile*, const char*> recordfiles[] = {
-      {&r.sysop, "Sysop.tmp"}, {&r.phone, "Phone.tmp"}, {&r.holddown, "HoldDown.tmp"}, {&r.aka, "Aka.tmp"}};
-  std::string failed;
-  for (const auto& [records, name] : recordfiles) {
-    const std::string path = files.programdir + name;
-    if (!createrecordfile(*records, path) && failed.empty()) failed = path;
-  }
   files.holddownpath = files.programdir + "HoldDown.dat";
   files.lastrunpath = files.programdir + "LastRun.dat";
-  if (!failed.empty()) fatal("Could not create a temporary file.", failed);
   files.resultsdir = files.programdir + "results";
   makedirectory(files.resultsdir);
   // The report is written into it: through a link it could land anywhere.
@@ -55,7 +42,4 @@ void openfiles(ProgramFiles& files) {
 void closefiles(ProgramFiles& files) {
   files.config.close();
   files.nodelist.close();
-  discardfindings(files.findings);
-  CrossEntryFiles& r = files.records;
-  for (RecordFile* records : {&r.sysop, &r.phone, &r.holddown, &r.aka}) discardrecordfile(*records);
 }

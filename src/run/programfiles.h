@@ -1,5 +1,5 @@
 // ProgramFiles: the paths and open files of one run, their opening in a
-// fixed order, and their closing and deletion. Only the top of the program
+// fixed order, and their closing. Only the top of the program
 // holds this bundle; every unit below gets the one file it works on.
 #pragma once
 
@@ -8,16 +8,16 @@
 
 #include "output/findings.h"
 #include "output/log.h"
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 #include "platform/filelock.h"
 #include "platform/textfile.h"
 
-// The record files of the cross-entry checks.
-struct CrossEntryFiles {
-  RecordFile aka;
-  RecordFile sysop;
-  RecordFile phone;
-  RecordFile holddown;
+// The records of the cross-entry checks.
+struct CrossEntryRecords {
+  RecordStore aka;
+  RecordStore sysop;
+  RecordStore phone;
+  RecordStore holddown;
 };
 
 struct ProgramFiles {
@@ -26,13 +26,13 @@ struct ProgramFiles {
   DirectoryLock lock;  // on programdir, held until the run ends
   std::string configpath;
   TextReader config;
-  Findings findings;  // Result
+  Findings findings;
   std::vector<std::string> nodelistarguments;
   std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
   std::string nodelistreportname;  // the report file's name before ".n"
   bool nodelistinarchive = false;
   TextReader nodelist;
-  CrossEntryFiles records;
+  CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat
   std::string lastrunpath;   // LastRun.dat
   std::string resultsdir;    // no trailing "/"
@@ -44,9 +44,8 @@ void findprogramdir(ProgramFiles& files, const char* argv0);
 // lock held elsewhere is fatal ("Another run is using this program
 // directory."), and so is a directory that cannot be locked at all.
 void lockprogramdir(ProgramFiles& files);
-// Opens the configuration, Result, the chosen nodelist and the record
-// files, in that order, and makes sure of results/; the first failure is
-// fatal. The work files are created new, never through a link.
+// Opens the configuration and the chosen nodelist, in that order, and
+// makes sure of results/; the first failure is fatal.
 void openfiles(ProgramFiles& files);
-// Closes the input and work files, deletes Result and the record files.
+// Closes the input files.
 void closefiles(ProgramFiles& files);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr EntryStep check(bool Settings::*onswitch, EntryCheck run) { return {onswitch, StepKind::check, run}; }
 
-constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, RecordFile CrossEntryFiles::*records) {
+constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, RecordStore CrossEntryRecords::*records) {
   return {onswitch, StepKind::collect, nullptr, run, records};
 }
 
@@ -21,15 +21,15 @@ constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, Recor
 const EntryStep entrysteps[22] = {
     check(&Settings::checkascii, checkascii),
     check(&Settings::checknumberfield, checknumberfield),
-    collect(&Settings::checkduplicateaka, recordaka, &CrossEntryFiles::aka),
+    collect(&Settings::checkduplicateaka, recordaka, &CrossEntryRecords::aka),
     check(&Settings::checknodefieldempty, checknodefieldempty),
     check(&Settings::checklocationfieldempty, checklocationfieldempty),
     check(&Settings::checksysopfieldempty, checksysopfieldempty),
-    collect(&Settings::checksysopversusnet, recordsysop, &CrossEntryFiles::sysop),
+    collect(&Settings::checksysopversusnet, recordsysop, &CrossEntryRecords::sysop),
     check(&Settings::checkphonefieldempty, checkphonefieldempty),
     check(&Settings::checkphonesubfields, checkphonesubfields),
     check(&Settings::checkphoneascii, checkphoneascii),
-    collect(&Settings::checkphoneversusnet, recordphone, &CrossEntryFiles::phone),
+    collect(&Settings::checkphoneversusnet, recordphone, &CrossEntryRecords::phone),
     check(&Settings::checkbaudfieldempty, checkbaudfieldempty),
     check(&Settings::checkbaudrates, checkbaudrates),
     check(&Settings::checknormalflags, checknormalflags),
@@ -40,13 +40,13 @@ const EntryStep entrysteps[22] = {
     check(&Settings::checkncflag, checkncflag),
     {&Settings::checkredundanthub, StepKind::redundanthub},
     {&Settings::checkrules, StepKind::rules},
-    collect(&Settings::checkholddown, recordholddown, &CrossEntryFiles::holddown),
+    collect(&Settings::checkholddown, recordholddown, &CrossEntryRecords::holddown),
 };
 
 const FinalStep finalsteps[3] = {
-    {&Settings::checksysopversusnet, findsharedsysops, &CrossEntryFiles::sysop},
-    {&Settings::checkphoneversusnet, findsharedphones, &CrossEntryFiles::phone},
-    {&Settings::checkduplicateaka, findduplicateakas, &CrossEntryFiles::aka},
+    {&Settings::checksysopversusnet, findsharedsysops, &CrossEntryRecords::sysop},
+    {&Settings::checkphoneversusnet, findsharedphones, &CrossEntryRecords::phone},
+    {&Settings::checkduplicateaka, findduplicateakas, &CrossEntryRecords::aka},
 };
 
 std::string_view stepname(const EntryStep& step) {
@@ -55,7 +55,7 @@ std::string_view stepname(const EntryStep& step) {
 
 std::string_view stepname(const FinalStep& step) { return checkskey(step.onswitch); }
 
-EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log) {
+EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryRecords& records, Log& log) {
   EntryWork work{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}, {}};
   for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
   return work;

@@ -21,9 +21,9 @@
 // A check: looks at the entry and writes its findings.
 using EntryCheck = void (*)(NodelistEntry& entry, const Settings& settings, Findings& findings);
 // A record collector: the first half of a cross-entry check.
-using RecordCollector = void (*)(const NodelistEntry& entry, const Settings& settings, RecordFile& records);
+using RecordCollector = void (*)(const NodelistEntry& entry, const Settings& settings, RecordStore& records);
 // A final step: the second half of a cross-entry check.
-using RecordComparison = void (*)(RecordFile& records, Findings& findings);
+using RecordComparison = void (*)(RecordStore& records, Findings& findings);
 
 // Two per-entry steps keep state from entry to entry, the redundant-hub
 // check (the pending hub) and the rules (the values they have examined).
@@ -34,13 +34,13 @@ struct EntryStep {
   StepKind kind;
   EntryCheck check = nullptr;
   RecordCollector collect = nullptr;
-  RecordFile CrossEntryFiles::*records = nullptr;
+  RecordStore CrossEntryRecords::*records = nullptr;
 };
 
 struct FinalStep {
   bool Settings::*onswitch;
   RecordComparison compare;
-  RecordFile CrossEntryFiles::*records;
+  RecordStore CrossEntryRecords::*records;
 };
 
 extern const EntryStep entrysteps[22];
@@ -50,7 +50,7 @@ extern const FinalStep finalsteps[3];
 // What the per-entry steps write to and keep during the nodelist loop.
 struct EntryWork {
   Findings& findings;
-  CrossEntryFiles& records;
+  CrossEntryRecords& records;
   Log& log;
   RedundantHubState hub;
   RuleState rules;
@@ -64,7 +64,7 @@ struct EntryWork {
 std::string_view stepname(const EntryStep& step);
 std::string_view stepname(const FinalStep& step);
 
-EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryFiles& records, Log& log);
+EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryRecords& records, Log& log);
 // Every per-entry step whose switch is on, in order, for one parsed entry;
 // each writes under its check name, with the line findings holds.
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work);

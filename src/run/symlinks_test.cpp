@@ -110,10 +110,11 @@ TEST(PlantedLinks, AreNeverWrittenThrough) {
         EXPECT_EQ(dir.read("victim/kept"), victimtext);
         break;
     }
-    EXPECT_TRUE(workfilesgone(dir));
     if (c.exitcode == 0) {
-      // The link was removed as a link and the run went on as in a clean
+      // Names of work files of earlier versions: the run keeps its records
+      // in memory, leaves the link alone and goes on as in a clean
       // directory.
+      EXPECT_TRUE(fs::is_symlink(dir.path() + c.name));
       EXPECT_EQ(maskstamps(dir.read("results/nodelist.352.0")), expectedreport);
     } else if (*c.logline != '\0') {
       EXPECT_NE(
@@ -125,38 +126,25 @@ TEST(PlantedLinks, AreNeverWrittenThrough) {
       EXPECT_FALSE(fs::exists(dir.path() + "results"));
     }
   }
-  // The report shows the findings of the work files (HoldDown.tmp's
-  // records give findings only weeks later).
+  // The report shows the findings of the cross-entry records (the
+  // hold/down records give findings only weeks later).
   for (const char* finding : {"Sysop also listed", "Phone also listed", "Duplicate AKA"})
     EXPECT_NE(expectedreport.find(finding), std::string::npos) << finding << "\n" << expectedreport;
 }
 
-TEST(PlantedLinks, AWorkFileThatCannotBeCreatedIsNamed) {
-  // A directory at the name can be neither removed as a file nor created
-  // over; it stays, empty as it was, and the message names it.
-  const struct {
-    const char* name;
-    const char* message;
-  } cases[] = {
-      {"Result", "Could not create result file."},
-      {"Sysop.tmp", "Could not create a temporary file."},
-      {"Aka.tmp", "Could not create a temporary file."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+// Directories at the names of work files of earlier versions are left as
+// they are: nothing is written there any more.
+TEST(PlantedLinks, DirectoriesAtFormerWorkFileNamesStay) {
+  for (const char* name : workfiles) {
+    SCOPED_TRACE(name);
     TempProgramDir dir;
     dir.write("Zorvane.cfg", config);
     dir.write("nodelist.352", nodelist);
-    fs::create_directory(dir.path() + c.name);
+    fs::create_directory(dir.path() + name);
     const RunOutput out = dir.run({"nodelist.352"});
-    EXPECT_EQ(out.exitcode, 8);
-    EXPECT_NE(out.console.find(std::string("\n ") + c.message + "\n"), std::string::npos) << out.console;
-    EXPECT_NE(maskstamps(dir.log()).find("!  DD.MM.YYYY HH:MM:SS " + std::string(c.message) + " " + dir.path() +
-                                         c.name + "\n*  DD.MM.YYYY HH:MM:SS Zorvane ended.\n"),
-              std::string::npos)
-        << dir.log();
-    EXPECT_TRUE(fs::is_directory(dir.path() + c.name));
-    for (const char* name : workfiles) EXPECT_TRUE(std::string(name) == c.name || !dir.exists(name)) << name;
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    EXPECT_TRUE(fs::is_directory(dir.path() + name));
+    EXPECT_TRUE(fs::is_empty(dir.path() + name));
   }
 }
 
@@ -194,7 +182,6 @@ TEST(DirectoryLock, HeldAcrossALogRotation) {
   std::vector<std::string> after = dir.list();
   std::erase(after, "ZORVN.log");
   EXPECT_EQ(after, before);
-  for (const char* name : workfiles) EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_EQ(splitlines(maskstamps(dir.log())),
             (std::vector<std::string>{
                 "",

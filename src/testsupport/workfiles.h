@@ -1,6 +1,6 @@
-// Work files for unit tests: a temporary program directory with the log,
-// Result and the record files open as the main run leaves them, and
-// helpers to parse a test line and read back what was written.
+// Work files for unit tests: a temporary program directory with the log
+// open, the findings and the record stores as the main run keeps them,
+// and helpers to parse a test line and read back what was written.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "nodelist/entry.h"
 #include "output/findings.h"
 #include "output/log.h"
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 
 class TestFiles {
  public:
@@ -20,17 +20,18 @@ class TestFiles {
   TestFiles& operator=(const TestFiles&) = delete;
 
   Log log;
-  Findings findings;  // Result
-  RecordFile aka;
-  RecordFile sysop;
-  RecordFile phone;
-  RecordFile holddown;
+  Findings findings;
+  RecordStore aka;
+  RecordStore sysop;
+  RecordStore phone;
+  RecordStore holddown;
   const std::string& dir() const { return dir_; }  // ends in "/"
 
-  // Result's lines so far (flushed first), each without the line number,
-  // check name and message size at its end: position, message and detail.
+  // The findings so far, one line each: "zone:region:host:hub:net/node/
+  // keyword message detail".
   std::vector<std::string> resultlines();
-  // Result's lines so far as written.
+  // The same followed by a tab and the line, a tab and the check's name, a
+  // tab and the message's size.
   std::vector<std::string> rawresultlines();
   // The log's lines so far.
   std::vector<std::string> loglines();
@@ -40,6 +41,11 @@ class TestFiles {
  private:
   std::string dir_;
 };
+
+// Adds a finding from a line "zone:region:host:hub:net/node/keyword text"
+// (the form of resultlines; numbers read as far as they go, a missing part
+// 0), its text the message with an empty detail.
+void addfindingline(Findings& findings, std::string_view line);
 
 // Settings with the defaults, as the configuration reader starts from.
 Settings defaultsettings();

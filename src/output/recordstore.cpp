@@ -1,38 +1,19 @@
-#include "output/recordfile.h"
+#include "output/recordstore.h"
 
-#include <cstdio>
+#include <utility>
 
-#include "output/fatal.h"
-#include "platform/createfile.h"
-
-bool createrecordfile(RecordFile& records, const std::string& path) {
-  records.file = createworkfile(path);
-  // Only a file this run created is ever deleted by it.
-  records.path = records.file ? path : std::string();
-  records.count = 0;
-  return static_cast<bool>(records.file);
-}
-
-void appendrecord(RecordFile& records, const unsigned char* record, std::size_t size) {
-  if (!records.file || std::fwrite(record, 1, size, records.file.get()) != size) failworkfilewrite(records.path);
+void appendrecord(RecordStore& records, const unsigned char* record, std::size_t size) {
+  records.data.insert(records.data.end(), record, record + size);
   ++records.count;
 }
 
-std::vector<unsigned char> readallrecords(RecordFile& records, std::size_t size) {
-  std::FILE* file = records.file.get();
-  if (file == nullptr || std::fflush(file) != 0 || std::ferror(file)) failworkfilewrite(records.path);
-  std::rewind(file);
-  const auto count = static_cast<std::size_t>(records.count);
-  std::vector<unsigned char> data(count * size);
-  const std::size_t got = data.empty() ? 0 : std::fread(data.data(), size, count, file);
-  data.resize(got * size);
-  return data;
-}
-
-void discardrecordfile(RecordFile& records) {
-  records.file.reset();
-  // A file is deleted only once it has been created.
-  if (!records.path.empty()) std::remove(records.path.c_str());
+void appendrecords(RecordStore& to, RecordStore&& from) {
+  if (to.data.empty())
+    to.data = std::move(from.data);
+  else
+    to.data.insert(to.data.end(), from.data.begin(), from.data.end());
+  to.count += from.count;
+  from = RecordStore{};
 }
 
 void putint32(unsigned char* p, std::int32_t value) {
