@@ -1,6 +1,7 @@
 #include "output/findings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <new>
 
@@ -59,12 +60,27 @@ void appendfindings(Findings& to, Findings&& from) {
   to.texts.append(from.texts);
   std::vector<std::uint16_t> index(from.checks.size());
   for (std::size_t i = 0; i < from.checks.size(); ++i) index[i] = checkindex(to, from.checks[i]);
-  to.records.reserve(to.records.size() + from.records.size());
   for (Finding finding : from.records) {
     finding.textat += base;
     finding.check = index[finding.check];
     to.records.push_back(finding);
   }
+  to.count += from.count;
+  from = Findings{};
+}
+
+void insertfindings(Findings& to, std::size_t at, Findings&& from) {
+  if (from.records.empty()) return;
+  const std::size_t base = to.texts.size();
+  to.texts.append(from.texts);
+  std::vector<std::uint16_t> index(from.checks.size());
+  for (std::size_t i = 0; i < from.checks.size(); ++i) index[i] = checkindex(to, from.checks[i]);
+  for (Finding& finding : from.records) {
+    finding.textat += base;
+    finding.check = index[finding.check];
+  }
+  to.records.insert(to.records.begin() + static_cast<std::ptrdiff_t>(std::min(at, to.records.size())),
+                    from.records.begin(), from.records.end());
   to.count += from.count;
   from = Findings{};
 }

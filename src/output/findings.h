@@ -46,6 +46,9 @@ void writeerror(Findings& findings, const EntryPosition& position, std::int64_t 
                 std::string_view detail);
 // Moves every finding of from behind those of to, in their order.
 void appendfindings(Findings& to, Findings&& from);
+// Moves every finding of from in front of to's finding number at (at its
+// end when at is its count), in their order.
+void insertfindings(Findings& to, std::size_t at, Findings&& from);
 
 // A finding's text and what it is made of.
 struct RecordText {

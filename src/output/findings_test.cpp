@@ -57,7 +57,6 @@ TEST(ErrorRecord, LineAndCheckAfterTheText) {
                                     "2:0:0:0:240/7/6 3 Weeks\thold\t\t0\t\t1",
                                 }));
   EXPECT_EQ(t.resultlines()[2], "2:0:0:0:240/7/6 3 Weeks\thold\t");
-
 }
 
 // Findings written in parts (as the worker threads do) and joined in order

@@ -55,7 +55,7 @@ std::string logtext(std::string_view text) {
 
 void writelog(Log& log, std::string_view mark, std::string_view message, std::string_view text) {
   std::FILE* file = log.file.get();
-  if (file == nullptr) return;
+  if (file == nullptr && !log.holding) return;
   const std::tm t = localnow();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%02i.%02i.%04i %02i:%02i:%02i", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
@@ -68,7 +68,18 @@ void writelog(Log& log, std::string_view mark, std::string_view message, std::st
   line += ' ';
   line += logtext(text);
   line += '\n';
+  if (log.holding) {
+    log.held += line;
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), file);
+  std::fflush(file);
+}
+
+void writeheldlines(Log& log, std::string_view lines) {
+  std::FILE* file = log.file.get();
+  if (file == nullptr || lines.empty()) return;
+  std::fwrite(lines.data(), 1, lines.size(), file);
   std::fflush(file);
 }
 

@@ -9,6 +9,10 @@
 struct Log {
   std::string path;
   File file;  // empty before the log is open: writelog then writes nothing
+  // A log of a worker thread holds its lines here, in the log's form, for
+  // the run to write in list order (writeheldlines).
+  bool holding = false;
+  std::string held;
 };
 
 constexpr std::string_view markinfo = "*";
@@ -20,6 +24,8 @@ bool openlog(Log& log, const std::string& programdir);
 // "%s  %s %s %s\n": mark, DD.MM.YYYY HH:MM:SS, message, text; message and
 // text escaped (logtext), so that one call gives one line.
 void writelog(Log& log, std::string_view mark, std::string_view message, std::string_view text);
+// Writes the lines another log held, as they are.
+void writeheldlines(Log& log, std::string_view lines);
 // The empty line that opens each run's block of lines.
 void writelogbreak(Log& log);
 // A text as the log shows it: \n, \r and \t for those bytes, \xNN (two

@@ -92,7 +92,9 @@ void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findi
     const int consequence = testconsequence(rule, entry, log);
     if (consequence < 0) continue;
     const bool violated = rule.consequencesense == Sense::negated ? consequence == 1 : consequence == 0;
-    if (violated) describeviolation(rule, entry, findings);
+    if (!violated) continue;
+    if (showsunexamined(rule)) state.shownunexamined = true;
+    describeviolation(rule, entry, findings);
   }
 }
 

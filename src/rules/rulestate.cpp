@@ -45,3 +45,38 @@ bool metincorrectvalue(const RuleState& state) {
   }
   return false;
 }
+
+namespace {
+
+bool isword(RuleKind kind) {
+  return kind == RuleKind::position || kind == RuleKind::keyword || kind == RuleKind::connect;
+}
+
+}  // namespace
+
+std::size_t examinedcount(const RuleState& state) {
+  std::size_t count = 0;
+  for (const EngineRule& rule : state.rules) {
+    count += rule.condition.examined ? 1 : 0;
+    for (const RuleValue& value : rule.values) count += value.examined ? 1 : 0;
+  }
+  return count;
+}
+
+void mergeexamined(RuleState& into, const RuleState& from) {
+  for (std::size_t i = 0; i < into.rules.size() && i < from.rules.size(); ++i) {
+    EngineRule& to = into.rules[i];
+    const EngineRule& other = from.rules[i];
+    if (!to.condition.examined && other.condition.examined) to.condition = other.condition;
+    for (std::size_t k = 0; k < to.values.size() && k < other.values.size(); ++k)
+      if (!to.values[k].examined && other.values[k].examined) to.values[k] = other.values[k];
+  }
+}
+
+bool showsunexamined(const EngineRule& rule) {
+  if (isword(rule.conditionkind) && !rule.condition.examined) return true;
+  if (!isword(rule.consequencekind)) return false;
+  for (const RuleValue& value : rule.values)
+    if (!value.examined) return true;
+  return false;
+}

@@ -39,6 +39,9 @@ struct EngineRule {
 // kept from entry to entry.
 struct RuleState {
   std::vector<EngineRule> rules;
+  // A message has shown a word value not examined yet, in the form it was
+  // written: its text depends on what earlier entries examined.
+  bool shownunexamined = false;
 };
 
 EngineRule startrule(const Rule& rule);
@@ -46,3 +49,10 @@ RuleState startrules(const std::vector<Rule>& rules);
 // Whether the engine has met a word value that names no word (and logged
 // it): such a value stays examined without a word.
 bool metincorrectvalue(const RuleState& state);
+// How many values are examined: the examined values only grow, so two
+// states of one run with the same count have examined the same.
+std::size_t examinedcount(const RuleState& state);
+// Takes from's examined values into into, where into has not examined them.
+void mergeexamined(RuleState& into, const RuleState& from);
+// Whether the rule's message would show a word value not examined yet.
+bool showsunexamined(const EngineRule& rule);

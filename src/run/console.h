@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/console.h"
+#include "output/fatal.h"
 #include "report/report.h"
 
 void showbanner();
@@ -21,6 +23,10 @@ void showversion();
 // the help) when "-", standard input, stands beside other nodelists.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
+// Names the nodelist line of an illegal entry in the failure's detail:
+// "Nodelist line N: " and the line as read, cut when very long, control
+// characters shown as "?" so that a line cannot steer the terminal.
+void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number);
 // " Incorrect rule found in configuration file." and the way to see which.
 void showincorrectrule();
 // " Errors found: N.": the last line of every complete run; with the

@@ -24,6 +24,7 @@
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
+#include "run/entryblocks.h"
 #include "run/options.h"
 #include "run/outputs.h"
 #include "run/programdir.h"
@@ -42,16 +43,6 @@ struct Run {
   bool quiet = false;          // --quiet: fatal messages and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
 };
-
-// A nodelist line on the console: cut when very long, control characters
-// shown as "?" so that a line cannot steer the terminal.
-constexpr std::size_t shownlinemax = 200;
-std::string showableline(std::string line) {
-  if (line.size() > shownlinemax) line.resize(shownlinemax);
-  for (char& c : line)
-    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
-  return line.size() == shownlinemax ? line + " ..." : line;
-}
 
 // A rule the run could not use is logged where it is met; the console
 // says once that there is one and where to see which.
@@ -114,33 +105,50 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
   }
 }
 
-// The parser splits and lower-cases its copy of the line in place: the
-// line as read is still the reader's (a stream cannot seek back to it).
-void nameline(FatalError& failure, std::string_view asread, std::int64_t number) {
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
-}
+// Lists below this many entries are checked by one thread, unless the
+// command line asks for more.
+constexpr std::int64_t threadedentries = 50000;
 
-void checkentries(Run& r, EntryWork& work) {
+void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   TextReader& nodelist = r.files.nodelist;
   std::string& line = r.entry.line;
   std::int64_t number = 0;
+  std::int64_t entries = 0;
+  const std::size_t threads = jobs ? static_cast<std::size_t>(*jobs) : defaultjobs();
+  // With more than one thread the entries go to blocks from the first
+  // line on that starts a part of the list once enough have been read.
+  const std::int64_t threadedfrom = jobs ? 0 : threadedentries;
+  std::optional<EntryBlocks> blocks;
+  std::string keyword;
   for (;;) {
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
     checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
     if (line.empty() || line[0] == ';') continue;
+    ++entries;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
+    if (!blocks && threads > 1 && entries > threadedfrom && startspart(r.settings, line, keyword)) {
+      blocks.emplace(r.settings, work);
+      blocks->scratch.position = r.entry.position;
+      blocks->scratch.hostsysop = r.entry.hostsysop;
+      startworkers(*blocks, threads);
+    }
+    if (blocks) {
+      addblockline(*blocks, line, number);
+      continue;
+    }
     // Every finding about this entry names its line, also one written later.
     r.entry.linenumber = r.files.findings.line = number;
-    if (r.settings.checkchanges) addentryline(r.digest, line);
     try {
       parseentry(r.settings, r.entry, r.files.findings);
     } catch (FatalError& failure) {
-      if (failure.entryfault) nameline(failure, nodelist.lastline(), number);
+      if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
       throw;
     }
     runentrysteps(r.entry, r.settings, work);
   }
+  if (blocks) finishblocks(*blocks);
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -199,7 +207,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  checkentries(r, work);
+  checkentries(r, work, options.jobs);
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);

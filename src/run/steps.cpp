@@ -69,7 +69,10 @@ void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& wo
     switch (step.kind) {
       case StepKind::check: step.check(entry, settings, work.findings); break;
       case StepKind::collect: step.collect(entry, settings, work.records.*step.records); break;
-      case StepKind::redundanthub: checkredundanthub(entry, settings, work.hub, work.findings); break;
+      case StepKind::redundanthub:
+        if (work.hubat == EntryWork::nohubstep) work.hubat = work.findings.records.size();
+        checkredundanthub(entry, settings, work.hub, work.findings);
+        break;
       case StepKind::rules: evaluaterules(work.rules, entry, work.findings, work.log); break;
     }
   }

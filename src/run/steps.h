@@ -57,6 +57,10 @@ struct EntryWork {
   ListIntegrityState list;  // fed every line, not only the entries
   // Per entry step, the check name its findings carry.
   std::vector<std::string_view> stepnames;
+  // How many findings there were when the redundant-hub step first ran:
+  // where the end of a hub pending before this work began belongs.
+  std::size_t hubat = nohubstep;
+  static constexpr std::size_t nohubstep = static_cast<std::size_t>(-1);
 };
 
 // The check name of a step's findings: the [checks] key of its switch, or
