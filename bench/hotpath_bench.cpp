@@ -137,7 +137,7 @@ struct BenchFiles {
     files.findings.count = 0;
     CrossEntryRecords& r = files.records;
     for (RecordStore* records : {&r.aka, &r.sysop, &r.phone, &r.holddown}) {
-      records->data.clear();
+      records->parts.clear();
       records->count = 0;
     }
   }

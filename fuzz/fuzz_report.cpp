@@ -6,13 +6,13 @@
 //   byte 0: how many of zone, region, host and hub are set (0: all)
 //   bytes 1-4: their values (signed)
 //   bytes 5-6: the error count (signed, little-endian)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
-#include <string_view>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/jsonlines.h"

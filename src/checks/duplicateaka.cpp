@@ -44,10 +44,10 @@ void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
 void findduplicateakas(RecordStore& akas, Findings& findings) {
   std::vector<Listed> listed;
   {
-    const std::vector<unsigned char>& raw = akas.data;
-    listed.reserve(raw.size() / akarecordsize);
-    for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
-      listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
+    listed.reserve(static_cast<std::size_t>(akas.count));
+    for (const std::vector<unsigned char>& raw : akas.parts)
+      for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
+        listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
   }
   std::sort(listed.begin(), listed.end(), listedbefore);
 

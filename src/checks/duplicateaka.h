@@ -1,4 +1,4 @@
-// Duplicate AKA: every entry's address and line go to Aka.tmp during the
+// Duplicate AKA: every entry's address and line are recorded during the
 // loop; afterwards addresses listed more than once are reported, with the
 // lines that repeat them.
 #pragma once
@@ -8,7 +8,7 @@
 #include "output/findings.h"
 #include "output/recordstore.h"
 
-// An Aka.tmp record: the position, then the entry's nodelist line.
+// A record: the position, then the entry's nodelist line.
 constexpr std::size_t akarecordsize = positionsize + linesize;
 
 void recordaka(const NodelistEntry& entry, const Settings& settings, RecordStore& akas);

@@ -102,7 +102,8 @@ TEST(DuplicateAkaRecords, HoldOne40ByteLittleEndianRecordPerEntryButPoints) {
   run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
               "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
   EXPECT_EQ(run.t.aka.count, 4);
-  const std::vector<unsigned char>& bytes = run.t.aka.data;
+  ASSERT_EQ(run.t.aka.parts.size(), 1u);
+  const std::vector<unsigned char>& bytes = run.t.aka.parts[0];
   ASSERT_EQ(bytes.size(), 4 * akarecordsize);
   const unsigned char* last = bytes.data() + 3 * akarecordsize;
   const std::vector<unsigned char> expected = {

@@ -49,17 +49,17 @@ std::vector<Record> torecords(const unsigned char* data, std::size_t count) {
   return records;
 }
 
-// This run's records, in nodelist order, each of one week. HoldDown.tmp
-// keeps the history's record size (a limit on file sizes is met by the
-// history first): the weeks field of a new record, always 1, carries the
-// entry's line there, unsigned, 0 beyond 32 bits.
+// This run's records, in nodelist order, each of one week. A recorded
+// entry has the history's record size: the weeks field of a new record,
+// always 1, carries the entry's line there, unsigned, 0 beyond 32 bits.
 std::vector<RunRecord> thisrunrecords(RecordStore& holddowns) {
-  const std::vector<unsigned char>& data = holddowns.data;
   std::vector<RunRecord> records;
-  for (const Record& record : torecords(data.data(), data.size() / holddownrecordsize)) {
-    RunRecord run{record, static_cast<std::uint32_t>(getint32(record.data() + weeksoffset))};
-    putint32(run.record.data() + weeksoffset, 1);
-    records.push_back(run);
+  for (const std::vector<unsigned char>& data : holddowns.parts) {
+    for (const Record& record : torecords(data.data(), data.size() / holddownrecordsize)) {
+      RunRecord run{record, static_cast<std::uint32_t>(getint32(record.data() + weeksoffset))};
+      putint32(run.record.data() + weeksoffset, 1);
+      records.push_back(run);
+    }
   }
   return records;
 }

@@ -1,4 +1,4 @@
-// Hold/down tracking: Hold and Down entries go to HoldDown.tmp during the
+// Hold/down tracking: Hold and Down entries are recorded during the
 // loop, with their nodelist lines; afterwards HoldDown.dat carries their
 // weeks forward and entries over their limit are reported.
 //

@@ -173,7 +173,8 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
   };
   const auto bigendian = [](std::string_view text, std::size_t from) {
     std::uint64_t v = 0;
-    for (std::size_t i = from; i < from + 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    for (std::size_t i = from; i < from + 8; ++i)
+      v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
     return v;
   };
   std::vector<Key> keys(count);
@@ -184,7 +185,10 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     if (a.next != b.next) return a.next < b.next;
     const std::string_view x = listings[a.index].text;
     const std::string_view y = listings[b.index].text;
-    const int rest = x.size() > 16 || y.size() > 16 ? x.substr(std::min<std::size_t>(16, x.size())).compare(y.substr(std::min<std::size_t>(16, y.size()))) : 0;
+    const int rest =
+        x.size() > 16 || y.size() > 16
+            ? x.substr(std::min<std::size_t>(16, x.size())).compare(y.substr(std::min<std::size_t>(16, y.size())))
+            : 0;
     return rest != 0 ? rest < 0 : a.index < b.index;
   });
   std::vector<std::size_t> order(count);
@@ -227,12 +231,13 @@ void recordsysop(const NodelistEntry& entry, const Settings&, RecordStore& sysop
 std::vector<Listing> listingsof(const RecordStore& records) {
   std::vector<Listing> listings;
   listings.reserve(static_cast<std::size_t>(records.count));
-  const std::vector<unsigned char>& data = records.data;
-  for (std::size_t at = 0; at + textat <= data.size();) {
-    const std::size_t size = data[at + sizeat];
-    listings.push_back(Listing{std::string_view(reinterpret_cast<const char*>(data.data() + at + textat), size),
-                               getposition(data.data() + at), getint64(data.data() + at + lineat)});
-    at += textat + size;
+  for (const std::vector<unsigned char>& data : records.parts) {
+    for (std::size_t at = 0; at + textat <= data.size();) {
+      const std::size_t size = data[at + sizeat];
+      listings.push_back(Listing{std::string_view(reinterpret_cast<const char*>(data.data() + at + textat), size),
+                                 getposition(data.data() + at), getint64(data.data() + at + lineat)});
+      at += textat + size;
+    }
   }
   return listings;
 }

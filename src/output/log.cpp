@@ -77,6 +77,10 @@ void writelog(Log& log, std::string_view mark, std::string_view message, std::st
 }
 
 void writeheldlines(Log& log, std::string_view lines) {
+  if (log.holding) {
+    log.held += lines;
+    return;
+  }
   std::FILE* file = log.file.get();
   if (file == nullptr || lines.empty()) return;
   std::fwrite(lines.data(), 1, lines.size(), file);

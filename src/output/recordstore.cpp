@@ -3,15 +3,15 @@
 #include <utility>
 
 void appendrecord(RecordStore& records, const unsigned char* record, std::size_t size) {
-  records.data.insert(records.data.end(), record, record + size);
+  if (records.parts.empty()) records.parts.emplace_back();
+  std::vector<unsigned char>& part = records.parts.back();
+  part.insert(part.end(), record, record + size);
   ++records.count;
 }
 
 void appendrecords(RecordStore& to, RecordStore&& from) {
-  if (to.data.empty())
-    to.data = std::move(from.data);
-  else
-    to.data.insert(to.data.end(), from.data.begin(), from.data.end());
+  for (std::vector<unsigned char>& part : from.parts)
+    if (!part.empty()) to.parts.push_back(std::move(part));
   to.count += from.count;
   from = RecordStore{};
 }

@@ -1,6 +1,8 @@
 // Record stores of the cross-entry checks: records of signed 32-bit and
 // 64-bit little-endian integers with the EntryPosition first, appended in
-// nodelist order during the loop and read whole after it (data), in memory.
+// nodelist order during the loop and read whole after it, in memory: in
+// parts, so that the records of a block join the run's without a copy, and
+// no record is split between two parts.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +14,13 @@
 constexpr std::size_t positionsize = 32;
 
 struct RecordStore {
-  std::vector<unsigned char> data;
-  std::int64_t count = 0;  // records appended
+  std::vector<std::vector<unsigned char>> parts;  // in the order appended
+  std::int64_t count = 0;                         // records appended
 };
 
 // Appends one record and counts it.
 void appendrecord(RecordStore& records, const unsigned char* record, std::size_t size);
-// Moves every record of from behind those of to.
+// Moves every record of from behind those of to, part by part.
 void appendrecords(RecordStore& to, RecordStore&& from);
 
 void putint32(unsigned char* p, std::int32_t value);

@@ -89,6 +89,7 @@ void joinblock(EntryBlocks& blocks, EntryBlock& block) {
     checkblock(block, blocks.settings);
   }
   writeheldlines(work.log, block.log);
+  mergeexamined(work.rules, block.rules);
   if (block.failure) std::rethrow_exception(block.failure);
   if (blocks.settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
     Findings ended;
@@ -97,7 +98,6 @@ void joinblock(EntryBlocks& blocks, EntryBlock& block) {
     insertfindings(block.findings, block.hubat, std::move(ended));
   }
   work.hub = std::move(block.hub);
-  mergeexamined(work.rules, block.rules);
   appendfindings(work.findings, std::move(block.findings));
   CrossEntryRecords& to = work.records;
   CrossEntryRecords& from = block.records;
@@ -122,6 +122,17 @@ bool joinfirst(EntryBlocks& blocks, bool wait) {
   blocks.pending.pop_front();
   joinblock(blocks, *block);
   return true;
+}
+
+// Where the sysop field ends: at the fifth comma, or the end of the line.
+std::size_t sysopfieldend(std::string_view line) {
+  std::size_t at = 0;
+  for (int comma = 0; comma < 5; ++comma) {
+    at = line.find(',', at);
+    if (at == std::string_view::npos) return line.size();
+    if (comma < 4) ++at;
+  }
+  return at;
 }
 
 std::unique_ptr<EntryBlock> newblock(EntryBlocks& blocks) {
@@ -156,8 +167,7 @@ void cut(EntryBlocks& blocks) {
     blocks.queue.push_back(handed);
   }
   blocks.wake.notify_one();
-  while (joinfirst(blocks, blocks.pending.size() > blocks.maxpending)) {
-  }
+  while (blocks.pending.size() > blocks.maxpending) joinfirst(blocks, true);
 }
 
 void stopworkers(EntryBlocks& blocks) {
@@ -204,8 +214,10 @@ void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t numbe
   block.numbers.push_back(number);
   if (!part) return;
   // The next block's position and host sysop; a line the parser refuses
-  // ends the run there, whatever follows.
-  blocks.scratch.line.assign(line);
+  // ends the run there, whatever follows. They come from the keyword,
+  // number and sysop fields alone: the line is parsed up to the comma
+  // after the sysop, which gives those fields as the whole line does.
+  blocks.scratch.line.assign(line.substr(0, sysopfieldend(line)));
   try {
     parseentry(blocks.settings, blocks.scratch, blocks.scratchfindings);
   } catch (const FatalError&) {

@@ -210,7 +210,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   checkentries(r, work, options.jobs);
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
-  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work);
+  const HistoryUpdate history =
+      runfinalsteps(r.settings, r.date, files.holddownpath, work, !options.jobs || *options.jobs > 1);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
   // A history lost by mistake can be taken back from HoldDown.bak: said

@@ -51,7 +51,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case 'j':
         options.jobs = readjobs(given.value);
         if (!options.jobs && options.error.empty())
-          options.error = "Option needs a number from 1 to " + std::to_string(maxjobs) + " (--jobs " + given.value + ").";
+          options.error =
+              "Option needs a number from 1 to " + std::to_string(maxjobs) + " (--jobs " + given.value + ").";
         break;
       case failonfindingskey: options.failonfindings = true; break;
       case checkconfigkey: options.checkconfig = true; break;

@@ -1,5 +1,10 @@
 #include "run/steps.h"
 
+#include <array>
+#include <exception>
+#include <future>
+#include <utility>
+
 #include "checks/duplicateaka.h"
 #include "checks/fieldchecks.h"
 #include "checks/flagchecks.h"
@@ -85,14 +90,51 @@ void finishentrysteps(const Settings& settings, EntryWork& work) {
 }
 
 HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                            EntryWork& work) {
-  for (const FinalStep& step : finalsteps) {
+                            EntryWork& work, bool parallel) {
+  if (!parallel) {
+    for (const FinalStep& step : finalsteps) {
+      stopifinterrupted();
+      work.findings.check = stepname(step);
+      if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
+    }
     stopifinterrupted();
-    work.findings.check = stepname(step);
-    if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
+    if (!settings.checkholddown) return {};
+    work.findings.check = checkskey(&Settings::checkholddown);
+    return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
   }
+  // Each step on its own records into findings of its own, which join in
+  // the steps' order; the hold/down update, the only one that logs, runs
+  // here meanwhile.
   stopifinterrupted();
-  if (!settings.checkholddown) return {};
-  work.findings.check = checkskey(&Settings::checkholddown);
-  return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
+  std::array<Findings, std::size(finalsteps) + 1> found;
+  std::vector<std::future<void>> running;
+  for (std::size_t i = 0; i < std::size(finalsteps); ++i) {
+    const FinalStep& step = finalsteps[i];
+    if (!(settings.*step.onswitch)) continue;
+    found[i].check = stepname(step);
+    running.push_back(std::async(std::launch::async,
+                                 [&work, &found, &step, i] { step.compare(work.records.*step.records, found[i]); }));
+  }
+  HistoryUpdate history;
+  std::exception_ptr failure;
+  try {
+    if (settings.checkholddown) {
+      Findings& held = found.back();
+      held.check = checkskey(&Settings::checkholddown);
+      history = updateholddown(settings, date, work.records.holddown, holddownpath, held, work.log);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::future<void>& step : running) {
+    try {
+      step.get();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  stopifinterrupted();
+  for (Findings& findings : found) appendfindings(work.findings, std::move(findings));
+  return history;
 }

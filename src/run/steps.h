@@ -77,6 +77,7 @@ void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& wo
 void finishentrysteps(const Settings& settings, EntryWork& work);
 // The final steps whose switches are on, then the hold/down update; what
 // became of the history (written also when the update is off). An
-// interrupted run ends between two steps.
+// interrupted run ends between two steps. In parallel, the steps run at
+// the same time and their findings join in the same order.
 HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                            EntryWork& work);
+                            EntryWork& work, bool parallel = false);
