@@ -8,6 +8,10 @@
 # default.
 runargs=()
 history=
+# HoldDown.dat, HoldDown.bak and LastRun.dat in the comparable form as hex
+# dumps (readable differences), or, when 0, as they are (quicker on large
+# lists).
+hexdumps=1
 
 # The configuration of bench/run (bench/composeconfig) and on top of it
 # every [checks] key the shipped file leaves commented out (a comment that is
@@ -70,25 +74,28 @@ runside() {
 }
 
 # The comparable form of DIR/SIDE.raw in DIR/SIDE: the binary left out,
-# report dates and log stamps masked, the binary lasting files as full hex dumps (the
-# same bytes give the same dump, and a difference is readable).
+# report dates and log stamps masked, the binary lasting files as full hex
+# dumps with hexdumps (the same bytes give the same dump, and a difference is
+# readable).
 normalise() {
   local raw=$1.raw norm=$1
   rm -rf "$norm"
   mkdir -p "$norm"
   cp "$raw"/console.* "$raw"/exit.* "$norm/"
-  local f rel
-  while IFS= read -r -d '' f; do
-    rel=${f#"$raw"/}
-    mkdir -p "$norm/$(dirname "$rel")"
-    case $rel in
-      prog/zorvane) ;;
-      prog/results/*) sed 's/^\(Date\/Time:\)[^\r]*/\1 (masked)/' "$f" >"$norm/$rel" ;;
-      prog/ZORVN.log) sed 's/[0-9]\{2\}\.[0-9]\{2\}\.[0-9]\{4\} [0-9]\{2\}:[0-9]\{2\}:[0-9]\{2\}/DD.MM.YYYY HH:MM:SS/g' "$f" >"$norm/$rel" ;;
-      prog/HoldDown.dat | prog/HoldDown.bak | prog/LastRun.dat) od -A d -v -t x1z -w16 "$f" >"$norm/$rel" ;;
-      *) cp "$f" "$norm/$rel" ;;
-    esac
-  done < <(find "$raw/prog" "$raw/cwd" -type f -print0)
-  # Empty directories (results/ of a fatal run) count as well.
-  (cd "$raw" && find prog cwd -type d -empty -exec mkdir -p "$norm/{}" \;)
+  # The files as they are (empty directories, such as the results/ of a
+  # fatal run, count as well), then masked in place, one sed for all reports.
+  cp -r "$raw/prog" "$raw/cwd" "$norm/"
+  rm -f "$norm/prog/zorvane"
+  if [[ -d $norm/prog/results ]]; then
+    find "$norm/prog/results" -type f -exec sed -i 's/^\(Date\/Time:\)[^\r]*/\1 (masked)/' {} +
+  fi
+  if [[ -f $norm/prog/ZORVN.log ]]; then
+    sed -i 's/[0-9]\{2\}\.[0-9]\{2\}\.[0-9]\{4\} [0-9]\{2\}:[0-9]\{2\}:[0-9]\{2\}/DD.MM.YYYY HH:MM:SS/g' "$norm/prog/ZORVN.log"
+  fi
+  local f
+  if ((hexdumps)); then
+    for f in HoldDown.dat HoldDown.bak LastRun.dat; do
+      if [[ -f $raw/prog/$f ]]; then od -A d -v -t x1z -w16 "$raw/prog/$f" >"$norm/prog/$f"; fi
+    done
+  fi
 }
