@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Shared by bench/diffcheck and bench/jobscheck, sourced by both: the
 # configuration with every check on, generated lists, runs in a fresh program
 # directory and the comparable form of what they leave. The caller defines
