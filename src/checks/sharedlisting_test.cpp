@@ -293,6 +293,36 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
   }
 }
 
+TEST(SharedListing, OtherAddressWithSignsAndExtremes) {
+  // Two records of one text in different zones: each names the other's
+  // zone, net and node, whatever their size and sign.
+  struct Case {
+    std::int32_t zone, net, node;
+    const char* named;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "1:0 (/0)"},
+      {-1, -20, -300, "-1:-20 (/-300)"},
+      {2147483647, 2147483647, 2147483647, "2147483647:2147483647 (/2147483647)"},
+      {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, "-2147483648:-2147483648 (/-2147483648)"},
+  };
+  for (const Case& c : cases) {
+    ListingRun run;
+    for (const EntryPosition& p : {EntryPosition{Level::host, Keyword::host, 7, 0, 5, 0, 5, 0},
+                                   EntryPosition{Level::host, Keyword::host, c.zone, 0, c.net, 0, c.net, c.node}}) {
+      std::vector<unsigned char> record(listingrecordsize);
+      record[0] = 'x';
+      putposition(record.data() + listingpositionat, p);
+      putint64(record.data() + listinglineat, 1);
+      appendrecord(run.t.sysop, record.data(), record.size());
+    }
+    findsharedsysops(run.t.sysop, run.t.findings);
+    const std::vector<std::string> written = run.t.resultlines();
+    ASSERT_EQ(written.size(), 2u) << c.named;
+    EXPECT_EQ(written[0], "7:0:5:0:5/0/3 Sysop also listed in net " + std::string(c.named) + " ");
+  }
+}
+
 TEST(SharedListingFile, HoldsZeroFilled108ByteRecordsWithTheTextCutTo64) {
   ListingRun run;
   for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
