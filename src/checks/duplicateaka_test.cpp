@@ -138,8 +138,14 @@ TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
     std::vector<Listed> listed;
     const int count = static_cast<int>(random() % 200);
     for (int k = 0; k < count; ++k) {
-      const EntryPosition p{static_cast<Level>(random() % 5), random() % 2 == 0 ? Keyword::node : Keyword::hold,
-                            number(), number(), number(), number(), number(), number()};
+      const EntryPosition p{static_cast<Level>(random() % 5),
+                            random() % 2 == 0 ? Keyword::node : Keyword::hold,
+                            number(),
+                            number(),
+                            number(),
+                            number(),
+                            number(),
+                            number()};
       listed.push_back(Listed{p, k + 1});
       std::array<unsigned char, akarecordsize> record{};
       putposition(record.data(), p);

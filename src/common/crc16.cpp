@@ -39,12 +39,11 @@ std::uint16_t crc16(std::uint16_t crc, std::string_view bytes) {
   for (; n >= 16; p += 16, n -= 16) {
     // Only the first two bytes wait for the CRC so far; the rest is summed
     // beforehand.
-    const unsigned rest = (table[13][byteat(p, 2)] ^ table[12][byteat(p, 3)] ^ table[11][byteat(p, 4)] ^
-                           table[10][byteat(p, 5)] ^ table[9][byteat(p, 6)] ^ table[8][byteat(p, 7)] ^
-                           table[7][byteat(p, 8)]) ^
-                          (table[6][byteat(p, 9)] ^ table[5][byteat(p, 10)] ^ table[4][byteat(p, 11)] ^
-                           table[3][byteat(p, 12)] ^ table[2][byteat(p, 13)] ^ table[1][byteat(p, 14)] ^
-                           table[0][byteat(p, 15)]);
+    const unsigned rest =
+        (table[13][byteat(p, 2)] ^ table[12][byteat(p, 3)] ^ table[11][byteat(p, 4)] ^ table[10][byteat(p, 5)] ^
+         table[9][byteat(p, 6)] ^ table[8][byteat(p, 7)] ^ table[7][byteat(p, 8)]) ^
+        (table[6][byteat(p, 9)] ^ table[5][byteat(p, 10)] ^ table[4][byteat(p, 11)] ^ table[3][byteat(p, 12)] ^
+         table[2][byteat(p, 13)] ^ table[1][byteat(p, 14)] ^ table[0][byteat(p, 15)]);
     c = table[15][byteat(p, 0) ^ (c >> 8)] ^ table[14][byteat(p, 1) ^ (c & 0xff)] ^ rest;
   }
   // The rest in steps of eight, four, two and one: a line's tail (and

@@ -49,8 +49,7 @@ std::uint64_t pair(std::int32_t high, std::int32_t low) {
 
 std::uint64_t headof(std::string_view text) {
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return head;
 }
 
@@ -122,7 +121,8 @@ void pairoffpacked(std::span<ReportItem> current, std::span<const PackedKey> cur
   const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
   std::size_t i = 0, j = 0;
   while (i < current.size() || j < stored.size()) {
-    if (j == stored.size() || (i < current.size() && packedbefore(currentkeys[i], storedkeys[j], currenttext, storedtext))) {
+    if (j == stored.size() ||
+        (i < current.size() && packedbefore(currentkeys[i], storedkeys[j], currenttext, storedtext))) {
       current[i++].isnew = true;
       ++changes.added;
     } else if (i == current.size() || packedbefore(storedkeys[j], currentkeys[i], storedtext, currenttext)) {

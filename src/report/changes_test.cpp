@@ -284,9 +284,17 @@ TEST(Changes, SortedAsBySortWithTheWholeKey) {
   // Signs and extremes in every number, texts alike in their first eight
   // bytes or shorter, with bytes above 127 and zero bytes.
   const std::int32_t numbers[] = {0, 1, -1, 2147483647, -2147483647 - 1};
-  const std::string texts[] = {"",          "a",         "Duplicate AKA.", "Duplicate AKA!", "Duplicat",
-                               "Duplicate", "\xff",      std::string("a\0", 2), std::string("a\0b", 3),
-                               "\x80zz",    "Duplicate AKA. (2)"};
+  const std::string texts[] = {"",
+                               "a",
+                               "Duplicate AKA.",
+                               "Duplicate AKA!",
+                               "Duplicat",
+                               "Duplicate",
+                               "\xff",
+                               std::string("a\0", 2),
+                               std::string("a\0b", 3),
+                               "\x80zz",
+                               "Duplicate AKA. (2)"};
   std::mt19937 random(7);
   const auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
   for (int round = 0; round < 40; ++round) {
@@ -300,7 +308,9 @@ TEST(Changes, SortedAsBySortWithTheWholeKey) {
         // Few values per field, so that equal keys are common.
         const auto number = [&] { return random() % 3 == 0 ? pick(numbers) : 0; };
         i.position = EntryPosition{Level::none, random() % 2 == 0 ? Keyword::node : Keyword::hold,
-                                   number(), number(), number(), number(), number(), number()};
+                                   number(),    number(),
+                                   number(),    number(),
+                                   number(),    number()};
         i.text = pick(texts);
       }
       i.line = k + 1;
