@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -25,10 +26,6 @@ constexpr auto listedbefore = [](const Listed& a, const Listed& b) {
          std::tie(q.zone, q.net, q.node, q.level, q.keyword, q.region, q.host, q.hub, a.line);
 };
 
-bool sameaddress(const EntryPosition& a, const EntryPosition& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node;
-}
-
 }  // namespace
 
 void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
@@ -43,16 +40,39 @@ void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
 
 void findduplicateakas(RecordStore& akas, Findings& findings) {
   std::vector<Listed> listed;
-  {
-    listed.reserve(static_cast<std::size_t>(akas.count));
-    for (const std::vector<unsigned char>& raw : akas.parts)
-      for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
-        listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
+  listed.reserve(static_cast<std::size_t>(akas.count));
+  for (const std::vector<unsigned char>& raw : akas.parts)
+    for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
+      listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
+  const std::size_t count = listed.size();
+  const auto listedat = [&](std::size_t i) { return listed[i]; };
+  // Sorted are small keys of the address, zone and net in one word with
+  // their sign bits flipped so that they order as unsigned; the rest of the
+  // order is looked up in the records only for equal addresses, which are
+  // rare. The order is that of listedbefore, and it is total: no two
+  // records share a line.
+  struct Key {
+    std::uint64_t zonenet;
+    std::uint32_t node;
+    std::size_t index;
+  };
+  const auto flipped = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
+  std::vector<Key> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntryPosition p = listedat(i).position;
+    keys.push_back(Key{(std::uint64_t{flipped(p.zone)} << 32) | flipped(p.net), flipped(p.node), i});
   }
-  std::sort(listed.begin(), listed.end(), listedbefore);
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.zonenet != b.zonenet) return a.zonenet < b.zonenet;
+    if (a.node != b.node) return a.node < b.node;
+    return listedbefore(listedat(a.index), listedat(b.index));
+  });
 
-  for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
-    if (sameaddress(listed[i].position, listed[i + 1].position))
-      writeerror(findings, listed[i].position, listed[i].line, "Duplicate AKA.", "");
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (keys[i].zonenet == keys[i + 1].zonenet && keys[i].node == keys[i + 1].node) {
+      const Listed repeated = listedat(keys[i].index);
+      writeerror(findings, repeated.position, repeated.line, "Duplicate AKA.", "");
+    }
   }
 }

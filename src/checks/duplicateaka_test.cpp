@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "output/recordstore.h"
@@ -114,6 +118,59 @@ TEST(DuplicateAkaRecords, HoldOne40ByteLittleEndianRecordPerEntryButPoints) {
       4,  0, 0, 0, 0,  0, 0, 0,  // the fourth line, in 64 bits
   };
   EXPECT_EQ(std::vector<unsigned char>(last, last + akarecordsize), expected);
+}
+
+TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
+  // The records are sorted by keys of the address alone, the rest looked up
+  // on ties: the findings must come as a sort by zone, net, node, level,
+  // keyword, region, host, hub and the later line first puts them, with
+  // signs and extremes in the numbers.
+  const std::int32_t numbers[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+  struct Listed {
+    EntryPosition position;
+    std::int64_t line;
+  };
+  std::mt19937 random(3);
+  const auto number = [&] { return numbers[random() % std::size(numbers)]; };
+  for (int round = 0; round < 20; ++round) {
+    AkaRun run;
+    std::vector<Listed> listed;
+    const int count = static_cast<int>(random() % 200);
+    for (int k = 0; k < count; ++k) {
+      const EntryPosition p{static_cast<Level>(random() % 5),
+                            random() % 2 == 0 ? Keyword::node : Keyword::hold,
+                            number(),
+                            number(),
+                            number(),
+                            number(),
+                            number(),
+                            number()};
+      listed.push_back(Listed{p, k + 1});
+      std::array<unsigned char, akarecordsize> record{};
+      putposition(record.data(), p);
+      putint64(record.data() + positionsize, k + 1);
+      appendrecord(run.t.aka, record.data(), record.size());
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+      const EntryPosition& p = a.position;
+      const EntryPosition& q = b.position;
+      return std::tie(p.zone, p.net, p.node, p.level, p.keyword, p.region, p.host, p.hub, b.line) <
+             std::tie(q.zone, q.net, q.node, q.level, q.keyword, q.region, q.host, q.hub, a.line);
+    });
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k + 1 < listed.size(); ++k) {
+      const EntryPosition& p = listed[k].position;
+      const EntryPosition& q = listed[k + 1].position;
+      if (p.zone != q.zone || p.net != q.net || p.node != q.node) continue;
+      expected.push_back(std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
+                         std::to_string(p.hub) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) + "/" +
+                         std::to_string(codeof(p.keyword)) + " Duplicate AKA. \t" + std::to_string(listed[k].line));
+    }
+    findduplicateakas(run.t.aka, run.t.findings);
+    std::vector<std::string> written = run.t.rawresultlines();
+    for (std::string& line : written) line = line.substr(0, line.find('\t', line.find('\t') + 1));
+    EXPECT_EQ(written, expected) << round;
+  }
 }
 
 // The real program with the cross-entry checks on and off: a list full of

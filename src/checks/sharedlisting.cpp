@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -46,11 +46,21 @@ void recordlisting(std::string_view field, const NodelistEntry& entry, RecordSto
 bool innet(const EntryPosition& p) { return p.level == Level::host || p.level == Level::hub; }
 
 std::string alsolisted(const char* message, const EntryPosition& other) {
-  const char* format = "%s %i:%i (/%i)";
-  const int length = std::snprintf(nullptr, 0, format, message, other.zone, other.net, other.node);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, message, other.zone, other.net, other.node);
-  text.pop_back();
+  // "%s %i:%i (/%i)" without printf: a finding per pair of a shared text.
+  std::string text = message;
+  const auto number = [&](std::int32_t value) {
+    const std::size_t at = text.size();
+    text.resize(at + 11);  // an int32 with its sign
+    const char* const end = std::to_chars(text.data() + at, text.data() + text.size(), value).ptr;
+    text.resize(static_cast<std::size_t>(end - text.data()));
+  };
+  text += ' ';
+  number(other.zone);
+  text += ':';
+  number(other.net);
+  text += " (/";
+  number(other.node);
+  text += ')';
   return text;
 }
 

@@ -290,6 +290,36 @@ TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
   }
 }
 
+TEST(SharedListing, OtherAddressWithSignsAndExtremes) {
+  // Two records of one text in different zones: each names the other's
+  // zone, net and node, whatever their size and sign.
+  struct Case {
+    std::int32_t zone, net, node;
+    const char* named;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "1:0 (/0)"},
+      {-1, -20, -300, "-1:-20 (/-300)"},
+      {2147483647, 2147483647, 2147483647, "2147483647:2147483647 (/2147483647)"},
+      {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, "-2147483648:-2147483648 (/-2147483648)"},
+  };
+  for (const Case& c : cases) {
+    ListingRun run;
+    for (const EntryPosition& p : {EntryPosition{Level::host, Keyword::host, 7, 0, 5, 0, 5, 0},
+                                   EntryPosition{Level::host, Keyword::host, c.zone, 0, c.net, 0, c.net, c.node}}) {
+      NodelistEntry entry;
+      entry.position = p;
+      entry.linenumber = 1;
+      entry.sysopfield = "x";
+      recordsysop(entry, run.settings, run.t.sysop);
+    }
+    findsharedsysops(run.t.sysop, run.t.findings);
+    const std::vector<std::string> written = run.t.resultlines();
+    ASSERT_EQ(written.size(), 2u) << c.named;
+    EXPECT_EQ(written[0], "7:0:5:0:5/0/3 Sysop also listed in net " + std::string(c.named) + " ");
+  }
+}
+
 // A listing keeps its text (cut to 64 bytes, at a NUL), position and line
 // as recorded, whatever the line's size.
 TEST(SharedListingRecords, KeepTextCutTo64PositionAndLine) {

@@ -25,6 +25,7 @@ class Checksum {
   std::uint64_t sum() const;
 
  private:
-  std::array<std::uint64_t, 4> lanes_ = {fnvoffset, fnvoffset, fnvoffset, fnvoffset};
+  // The lanes turned so that the one of the next byte comes first.
+  std::array<std::uint64_t, 4> next_ = {fnvoffset, fnvoffset, fnvoffset, fnvoffset};
   std::uint64_t length_ = 0;
 };

@@ -60,3 +60,20 @@ TEST(Checksum, FourLanesAsDefinedWhateverThePieces) {
   b.add(std::string("abcd\0", 5));
   EXPECT_NE(a.sum(), b.sum());
 }
+
+TEST(Checksum, LongPiecesStartedInEveryLane) {
+  // Pieces long enough for the steps of eight and four bytes, each started
+  // after 0 to 3 bytes, so that every lane comes first in them.
+  std::mt19937 random(9);
+  std::string bytes(400, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  for (std::size_t lead = 0; lead < 4; ++lead) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      const std::string_view input = std::string_view(bytes).substr(0, lead + 3 * size);
+      Checksum pieces;
+      pieces.add(input.substr(0, lead));
+      for (std::size_t at = lead; at < input.size(); at += size) pieces.add(input.substr(at, size));
+      EXPECT_EQ(pieces.sum(), lanesbydefinition(std::string(input))) << lead << " " << size;
+    }
+  }
+}

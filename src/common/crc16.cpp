@@ -5,11 +5,11 @@
 
 namespace {
 
-using Table = std::array<std::array<std::uint16_t, 256>, 8>;
+using Table = std::array<std::array<std::uint16_t, 256>, 16>;
 
-// table[k][x]: the CRC of the byte x followed by k zero bytes. Eight bytes
-// are taken at a time, each looked up in the table of its distance from
-// the end, so the steps do not wait on each other byte by byte.
+// table[k][x]: the CRC of the byte x followed by k zero bytes. Sixteen
+// bytes are taken at a time, each looked up in the table of its distance
+// from the end, so the steps do not wait on each other byte by byte.
 constexpr Table maketable() {
   Table table{};
   for (unsigned x = 0; x < 256; ++x) {
@@ -17,7 +17,7 @@ constexpr Table maketable() {
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
     table[0][x] = static_cast<std::uint16_t>(crc);
   }
-  for (std::size_t k = 1; k < 8; ++k) {
+  for (std::size_t k = 1; k < table.size(); ++k) {
     for (std::size_t x = 0; x < 256; ++x) {
       const unsigned previous = table[k - 1][x];
       table[k][x] = static_cast<std::uint16_t>((previous << 8) ^ table[0][previous >> 8]);
@@ -36,13 +36,25 @@ std::uint16_t crc16(std::uint16_t crc, std::string_view bytes) {
   unsigned c = crc;
   const char* p = bytes.data();
   std::size_t n = bytes.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    c = table[7][byteat(p, 0) ^ (c >> 8)] ^ table[6][byteat(p, 1) ^ (c & 0xff)] ^ table[5][byteat(p, 2)] ^
-        table[4][byteat(p, 3)] ^ table[3][byteat(p, 4)] ^ table[2][byteat(p, 5)] ^ table[1][byteat(p, 6)] ^
-        table[0][byteat(p, 7)];
+  for (; n >= 16; p += 16, n -= 16) {
+    // Only the first two bytes wait for the CRC so far; the rest is summed
+    // beforehand.
+    const unsigned rest =
+        (table[13][byteat(p, 2)] ^ table[12][byteat(p, 3)] ^ table[11][byteat(p, 4)] ^ table[10][byteat(p, 5)] ^
+         table[9][byteat(p, 6)] ^ table[8][byteat(p, 7)] ^ table[7][byteat(p, 8)]) ^
+        (table[6][byteat(p, 9)] ^ table[5][byteat(p, 10)] ^ table[4][byteat(p, 11)] ^ table[3][byteat(p, 12)] ^
+         table[2][byteat(p, 13)] ^ table[1][byteat(p, 14)] ^ table[0][byteat(p, 15)]);
+    c = table[15][byteat(p, 0) ^ (c >> 8)] ^ table[14][byteat(p, 1) ^ (c & 0xff)] ^ rest;
   }
-  // The rest in steps of four, two and one: a line's tail (and every line
-  // end) is short, and byte by byte it would be the longest wait.
+  // The rest in steps of eight, four, two and one: a line's tail (and
+  // every line end) is short, and byte by byte it would be the longest wait.
+  if (n >= 8) {
+    const unsigned rest = table[5][byteat(p, 2)] ^ table[4][byteat(p, 3)] ^ table[3][byteat(p, 4)] ^
+                          table[2][byteat(p, 5)] ^ table[1][byteat(p, 6)] ^ table[0][byteat(p, 7)];
+    c = table[7][byteat(p, 0) ^ (c >> 8)] ^ table[6][byteat(p, 1) ^ (c & 0xff)] ^ rest;
+    p += 8;
+    n -= 8;
+  }
   if (n >= 4) {
     c = table[3][byteat(p, 0) ^ (c >> 8)] ^ table[2][byteat(p, 1) ^ (c & 0xff)] ^ table[1][byteat(p, 2)] ^
         table[0][byteat(p, 3)];

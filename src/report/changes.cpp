@@ -31,6 +31,67 @@ bool keybefore(const Key& a, const Key& b) {
 bool itembefore(const ReportItem& a, const ReportItem& b) { return keybefore(keyof(a), keyof(b)); }
 bool islistitem(const ReportItem& item) { return item.position.keyword == Keyword::none; }
 
+// The key of an entry's finding packed for quick comparison: the numbers
+// two to a word, their sign bit flipped so that they order as unsigned,
+// and the first eight bytes of the text, big-endian and padded with zeros.
+// A padded byte is less than or equal to any byte, so the head orders as
+// the text does wherever two heads differ. Every comparison gives what
+// keybefore gives, so a sort makes the same moves as one by keybefore.
+struct PackedKey {
+  std::uint64_t zoneregion, hosthub, netnode, head;
+  std::size_t index;  // of the finding
+};
+
+std::uint64_t pair(std::int32_t high, std::int32_t low) {
+  constexpr std::uint32_t sign = 0x80000000u;
+  return (std::uint64_t{static_cast<std::uint32_t>(high) ^ sign} << 32) | (static_cast<std::uint32_t>(low) ^ sign);
+}
+
+std::uint64_t headof(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return head;
+}
+
+PackedKey packedkey(const EntryPosition& p, std::string_view text, std::size_t index) {
+  return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), headof(text), index};
+}
+
+// a before b, the texts of a and b looked up only when all else is equal.
+template <typename TextA, typename TextB>
+bool packedbefore(const PackedKey& a, const PackedKey& b, TextA texta, TextB textb) {
+  if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
+  if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
+  if (a.netnode != b.netnode) return a.netnode < b.netnode;
+  if (a.head != b.head) return a.head < b.head;
+  return texta(a.index) < textb(b.index);
+}
+
+ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
+  ReportItem item;
+  item.position = gone.position;
+  item.text = previous.textof(gone);
+  return item;
+}
+
+// Puts what was at from[k] at k, for every k; from is used up on the way.
+// Each item moves once.
+void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
+  for (std::size_t k = 0; k < from.size(); ++k) {
+    if (from[k] == k) continue;
+    ReportItem held = std::move(items[k]);
+    std::size_t at = k;
+    while (from[at] != k) {
+      const std::size_t next = from[at];
+      items[at] = std::move(items[next]);
+      from[at] = at;
+      at = next;
+    }
+    items[at] = std::move(held);
+    from[at] = at;
+  }
+}
+
 // Both sorted by key: equal findings pair off one by one, the rest of this
 // list's are new and the rest of the previous list's are fixed.
 void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
@@ -44,11 +105,28 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
       current[i++].isnew = true;
       ++changes.added;
     } else if (i == current.size() || keybefore(keyofstored(stored[j]), keyof(current[i]))) {
-      const StoredFinding& gone = stored[j++];
-      ReportItem item;
-      item.position = gone.position;
-      item.text = previous.textof(gone);
-      changes.fixed.push_back(std::move(item));
+      changes.fixed.push_back(fixeditem(stored[j++], previous));
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+
+// The same for the entries' findings, by their packed keys.
+void pairoffpacked(std::span<ReportItem> current, std::span<const PackedKey> currentkeys,
+                   std::span<const StoredFinding> stored, std::span<const PackedKey> storedkeys,
+                   const StoredList& previous, ReportChanges& changes) {
+  const auto currenttext = [&](std::size_t k) { return std::string_view(current[k].text); };
+  const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
+  std::size_t i = 0, j = 0;
+  while (i < current.size() || j < stored.size()) {
+    if (j == stored.size() ||
+        (i < current.size() && packedbefore(currentkeys[i], storedkeys[j], currenttext, storedtext))) {
+      current[i++].isnew = true;
+      ++changes.added;
+    } else if (i == current.size() || packedbefore(storedkeys[j], currentkeys[i], storedtext, currenttext)) {
+      changes.fixed.push_back(fixeditem(stored[j++], previous));
     } else {
       ++i;
       ++j;
@@ -129,12 +207,29 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
   ReportChanges changes;
   // The findings about the list keep the order they were made in, as the
-  // report lists them; the entries' are sorted. Findings equal by key print
-  // the same, so their order among themselves does not matter; the marks
-  // are given after the sort.
-  const auto entriesat = std::stable_partition(items.begin(), items.end(), islistitem);
-  std::sort(entriesat, items.end(), itembefore);
+  // report lists them; the entries' are sorted, by keys that leave the
+  // items in place until each moves once to where the sort puts it.
+  // Findings equal by key print the same, so their order among themselves
+  // does not matter; the marks are given after the sort.
+  std::vector<std::size_t> from;  // the items in their new order
+  std::vector<PackedKey> keys;    // of the entries' findings
+  from.reserve(items.size());
+  keys.reserve(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (islistitem(items[k]))
+      from.push_back(k);
+    else
+      keys.push_back(packedkey(items[k].position, items[k].text, k));
+  }
+  const auto listcount = from.size();
+  const auto itemtext = [&](std::size_t k) { return std::string_view(items[k].text); };
+  std::sort(keys.begin(), keys.end(),
+            [&](const PackedKey& a, const PackedKey& b) { return packedbefore(a, b, itemtext, itemtext); });
+  for (const PackedKey& key : keys) from.push_back(key.index);
+  permute(items, from);
   if (!check.previous) return changes;
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k].index = k;
+
   StoredList& previous = check.stored.lists[*check.previous];
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
@@ -148,25 +243,37 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
     std::stable_partition(stored.begin(), stored.end(), storedlist);
   const auto storedentriesat = std::partition_point(stored.begin(), stored.end(), storedlist);
   std::sort(stored.begin(), storedentriesat, storedbefore);
-  if (!std::is_sorted(storedentriesat, stored.end(), storedbefore))
+  const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
+  const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
+  const auto storedkeysof = [&] {
+    std::vector<PackedKey> storedkeys;
+    storedkeys.reserve(storedentries.size());
+    for (std::size_t k = 0; k < storedentries.size(); ++k)
+      storedkeys.push_back(packedkey(storedentries[k].position, previous.textof(storedentries[k]), k));
+    return storedkeys;
+  };
+  std::vector<PackedKey> storedkeys = storedkeysof();
+  const auto storedtext = [&](std::size_t k) { return previous.textof(storedentries[k]); };
+  if (!std::is_sorted(storedkeys.begin(), storedkeys.end(), [&](const PackedKey& a, const PackedKey& b) {
+        return packedbefore(a, b, storedtext, storedtext);
+      })) {
     std::sort(storedentriesat, stored.end(), storedbefore);
+    storedkeys = storedkeysof();
+  }
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
 
   // The few findings about the list pair off in key order: a sorted copy,
   // whose marks go back to them.
-  const auto listcount = static_cast<std::size_t>(entriesat - items.begin());
   std::vector<std::size_t> order(listcount);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return itembefore(items[a], items[b]); });
   std::vector<ReportItem> sortedlist;
   sortedlist.reserve(listcount);
   for (const std::size_t k : order) sortedlist.push_back(items[k]);
-  const std::span<const StoredFinding> storedall(stored);
-  const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
-  pairoff(sortedlist, storedall.first(storedlistcount), previous, changes);
+  pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, changes);
   for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
-  pairoff(std::span<ReportItem>(items).subspan(listcount), storedall.subspan(storedlistcount), previous, changes);
+  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), keys, storedentries, storedkeys, previous, changes);
   return changes;
 }
 

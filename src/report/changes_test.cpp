@@ -275,3 +275,61 @@ TEST(Changes, CountsAddUpOverRandomWeeks) {
     previoustotal = total;
   }
 }
+
+TEST(Changes, SortedAsBySortWithTheWholeKey) {
+  // The sort by packed keys must leave findings equal by key (those of one
+  // address but other lines or keywords) where a sort by position and text
+  // leaves them: the new LastRun.dat and the JSON Lines show the difference.
+  // Signs and extremes in every number, texts alike in their first eight
+  // bytes or shorter, with bytes above 127 and zero bytes.
+  const std::int32_t numbers[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+  const std::string texts[] = {"",
+                               "a",
+                               "Duplicate AKA.",
+                               "Duplicate AKA!",
+                               "Duplicat",
+                               "Duplicate",
+                               "\xff",
+                               std::string("a\0", 2),
+                               std::string("a\0b", 3),
+                               "\x80zz",
+                               "Duplicate AKA. (2)"};
+  std::mt19937 random(7);
+  const auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<ReportItem> items;
+    const int count = 1 + static_cast<int>(random() % 300);
+    for (int k = 0; k < count; ++k) {
+      ReportItem i;
+      if (random() % 10 == 0) {
+        i.text = pick(texts);
+      } else {
+        // Few values per field, so that equal keys are common.
+        const auto number = [&] { return random() % 3 == 0 ? pick(numbers) : 0; };
+        i.position = EntryPosition{Level::none, random() % 2 == 0 ? Keyword::node : Keyword::hold,
+                                   number(),    number(),
+                                   number(),    number(),
+                                   number(),    number()};
+        i.text = pick(texts);
+      }
+      i.line = k + 1;
+      items.push_back(i);
+    }
+    std::vector<ReportItem> expected = items;
+    const auto entries = std::stable_partition(expected.begin(), expected.end(),
+                                               [](const ReportItem& i) { return i.position.keyword == Keyword::none; });
+    std::sort(entries, expected.end(), [](const ReportItem& a, const ReportItem& b) {
+      const EntryPosition& p = a.position;
+      const EntryPosition& q = b.position;
+      return std::tie(p.zone, p.region, p.host, p.hub, p.net, p.node, a.text) <
+             std::tie(q.zone, q.region, q.host, q.hub, q.net, q.node, b.text);
+    });
+    ChangeCheck check;
+    comparechanges(check, items);
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      EXPECT_EQ(items[k].line, expected[k].line) << round << " " << k;
+      EXPECT_EQ(items[k].text, expected[k].text) << round << " " << k;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "common/checksum.h"
 #include "nodelist/nodelistdate.h"
@@ -63,17 +64,24 @@ class CheckedReader {
     if (got == Got::ok) value = getunsigned(raw, bytes);
     return got;
   }
-  // Appends size bytes to into, or reads past them when into is null.
+  // Appends size bytes to into, or reads past them when into is null;
+  // straight from the block, a piece of at most blocksize at a time.
   Got text(std::string* into, std::size_t size) {
-    std::string scratch;
-    std::string& out = into != nullptr ? *into : scratch;
     while (size > 0) {
-      const std::size_t piece = std::min(size, blocksize);
-      if (into == nullptr) out.clear();
-      out.resize(out.size() + piece);
-      const Got got = read(out.data() + out.size() - piece, piece);
-      if (got != Got::ok) return got;
+      std::size_t piece = std::min(size, blocksize);
+      if (static_cast<std::uint64_t>(left_) < piece) return Got::short_;
       size -= piece;
+      left_ -= static_cast<std::int64_t>(piece);
+      while (piece > 0) {
+        if (at_ == block_.size()) {
+          const Got got = fill();
+          if (got != Got::ok) return got;
+        }
+        const std::size_t part = std::min(piece, block_.size() - at_);
+        if (into != nullptr) into->append(block_, at_, part);
+        at_ += part;
+        piece -= part;
+      }
     }
     return Got::ok;
   }
@@ -146,9 +154,17 @@ Got readfindings(CheckedReader& in, StoredList& list, std::int64_t textbytes, bo
   std::int64_t texts = 0;
   for (std::int64_t i = 0; i < list.findingcount; ++i) {
     std::uint64_t v[8] = {};
-    for (std::uint64_t& value : v) {
-      const Got got = in.number(value, 4);
+    if (in.left() >= static_cast<std::int64_t>(findinghead)) {
+      // The eight numbers in one read where the file has them all.
+      unsigned char raw[findinghead];
+      const Got got = in.read(raw, findinghead);
       if (got != Got::ok) return got;
+      for (std::size_t k = 0; k < 8; ++k) v[k] = getunsigned(raw + 4 * k, 4);
+    } else {
+      for (std::uint64_t& value : v) {
+        const Got got = in.number(value, 4);
+        if (got != Got::ok) return got;
+      }
     }
     texts += static_cast<std::int64_t>(v[7]);
     if (texts > textbytes) return Got::short_;
@@ -196,6 +212,11 @@ class CheckedWriter {
     putunsigned(block_, value, bytes);
     if (block_.size() >= blocksize) flush();
   }
+  // Numbers of 4 bytes, one after another: a finding's head in one go.
+  void numbers(std::span<const std::uint32_t> values) {
+    for (const std::uint32_t value : values) putunsigned(block_, value, 4);
+    if (block_.size() >= blocksize) flush();
+  }
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
@@ -231,10 +252,16 @@ void putsummary(CheckedWriter& out, const ListSummary& s, std::size_t findings, 
 }
 
 void putfinding(CheckedWriter& out, const EntryPosition& p, std::string_view text) {
-  const std::int32_t numbers[] = {p.zone, p.region, p.host, p.hub, p.net, p.node, codeof(p.keyword)};
-  for (const std::int32_t v : numbers) out.number(static_cast<std::uint32_t>(v), 4);
   const std::uint32_t size = storedsize(text.size());
-  out.number(size, 4);
+  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(p.zone),
+                                   static_cast<std::uint32_t>(p.region),
+                                   static_cast<std::uint32_t>(p.host),
+                                   static_cast<std::uint32_t>(p.hub),
+                                   static_cast<std::uint32_t>(p.net),
+                                   static_cast<std::uint32_t>(p.node),
+                                   static_cast<std::uint32_t>(codeof(p.keyword)),
+                                   size};
+  out.numbers(numbers);
   out.put(text.substr(0, size));
 }
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,21 +71,34 @@ std::string acceptedline(const Settings& settings, std::int64_t accepted, bool l
 
 void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted,
                  const ReportChanges* changes) {
-  out.put(rule);
-  out.put("Report file Zorvane - FTN Nodelist Auditor\n");
-  out.put(rule);
-  out.put("\n");
-  out.put("Date/Time:   " + reporttimestamp(localnow()));
-  out.put("Nodelist:    " + subject.nodelistpath + "\n");
-  out.put("Nodelist-ID: " + subject.idline + "\n\n");
-  out.put("Total number of errors in nodelist: " + std::to_string(errors) + "\n");
-  out.put(accepted);
+  // Put together and written at once: a per-net report has one too.
+  std::string text;
+  text.reserve(512 + subject.nodelistpath.size() + subject.idline.size() + accepted.size());
+  text += rule;
+  text += "Report file Zorvane - FTN Nodelist Auditor\n";
+  text += rule;
+  text += "\nDate/Time:   ";
+  text += reporttimestamp(localnow());
+  text += "Nodelist:    ";
+  text += subject.nodelistpath;
+  text += "\nNodelist-ID: ";
+  text += subject.idline;
+  text += "\n\nTotal number of errors in nodelist: ";
+  text += std::to_string(errors);
+  text += '\n';
+  text += accepted;
   if (changes != nullptr && changes->compared) {
-    out.put("Compared with the list of " + changes->previousdate + ": " + std::to_string(changes->added) + " new, " +
-            std::to_string(changes->fixed.size()) + " fixed.\n");
+    text += "Compared with the list of ";
+    text += changes->previousdate;
+    text += ": ";
+    text += std::to_string(changes->added);
+    text += " new, ";
+    text += std::to_string(changes->fixed.size());
+    text += " fixed.\n";
   }
-  out.put(rule);
-  out.put("\n\n");
+  text += rule;
+  text += "\n\n";
+  out.put(text);
 }
 
 // A heading is due where its level changes from the previous item, or
@@ -116,12 +130,18 @@ std::int64_t countunaccepted(std::span<const ReportItem> items) {
 // The findings under their headings; a new one has "+ " in front.
 void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
   const EntryPosition* previous = nullptr;
-  std::string text;  // one buffer for every line: a report may hold a line per entry
+  // One buffer for the lines, written when it is full: a report may hold a
+  // line per entry, and a write per line cost more than the line.
+  std::string text;
+  constexpr std::size_t bufferfull = std::size_t{1} << 16;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i % interruptinterval == 0) stopifinterrupted();
     const ReportItem& item = items[i];
     const EntryPosition& p = item.position;
-    text.clear();
+    if (text.size() >= bufferfull) {
+      out.put(text);
+      text.clear();
+    }
     bool above = previous == nullptr || p.zone != previous->zone;
     if (above) {
       text += "----\nZone ";
@@ -155,9 +175,9 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
     text += item.text;
     if (item.accepted) text += acceptedmark(item.text);
     text += '\n';
-    out.put(text);
     previous = &p;
   }
+  out.put(text);
 }
 
 // The findings on the nodelist as a whole, in the order they were made, a
@@ -190,13 +210,67 @@ std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
   return list;
 }
 
+// The order of reportitembefore packed for quick comparison: the numbers
+// two to a word, their sign bits flipped so that they order as unsigned,
+// and the first eight bytes of the text, big-endian and padded with zeros
+// (a padded byte is less than or equal to any byte, so the heads order as
+// the texts wherever they differ); the item's place last, for a stable
+// order.
+struct SortKey {
+  std::uint64_t zoneregion, hosthub, netnode, head;
+  std::size_t index;
+};
+
+std::uint64_t pair(std::int32_t high, std::int32_t low) {
+  constexpr std::uint32_t sign = 0x80000000u;
+  return (std::uint64_t{static_cast<std::uint32_t>(high) ^ sign} << 32) | (static_cast<std::uint32_t>(low) ^ sign);
+}
+
+SortKey sortkey(const ReportItem& item, std::size_t index) {
+  const EntryPosition& p = item.position;
+  const std::string_view text = reporttext(item);
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return SortKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), head, index};
+}
+
+// As std::stable_sort by reportitembefore, moving each item once: the keys
+// are sorted and the items put where their keys went.
+void sortitems(std::vector<ReportItem>& items) {
+  std::vector<SortKey> keys;
+  keys.reserve(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) keys.push_back(sortkey(items[k], k));
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
+    if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
+    if (a.netnode != b.netnode) return a.netnode < b.netnode;
+    if (a.head != b.head) return a.head < b.head;
+    const int text = reporttext(items[a.index]).compare(reporttext(items[b.index]));
+    return text != 0 ? text < 0 : a.index < b.index;
+  });
+  // Following each cycle of the new order once, a key's index marked as
+  // done by pointing at its own place.
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].index == k) continue;
+    ReportItem held = std::move(items[k]);
+    std::size_t at = k;
+    while (keys[at].index != k) {
+      const std::size_t next = keys[at].index;
+      items[at] = std::move(items[next]);
+      keys[at].index = at;
+      at = next;
+    }
+    items[at] = std::move(held);
+    keys[at].index = at;
+  }
+}
+
 // What the report lists of its range, in its order.
 void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
   std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
   stopifinterrupted();
   // Findings compared with the previous list come sorted already.
-  if (!std::is_sorted(items.begin(), items.end(), reportitembefore))
-    std::stable_sort(items.begin(), items.end(), reportitembefore);
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore)) sortitems(items);
   stopifinterrupted();
 }
 
@@ -241,10 +315,16 @@ ReportItem reportitemof(const Findings& findings, const Finding& finding) {
 }
 
 bool reportitembefore(const ReportItem& a, const ReportItem& b) {
+  // Field by field: a tuple compared for inequality and then for order
+  // compares the equal ones twice.
   const EntryPosition& p = a.position;
   const EntryPosition& q = b.position;
-  const auto key = [](const EntryPosition& e) { return std::tie(e.zone, e.region, e.host, e.hub, e.net, e.node); };
-  if (key(p) != key(q)) return key(p) < key(q);
+  if (p.zone != q.zone) return p.zone < q.zone;
+  if (p.region != q.region) return p.region < q.region;
+  if (p.host != q.host) return p.host < q.host;
+  if (p.hub != q.hub) return p.hub < q.hub;
+  if (p.net != q.net) return p.net < q.net;
+  if (p.node != q.node) return p.node < q.node;
   // std::string_view orders its characters as unsigned bytes.
   return reporttext(a) < reporttext(b);
 }

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "output/fatal.h"
@@ -195,6 +196,42 @@ TEST_F(Report, WholeReport) {
   ASSERT_LT(stamp + 24, text.size());
   EXPECT_TRUE(isasctime(std::string_view(text).substr(stamp, 24))) << text;
   EXPECT_EQ(text[stamp + 24], '\n');
+}
+
+TEST(ReportOrder, ArrangedAsAStableSortByPositionAndText) {
+  // The items are sorted by packed keys: the order must be that of a
+  // stable sort by position and text, findings equal in it (other lines,
+  // other checks) kept as they came, with signs and extremes in every
+  // number and texts alike in their first eight bytes or shorter.
+  const std::int32_t numbers[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+  const std::string texts[] = {"",          "a",    "Illegal ASCII (a)",   "Illegal ASCII (b)",    "Illegal",
+                               "Illegal A", "\xe4", std::string("a\0", 2), std::string("a\0b", 3), "\x80z"};
+  std::mt19937 random(11);
+  const auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
+  const Settings settings = defaultsettings();
+  for (int round = 0; round < 40; ++round) {
+    std::vector<ReportItem> items;
+    const int count = 1 + static_cast<int>(random() % 300);
+    for (int k = 0; k < count; ++k) {
+      ReportItem item;
+      const auto number = [&] { return random() % 3 == 0 ? pick(numbers) : 0; };
+      item.position =
+          EntryPosition{Level::none, Keyword::node, number(), number(), number(), number(), number(), number()};
+      item.text = pick(texts);
+      item.line = k + 1;
+      items.push_back(item);
+    }
+    std::vector<ReportItem> expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const ReportItem& a, const ReportItem& b) {
+      const EntryPosition& p = a.position;
+      const EntryPosition& q = b.position;
+      return std::tie(p.zone, p.region, p.host, p.hub, p.net, p.node, a.text) <
+             std::tie(q.zone, q.region, q.host, q.hub, q.net, q.node, b.text);
+    });
+    const ArrangedItems arranged = arrangeitems(settings, items, ReportAccepted{});
+    ASSERT_EQ(arranged.entries.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(arranged.entries[k].line, expected[k].line) << k;
+  }
 }
 
 TEST(ReportTimestamp, TwentyFourCharacterForm) {
