@@ -1,10 +1,14 @@
 #include "rules/rulestate.h"
 
+#include "rules/conditions.h"
+#include "rules/evaluation.h"
+
 EngineRule startrule(const Rule& rule) {
   EngineRule r;
   r.conditionkind = rule.conditionkind;
   r.conditionsense = rule.conditionsense;
   r.condition.text = rule.conditionvalue;
+  preparevalue(r.conditionkind, r.condition);
   r.consequencekind = rule.consequencekind;
   r.consequencesense = rule.consequencesense;
   r.combination = rule.combination;
@@ -12,7 +16,9 @@ EngineRule startrule(const Rule& rule) {
   for (const std::string& value : rule.values) {
     RuleValue& copy = r.values.emplace_back();
     copy.text = value;
+    preparevalue(r.consequencekind, copy);
   }
+  preparemessage(r);
   return r;
 }
 
@@ -24,6 +30,10 @@ RuleState startrules(const std::vector<Rule>& rules) {
 }
 
 namespace {
+
+bool wordkind(RuleKind kind) {
+  return kind == RuleKind::position || kind == RuleKind::keyword || kind == RuleKind::connect;
+}
 
 bool wordless(RuleKind kind, const RuleValue& value) {
   if (!value.examined) return false;
@@ -42,6 +52,17 @@ bool metincorrectvalue(const RuleState& state) {
     if (wordless(rule.conditionkind, rule.condition)) return true;
     for (const RuleValue& value : rule.values)
       if (wordless(rule.consequencekind, value)) return true;
+  }
+  return false;
+}
+
+bool showsexamination(const RuleState& state) {
+  for (const EngineRule& rule : state.rules) {
+    // A condition is examined before its rule can break: only the list
+    // values can be shown both ways.
+    if (!wordkind(rule.consequencekind)) continue;
+    for (const RuleValue& value : rule.values)
+      if (!value.lowered.empty()) return true;
   }
   return false;
 }
