@@ -55,7 +55,9 @@ bool connectholds(Connect word, const NodelistEntry& e) {
   return false;
 }
 
-int incorrectvalue(Log& log) {
+// The rare and the longer ways are kept out of line, so that the usual
+// test of a value stays a few instructions.
+[[gnu::noinline]] int incorrectvalue(Log& log) {
   writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
   return -1;
 }
@@ -64,27 +66,12 @@ int incorrectvalue(Log& log) {
 // compared; a message that showed it as written is built again. The word
 // itself was looked up when the rule was started: the value gives the same
 // answer every time, and an incorrect one is logged at every examination.
-void examine(RuleValue& value, std::string& message) {
+[[gnu::noinline]] void examine(RuleValue& value, std::string& message) {
   value.examined = true;
   if (value.lowered.empty()) return;
   value.text.swap(value.lowered);
   value.lowered.clear();
   message.clear();
-}
-
-int testword(RuleKind kind, RuleValue& value, const NodelistEntry& e, Log& log, std::string& message) {
-  if (!value.examined) examine(value, message);
-  switch (kind) {
-    case RuleKind::position:
-      if (value.level == Level::none) return incorrectvalue(log);
-      return e.position.level == value.level ? 1 : 0;
-    case RuleKind::keyword:
-      if (value.keyword == Keyword::none) return incorrectvalue(log);
-      return e.position.keyword == value.keyword ? 1 : 0;
-    default:
-      if (value.connect == Connect::none) return incorrectvalue(log);
-      return connectholds(value.connect, e) ? 1 : 0;
-  }
 }
 
 // The area tests, Z:R:H:H. In a condition a zero region or host stands for
@@ -152,21 +139,35 @@ int matchvalue(std::string_view text, const RuleValue& value) {
   return matches(text, value.text, value.form, value.prefix) ? 1 : 0;
 }
 
-bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
-  // Most rules name flags an entry does not have: its flag bits say so.
-  if (value.form == PatternForm::whole && (e.flagbits & value.flagbit) == 0) return false;
+[[gnu::noinline]] bool flagmatches(const NodelistEntry& e, const RuleValue& value) {
   const auto match = [&value](std::string_view flag) { return matches(flag, value.text, value.form, value.prefix); };
   return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
          std::any_of(e.userflags.begin(), e.userflags.end(), match);
 }
 
+bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
+  // Most rules name flags an entry does not have: its flag bits say so.
+  if (value.form == PatternForm::whole && (e.flagbits & value.flagbit) == 0) return false;
+  return flagmatches(e, value);
+}
+
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e, Log& log, std::string& message) {
+[[gnu::always_inline]] inline int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e,
+                                            Log& log, std::string& message) {
   switch (kind) {
     case RuleKind::position:
+      if (!value.examined) examine(value, message);
+      if (value.level == Level::none) return incorrectvalue(log);
+      return e.position.level == value.level ? 1 : 0;
     case RuleKind::keyword:
-    case RuleKind::connect: return testword(kind, value, e, log, message);
+      if (!value.examined) examine(value, message);
+      if (value.keyword == Keyword::none) return incorrectvalue(log);
+      return e.position.keyword == value.keyword ? 1 : 0;
+    case RuleKind::connect:
+      if (!value.examined) examine(value, message);
+      if (value.connect == Connect::none) return incorrectvalue(log);
+      return connectholds(value.connect, e) ? 1 : 0;
     case RuleKind::area: return areamatches(value, e.position, inlist) ? 1 : 0;
     case RuleKind::node: return matchvalue(e.nodefield, value);
     case RuleKind::location: return matchvalue(e.locationfield, value);
