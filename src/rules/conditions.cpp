@@ -139,10 +139,18 @@ int matchvalue(std::string_view text, const RuleValue& value) {
   return matches(text, value.text, value.form, value.prefix) ? 1 : 0;
 }
 
-[[gnu::noinline]] bool flagmatches(const NodelistEntry& e, const RuleValue& value) {
-  const auto match = [&value](std::string_view flag) { return matches(flag, value.text, value.form, value.prefix); };
+template <typename Match>
+bool anyflag(const NodelistEntry& e, Match match) {
   return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
          std::any_of(e.userflags.begin(), e.userflags.end(), match);
+}
+
+[[gnu::noinline]] bool flagmatches(const NodelistEntry& e, const RuleValue& value) {
+  const std::string_view pattern = value.text;
+  // Most flag values are whole flags: compared without the choice of form.
+  if (value.form == PatternForm::whole)
+    return anyflag(e, [pattern](std::string_view f) { return sametext(f, pattern); });
+  return anyflag(e, [&value, pattern](std::string_view f) { return matches(f, pattern, value.form, value.prefix); });
 }
 
 bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
