@@ -55,124 +55,135 @@ bool connectholds(Connect word, const NodelistEntry& e) {
   return false;
 }
 
-int incorrectvalue(Log& log) {
+// The rare and the longer ways are kept out of line, so that the usual
+// test of a value stays a few instructions.
+[[gnu::noinline]] int incorrectvalue(Log& log) {
   writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
   return -1;
 }
 
-// The value is lower-cased at its first examination, so later messages
-// show the form that was compared, and its word is looked up once: the
-// value gives the same answer every time. An incorrect value is still
-// logged at every examination.
-void examineword(RuleKind kind, RuleValue& value) {
-  lowercase(value.text);
-  switch (kind) {
-    case RuleKind::position: value.level = wordcode(value.text, positionwords); break;
-    case RuleKind::keyword: value.keyword = wordcode(value.text, keywordwords); break;
-    case RuleKind::connect: value.connect = wordcode(value.text, connectwords); break;
-    default: break;
-  }
+// From the first examination on the value is shown in the form that was
+// compared; a message that showed it as written is built again. The word
+// itself was looked up when the rule was started: the value gives the same
+// answer every time, and an incorrect one is logged at every examination.
+[[gnu::noinline]] void examine(RuleValue& value, std::string& message) {
   value.examined = true;
-}
-
-int testword(RuleKind kind, RuleValue& value, const NodelistEntry& e, Log& log) {
-  if (!value.examined) examineword(kind, value);
-  switch (kind) {
-    case RuleKind::position:
-      if (value.level == Level::none) return incorrectvalue(log);
-      return e.position.level == value.level ? 1 : 0;
-    case RuleKind::keyword:
-      if (value.keyword == Keyword::none) return incorrectvalue(log);
-      return e.position.keyword == value.keyword ? 1 : 0;
-    default:
-      if (value.connect == Connect::none) return incorrectvalue(log);
-      return connectholds(value.connect, e) ? 1 : 0;
-  }
-}
-
-// The next part of an area value: the text after the ":" at or after
-// `from`, or false when there is none.
-bool nextpart(std::string_view value, std::size_t& from, std::int32_t& number) {
-  const std::size_t colon = value.find(':', from);
-  if (colon == std::string_view::npos) return false;
-  from = colon + 1;
-  number = readinteger(value.substr(from));
-  return true;
+  if (value.lowered.empty()) return;
+  value.text.swap(value.lowered);
+  value.lowered.clear();
+  message.clear();
 }
 
 // The area tests, Z:R:H:H. In a condition a zero region or host stands for
 // that part alone; in a list value a zero (or missing) part ends the
 // comparison with a match.
-bool areamatches(std::string_view value, const EntryPosition& p, bool inlist) {
-  const std::int32_t zone = readinteger(value);
-  if (zone == 0) return true;
-  if (zone != p.zone) return false;
+bool areamatches(const RuleValue& value, const EntryPosition& p, bool inlist) {
+  if (value.zone == 0) return true;
+  if (value.zone != p.zone) return false;
   const std::int32_t wanted[] = {p.region, p.host, p.hub};
-  std::size_t from = 0;
-  for (const std::int32_t have : wanted) {
-    std::int32_t part = 0;
-    if (!nextpart(value, from, part)) return true;
+  for (std::size_t i = 0; i < value.partcount; ++i) {
+    const std::int32_t part = value.parts[i];
     if (part == 0) {
       if (inlist) return true;
       continue;
     }
-    if (part != have) return false;
+    if (part != wanted[i]) return false;
   }
   return true;
 }
 
-// A pattern taken apart once: where its first wildcard is, and whether a
-// "*" follows (then only the text before the first wildcard counts).
-struct Pattern {
-  std::string_view text;
-  std::size_t wild = std::string_view::npos;
-  bool star = false;
-};
+// Every part after a ":", up to the hub's: each read from just after its
+// colon, so "2:x" has a region of 0.
+void takeareaapart(RuleValue& value) {
+  const std::string_view text = value.text;
+  value.zone = readinteger(text);
+  std::size_t from = 0;
+  value.partcount = 0;
+  while (value.partcount < value.parts.size()) {
+    const std::size_t colon = text.find(':', from);
+    if (colon == std::string_view::npos) break;
+    from = colon + 1;
+    value.parts[value.partcount++] = readinteger(text.substr(from));
+  }
+}
 
-Pattern compilepattern(std::string_view text) {
-  Pattern p{text};
+// Where the first wildcard is, and whether a "*" follows (then only the
+// text before the first wildcard counts).
+void takepatternapart(std::string_view text, PatternForm& form, std::size_t& prefix) {
+  form = PatternForm::whole;
+  prefix = text.size();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '*' && c != '?') continue;
-    if (p.wild == std::string_view::npos) p.wild = i;
+    if (form == PatternForm::whole) {
+      form = PatternForm::sized;
+      prefix = i;
+    }
     if (c == '*') {
-      p.star = true;
+      form = PatternForm::prefix;
       break;
     }
   }
-  return p;
 }
 
-bool matches(std::string_view text, const Pattern& p) {
-  if (p.wild == std::string_view::npos) return sametext(text, p.text);
-  if (!p.star && text.size() != p.text.size()) return false;
-  return beginswith(text, p.text.substr(0, p.wild));
+bool matches(std::string_view text, std::string_view pattern, PatternForm form, std::size_t prefix) {
+  switch (form) {
+    case PatternForm::whole: return sametext(text, pattern);
+    case PatternForm::sized: return text.size() == pattern.size() && beginswith(text, pattern.substr(0, prefix));
+    case PatternForm::prefix: break;
+  }
+  return beginswith(text, pattern.substr(0, prefix));
 }
 
-bool anyflagmatches(const NodelistEntry& e, std::string_view pattern) {
-  const Pattern p = compilepattern(pattern);
-  // Most rules name flags an entry does not have: its flag bits say so.
-  if (p.wild == std::string_view::npos && (e.flagbits & flagbit(pattern)) == 0) return false;
-  const auto match = [&p](std::string_view flag) { return matches(flag, p); };
+int matchvalue(std::string_view text, const RuleValue& value) {
+  return matches(text, value.text, value.form, value.prefix) ? 1 : 0;
+}
+
+template <typename Match>
+bool anyflag(const NodelistEntry& e, Match match) {
   return std::any_of(e.normalflags.begin(), e.normalflags.end(), match) ||
          std::any_of(e.userflags.begin(), e.userflags.end(), match);
 }
 
+[[gnu::noinline]] bool flagmatches(const NodelistEntry& e, const RuleValue& value) {
+  const std::string_view pattern = value.text;
+  // Most flag values are whole flags: compared without the choice of form.
+  if (value.form == PatternForm::whole)
+    return anyflag(e, [pattern](std::string_view f) { return sametext(f, pattern); });
+  return anyflag(e, [&value, pattern](std::string_view f) { return matches(f, pattern, value.form, value.prefix); });
+}
+
+bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
+  // Most rules name flags an entry does not have: its flag bits say so.
+  if (value.form == PatternForm::whole && (e.flagbits & value.flagbit) == 0) return false;
+  return flagmatches(e, value);
+}
+
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e, Log& log) {
+[[gnu::always_inline]] inline int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e,
+                                            Log& log, std::string& message) {
   switch (kind) {
     case RuleKind::position:
+      if (!value.examined) examine(value, message);
+      if (value.level == Level::none) return incorrectvalue(log);
+      return e.position.level == value.level ? 1 : 0;
     case RuleKind::keyword:
-    case RuleKind::connect: return testword(kind, value, e, log);
-    case RuleKind::area: return areamatches(value.text, e.position, inlist) ? 1 : 0;
-    case RuleKind::node: return matchtext(e.nodefield, value.text);
-    case RuleKind::location: return matchtext(e.locationfield, value.text);
-    case RuleKind::sysop: return matchtext(e.sysopfield, value.text);
-    case RuleKind::phone: return matchtext(e.phonefield, value.text);
-    case RuleKind::baud: return matchtext(e.baudfield, value.text);
-    case RuleKind::flag: return anyflagmatches(e, value.text) ? 1 : 0;
-    case RuleKind::tflag: return matchtext(e.tflag, value.text);
+      if (!value.examined) examine(value, message);
+      if (value.keyword == Keyword::none) return incorrectvalue(log);
+      return e.position.keyword == value.keyword ? 1 : 0;
+    case RuleKind::connect:
+      if (!value.examined) examine(value, message);
+      if (value.connect == Connect::none) return incorrectvalue(log);
+      return connectholds(value.connect, e) ? 1 : 0;
+    case RuleKind::area: return areamatches(value, e.position, inlist) ? 1 : 0;
+    case RuleKind::node: return matchvalue(e.nodefield, value);
+    case RuleKind::location: return matchvalue(e.locationfield, value);
+    case RuleKind::sysop: return matchvalue(e.sysopfield, value);
+    case RuleKind::phone: return matchvalue(e.phonefield, value);
+    case RuleKind::baud: return matchvalue(e.baudfield, value);
+    case RuleKind::flag: return anyflagmatches(e, value) ? 1 : 0;
+    case RuleKind::tflag: return matchvalue(e.tflag, value);
     case RuleKind::none: break;
   }
   // The reader accepts no other kind; a hand-made rule is not trusted.
@@ -189,6 +200,17 @@ std::string wordlistproblem(std::string_view value, const Word<Code> (&words)[N]
   return text;
 }
 
+void prepareword(RuleKind kind, RuleValue& value) {
+  std::string lower = value.text;
+  lowercase(lower);
+  switch (kind) {
+    case RuleKind::position: value.level = wordcode(lower, positionwords); break;
+    case RuleKind::keyword: value.keyword = wordcode(lower, keywordwords); break;
+    default: value.connect = wordcode(lower, connectwords); break;
+  }
+  if (lower != value.text) value.lowered = std::move(lower);
+}
+
 }  // namespace
 
 std::string wordproblem(RuleKind kind, std::string_view value) {
@@ -200,18 +222,41 @@ std::string wordproblem(RuleKind kind, std::string_view value) {
   }
 }
 
+void preparevalue(RuleKind kind, RuleValue& value) {
+  switch (kind) {
+    case RuleKind::position:
+    case RuleKind::keyword:
+    case RuleKind::connect: prepareword(kind, value); break;
+    case RuleKind::area: takeareaapart(value); break;
+    case RuleKind::node:
+    case RuleKind::location:
+    case RuleKind::sysop:
+    case RuleKind::phone:
+    case RuleKind::baud:
+    case RuleKind::flag:
+    case RuleKind::tflag:
+      takepatternapart(value.text, value.form, value.prefix);
+      if (kind == RuleKind::flag && value.form == PatternForm::whole) value.flagbit = flagbit(value.text);
+      break;
+    case RuleKind::none: break;
+  }
+}
+
 int matchtext(std::string_view text, std::string_view pattern) {
-  return matches(text, compilepattern(pattern)) ? 1 : 0;
+  PatternForm form = PatternForm::whole;
+  std::size_t prefix = 0;
+  takepatternapart(pattern, form, prefix);
+  return matches(text, pattern, form, prefix) ? 1 : 0;
 }
 
 int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log) {
-  return testvalue(rule.conditionkind, rule.condition, false, entry, log);
+  return testvalue(rule.conditionkind, rule.condition, false, entry, log, rule.message);
 }
 
 int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log) {
   const bool anyof = rule.combination == Combination::anyof;
   for (RuleValue& value : rule.values) {
-    const int holds = testvalue(rule.consequencekind, value, true, entry, log);
+    const int holds = testvalue(rule.consequencekind, value, true, entry, log, rule.message);
     if (holds < 0) return -1;
     if (anyof && holds == 1) return 1;
     if (!anyof && holds == 0) return 0;

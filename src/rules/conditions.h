@@ -16,6 +16,10 @@ int matchtext(std::string_view text, std::string_view pattern);
 // with it, naming the words: the configuration check names now what the
 // engine logs when it meets the value.
 std::string wordproblem(RuleKind kind, std::string_view value);
-// Both may lower-case and resolve the rule's word values (first examination).
+// Takes value.text apart for its kind, once, when the rule is started: the
+// word it names, its pattern, its area.
+void preparevalue(RuleKind kind, RuleValue& value);
+// Both mark the rule's word values examined (first examination: shown
+// lower-cased from then on); nothing else of the rule changes.
 int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log);
 int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log);

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.h"
 #include "rules/conditions.h"
 
 namespace {
@@ -81,6 +80,27 @@ constexpr std::size_t kindslot(RuleKind kind) {
              : 0;
 }
 
+// The message of a broken rule: its fixed parts and the values in the
+// form they are shown now.
+void buildmessage(const EngineRule& rule, std::string& message) {
+  std::size_t size = rule.conditionlead.size() + rule.consequencelead.size() + rule.values.size();
+  if (rule.showscondition) size += rule.condition.text.size() + 2;
+  for (const RuleValue& value : rule.values) size += value.text.size();
+  message.clear();
+  message.reserve(size);
+  message += rule.conditionlead;
+  if (rule.showscondition) {
+    message += rule.condition.text;
+    message += ") ";
+  }
+  message += rule.consequencelead;
+  for (std::size_t i = 0; i < rule.values.size(); ++i) {
+    if (i > 0) message += ',';
+    message += rule.values[i].text;
+  }
+  message += ')';
+}
+
 }  // namespace
 
 void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findings, Log& log) {
@@ -93,37 +113,40 @@ void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findi
     if (consequence < 0) continue;
     const bool violated = rule.consequencesense == Sense::negated ? consequence == 1 : consequence == 0;
     if (!violated) continue;
+    // A message showing a word value not examined yet depends on the
+    // entries before: the run checks such blocks again where it matters.
     if (showsunexamined(rule)) state.shownunexamined = true;
-    describeviolation(rule, entry, findings);
+    // Kept until a value it shows changes form: the same text for every
+    // entry that breaks the rule.
+    if (rule.message.empty()) buildmessage(rule, rule.message);
+    writeerror(findings, entry.position, rule.message, "");
   }
 }
 
 void describeviolation(const EngineRule& rule, const NodelistEntry& entry, Findings& findings) {
-  const bool negatedcondition = rule.conditionsense == Sense::negated;
   std::string message;
-  if (rule.conditionkind == RuleKind::keyword && equalsnocase(rule.condition.text, "node")) {
-    message = negatedcondition ? "Has not empty keyword field (node) " : "Has empty keyword field (node) ";
+  buildmessage(rule, message);
+  writeerror(findings, entry.position, message, "");
+}
+
+void preparemessage(EngineRule& rule) {
+  const bool negatedcondition = rule.conditionsense == Sense::negated;
+  // "keyword(node)" in any case names the empty keyword field.
+  rule.showscondition = !(rule.conditionkind == RuleKind::keyword && rule.condition.keyword == Keyword::node);
+  if (!rule.showscondition) {
+    rule.conditionlead = negatedcondition ? "Has not empty keyword field (node) " : "Has empty keyword field (node) ";
   } else {
     const ConditionWords& words = conditionwords[kindslot(rule.conditionkind)];
-    message = negatedcondition ? words.negated : words.plain;
-    message += rule.condition.text;
-    message += ") ";
+    rule.conditionlead = negatedcondition ? words.negated : words.plain;
   }
 
   const std::size_t kind = kindslot(rule.consequencekind);
   const ConsequenceWords& leadin = consequencewords[kind];
-  message += rule.consequencesense == Sense::negated ? leadin.negated : leadin.plain;
-  const std::size_t count = rule.values.size();
+  rule.consequencelead = rule.consequencesense == Sense::negated ? leadin.negated : leadin.plain;
+  const bool one = rule.values.size() == 1;
   const Openers& o = openers[kind];
   if (rule.combination == Combination::anyof)
-    message += count == 1 ? o.anyone : o.anyseveral;
+    rule.consequencelead += one ? o.anyone : o.anyseveral;
   else
-    message += count == 1 ? o.allone : o.allseveral;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) message += ',';
-    message += rule.values[i].text;
-  }
-  message += ')';
-
-  writeerror(findings, entry.position, message, "");
+    rule.consequencelead += one ? o.allone : o.allseveral;
 }

@@ -1,10 +1,14 @@
 #include "rules/rulestate.h"
 
+#include "rules/conditions.h"
+#include "rules/evaluation.h"
+
 EngineRule startrule(const Rule& rule) {
   EngineRule r;
   r.conditionkind = rule.conditionkind;
   r.conditionsense = rule.conditionsense;
   r.condition.text = rule.conditionvalue;
+  preparevalue(r.conditionkind, r.condition);
   r.consequencekind = rule.consequencekind;
   r.consequencesense = rule.consequencesense;
   r.combination = rule.combination;
@@ -12,7 +16,9 @@ EngineRule startrule(const Rule& rule) {
   for (const std::string& value : rule.values) {
     RuleValue& copy = r.values.emplace_back();
     copy.text = value;
+    preparevalue(r.consequencekind, copy);
   }
+  preparemessage(r);
   return r;
 }
 
@@ -24,6 +30,10 @@ RuleState startrules(const std::vector<Rule>& rules) {
 }
 
 namespace {
+
+bool wordkind(RuleKind kind) {
+  return kind == RuleKind::position || kind == RuleKind::keyword || kind == RuleKind::connect;
+}
 
 bool wordless(RuleKind kind, const RuleValue& value) {
   if (!value.examined) return false;
@@ -46,14 +56,6 @@ bool metincorrectvalue(const RuleState& state) {
   return false;
 }
 
-namespace {
-
-bool isword(RuleKind kind) {
-  return kind == RuleKind::position || kind == RuleKind::keyword || kind == RuleKind::connect;
-}
-
-}  // namespace
-
 std::size_t examinedcount(const RuleState& state) {
   std::size_t count = 0;
   for (const EngineRule& rule : state.rules) {
@@ -67,16 +69,38 @@ void mergeexamined(RuleState& into, const RuleState& from) {
   for (std::size_t i = 0; i < into.rules.size() && i < from.rules.size(); ++i) {
     EngineRule& to = into.rules[i];
     const EngineRule& other = from.rules[i];
-    if (!to.condition.examined && other.condition.examined) to.condition = other.condition;
-    for (std::size_t k = 0; k < to.values.size() && k < other.values.size(); ++k)
-      if (!to.values[k].examined && other.values[k].examined) to.values[k] = other.values[k];
+    bool changed = false;
+    if (!to.condition.examined && other.condition.examined) {
+      to.condition = other.condition;
+      changed = true;
+    }
+    for (std::size_t k = 0; k < to.values.size() && k < other.values.size(); ++k) {
+      if (!to.values[k].examined && other.values[k].examined) {
+        to.values[k] = other.values[k];
+        changed = true;
+      }
+    }
+    // The kept message may show a value in its earlier form.
+    if (changed) to.message.clear();
   }
 }
 
 bool showsunexamined(const EngineRule& rule) {
-  if (isword(rule.conditionkind) && !rule.condition.examined) return true;
-  if (!isword(rule.consequencekind)) return false;
+  // A value already in lower case shows alike before and after.
+  if (wordkind(rule.conditionkind) && !rule.condition.examined && !rule.condition.lowered.empty()) return true;
+  if (!wordkind(rule.consequencekind)) return false;
   for (const RuleValue& value : rule.values)
-    if (!value.examined) return true;
+    if (!value.examined && !value.lowered.empty()) return true;
+  return false;
+}
+
+bool showsexamination(const RuleState& state) {
+  for (const EngineRule& rule : state.rules) {
+    // A condition is examined before its rule can break: only the list
+    // values can be shown both ways.
+    if (!wordkind(rule.consequencekind)) continue;
+    for (const RuleValue& value : rule.values)
+      if (!value.lowered.empty()) return true;
+  }
   return false;
 }
