@@ -34,6 +34,7 @@ void checkblock(EntryBlock& block, const Settings& settings) {
     entry.position = block.position;
     entry.hostsysop = block.hostsysop;
     for (std::size_t i = 0; i < block.numbers.size(); ++i) {
+      if (!block.entries[i]) continue;
       const std::string_view line = lineof(block, i);
       entry.line.assign(line);
       entry.linenumber = block.findings.line = block.numbers[i];
@@ -60,7 +61,7 @@ void workerloop(EntryBlocks& blocks) {
     {
       std::unique_lock<std::mutex> lock(blocks.mutex);
       blocks.wake.wait(lock, [&] { return blocks.stopping || !blocks.queue.empty(); });
-      if (blocks.queue.empty()) return;
+      if (blocks.stopping) return;
       block = blocks.queue.front();
       blocks.queue.pop_front();
     }
@@ -73,10 +74,17 @@ void workerloop(EntryBlocks& blocks) {
   }
 }
 
-// The block's results behind the run's: the log lines, the end of the hub
-// pending before it, its findings and records; what it leaves pending.
+// The block's lines through the checks of the list as a whole and the
+// digest, in list order; then its results behind the run's: the log
+// lines, the end of the hub pending before it, its findings and records;
+// what it leaves pending.
 void joinblock(EntryBlocks& blocks, EntryBlock& block) {
   EntryWork& work = blocks.work;
+  for (std::size_t i = 0; i < block.numbers.size(); ++i) {
+    const std::string_view line = lineof(block, i);
+    checklistline(work.list, blocks.settings, line, block.lineends[i]);
+    if (blocks.digest != nullptr && block.entries[i]) addentryline(*blocks.digest, line);
+  }
   // Checked on a copy that lacked values examined since, and its messages
   // may show them as written: checked again from the run's own.
   if (block.examined != examinedcount(work.rules) && block.rules.shownunexamined) {
@@ -107,21 +115,45 @@ void joinblock(EntryBlocks& blocks, EntryBlock& block) {
   appendrecords(to.holddown, std::move(from.holddown));
 }
 
-// Joins the first pending block once it is done; with wait, waits for it.
-bool joinfirst(EntryBlocks& blocks, bool wait) {
-  if (blocks.pending.empty()) return false;
-  EntryBlock* first = blocks.pending.front().get();
-  {
-    std::unique_lock<std::mutex> lock(blocks.mutex);
-    if (!first->done) {
-      if (!wait) return false;
-      blocks.finished.wait(lock, [&] { return first->done; });
+// The rules the next blocks start from, when the last join examined more.
+void publishrules(EntryBlocks& blocks) {
+  const std::size_t count = examinedcount(blocks.work.rules);
+  const std::lock_guard<std::mutex> lock(blocks.mutex);
+  if (count == blocks.publishedcount) return;
+  blocks.published = blocks.work.rules;
+  blocks.publishedcount = count;
+}
+
+// Joins the blocks in list order as they are checked, until the last one
+// or a failure.
+void joinerloop(EntryBlocks& blocks) {
+  for (;;) {
+    std::unique_ptr<EntryBlock> block;
+    {
+      std::unique_lock<std::mutex> lock(blocks.mutex);
+      blocks.finished.wait(lock, [&] {
+        return blocks.stopping ||
+               ((!blocks.joinatend || blocks.ending) && !blocks.pending.empty() && blocks.pending.front()->done) ||
+               (blocks.ending && blocks.pending.empty());
+      });
+      if (blocks.stopping || blocks.pending.empty()) return;
+      block = std::move(blocks.pending.front());
+      blocks.pending.pop_front();
+    }
+    // The reader may go on while this block joins.
+    blocks.finished.notify_all();
+    try {
+      joinblock(blocks, *block);
+      publishrules(blocks);
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(blocks.mutex);
+        blocks.failure = std::current_exception();
+      }
+      blocks.finished.notify_all();
+      return;
     }
   }
-  std::unique_ptr<EntryBlock> block = std::move(blocks.pending.front());
-  blocks.pending.pop_front();
-  joinblock(blocks, *block);
-  return true;
 }
 
 // Where the sysop field ends: at the fifth comma, or the end of the line.
@@ -142,48 +174,64 @@ std::unique_ptr<EntryBlock> newblock(EntryBlocks& blocks) {
   block->text.reserve(blocks.blocklines * 64);
   block->ends.reserve(blocks.blocklines);
   block->numbers.reserve(blocks.blocklines);
+  block->lineends.reserve(blocks.blocklines);
+  block->entries.reserve(blocks.blocklines);
   return block;
 }
 
-// The current block goes to the workers, or with none is checked and
-// joined at once.
+void rethrowfailure(EntryBlocks& blocks) {
+  std::exception_ptr failure;
+  {
+    const std::lock_guard<std::mutex> lock(blocks.mutex);
+    failure = blocks.failure;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The current block goes to the workers, or without threads is checked
+// and joined at once.
 void cut(EntryBlocks& blocks) {
   std::unique_ptr<EntryBlock>& block = blocks.current;
   if (!block || block->numbers.empty()) return;
-  block->rules = blocks.work.rules;
-  block->rules.shownunexamined = false;
-  block->examined = examinedcount(blocks.work.rules);
-  if (blocks.threads.empty()) {
+  if (blocks.workers.empty()) {
+    block->rules = blocks.work.rules;
+    block->examined = examinedcount(blocks.work.rules);
     checkblock(*block, blocks.settings);
-    block->done = true;
-    blocks.pending.push_back(std::move(block));
-    joinfirst(blocks, true);
+    joinblock(blocks, *block);
+    block.reset();
     return;
   }
   EntryBlock* handed = block.get();
-  blocks.pending.push_back(std::move(block));
   {
-    const std::lock_guard<std::mutex> lock(blocks.mutex);
+    std::unique_lock<std::mutex> lock(blocks.mutex);
+    handed->rules = blocks.published;
+    handed->examined = blocks.publishedcount;
+    blocks.pending.push_back(std::move(block));
     blocks.queue.push_back(handed);
   }
   blocks.wake.notify_one();
-  while (blocks.pending.size() > blocks.maxpending) joinfirst(blocks, true);
+  std::unique_lock<std::mutex> lock(blocks.mutex);
+  blocks.finished.wait(lock, [&] { return blocks.failure || blocks.pending.size() <= blocks.maxpending; });
+  lock.unlock();
+  rethrowfailure(blocks);
 }
 
-void stopworkers(EntryBlocks& blocks) {
+void stopthreads(EntryBlocks& blocks) {
   {
     const std::lock_guard<std::mutex> lock(blocks.mutex);
     blocks.stopping = true;
     blocks.queue.clear();
   }
   blocks.wake.notify_all();
-  for (std::thread& thread : blocks.threads) thread.join();
-  blocks.threads.clear();
+  blocks.finished.notify_all();
+  for (std::thread& thread : blocks.workers) thread.join();
+  blocks.workers.clear();
+  if (blocks.joiner.joinable()) blocks.joiner.join();
 }
 
 }  // namespace
 
-EntryBlocks::~EntryBlocks() { stopworkers(*this); }
+EntryBlocks::~EntryBlocks() { stopthreads(*this); }
 
 std::size_t defaultjobs() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -191,9 +239,12 @@ std::size_t defaultjobs() {
 }
 
 void startworkers(EntryBlocks& blocks, std::size_t jobs) {
-  if (!blocks.threads.empty() || jobs < 2) return;
+  if (!blocks.workers.empty() || jobs < 2) return;
   blocks.maxpending = 4 * jobs;
-  for (std::size_t i = 0; i < jobs; ++i) blocks.threads.emplace_back(workerloop, std::ref(blocks));
+  blocks.published = blocks.work.rules;
+  blocks.publishedcount = examinedcount(blocks.work.rules);
+  for (std::size_t i = 0; i < jobs; ++i) blocks.workers.emplace_back(workerloop, std::ref(blocks));
+  blocks.joiner = std::thread(joinerloop, std::ref(blocks));
 }
 
 bool startspart(const Settings& settings, std::string_view line, std::string& scratch) {
@@ -204,14 +255,17 @@ bool startspart(const Settings& settings, std::string_view line, std::string& sc
                      *keyword == Keyword::hub);
 }
 
-void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t number) {
-  const bool part = startspart(blocks.settings, line, blocks.keyword);
+void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t number, LineEnd end) {
+  const bool entry = !line.empty() && line[0] != ';';
+  const bool part = entry && startspart(blocks.settings, line, blocks.keyword);
   if (part && blocks.current && blocks.current->numbers.size() >= blocks.blocklines) cut(blocks);
   if (!blocks.current) blocks.current = newblock(blocks);
   EntryBlock& block = *blocks.current;
   block.text.append(line);
   block.ends.push_back(block.text.size());
   block.numbers.push_back(number);
+  block.lineends.push_back(end);
+  block.entries.push_back(entry);
   if (!part) return;
   // The next block's position and host sysop; a line the parser refuses
   // ends the run there, whatever follows. They come from the keyword,
@@ -227,7 +281,14 @@ void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t numbe
 
 void finishblocks(EntryBlocks& blocks) {
   cut(blocks);
-  while (joinfirst(blocks, true)) {
+  if (!blocks.workers.empty()) {
+    {
+      const std::lock_guard<std::mutex> lock(blocks.mutex);
+      blocks.ending = true;
+    }
+    blocks.finished.notify_all();
+    blocks.joiner.join();
+    rethrowfailure(blocks);
   }
-  stopworkers(blocks);
+  stopthreads(blocks);
 }

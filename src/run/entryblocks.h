@@ -1,8 +1,10 @@
-// The per-entry work on worker threads: the nodelist loop hands the entry
-// lines, with their numbers, to blocks; workers parse and check each block
-// into buffers of its own, and the blocks join the run's findings, records
-// and log in list order, so that every output is the one of a single
-// thread.
+// The per-entry work on worker threads: the nodelist loop hands the lines
+// that follow, with their numbers and line ends, to blocks; workers parse
+// and check each block's entries into buffers of its own, and a joining
+// thread takes the blocks in list order: the checks of the list as a whole
+// and the digest of its entry lines, then the block's findings, records
+// and log lines behind the run's, so that every output is the one of a
+// single thread.
 //
 // What carries from entry to entry is handled at the seams. A block starts
 // only at a Zone, Region, Host or Hub line, so no hub of an earlier block
@@ -27,15 +29,19 @@
 
 #include "config/settings.h"
 #include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
 #include "output/findings.h"
+#include "platform/textfile.h"
 #include "run/steps.h"
 
 struct EntryBlock {
-  // The entry lines as read, one after the other, and where each ends.
+  // The lines as read, one after the other, and where each ends.
   std::string text;
   std::vector<std::size_t> ends;
   std::vector<std::int64_t> numbers;
-  EntryPosition position;  // before the first line
+  std::vector<LineEnd> lineends;
+  std::vector<bool> entries;  // not a comment or empty line
+  EntryPosition position;     // before the first line
   std::string hostsysop;
   RuleState rules;  // on entry: a copy of the run's; after: this block's
   std::size_t examined = 0;
@@ -51,27 +57,36 @@ struct EntryBlock {
 
 struct EntryBlocks {
   const Settings& settings;
-  EntryWork& work;  // the run's, which the blocks join
+  EntryWork& work;     // the run's, which the blocks join
+  ListDigest* digest;  // with checkchanges: the run's digest of the entry lines
   std::size_t blocklines = 1024;
-  std::size_t workers = 0;  // 0: each block is checked when it is cut
   std::size_t maxpending = 0;
+  // Blocks join only once the last is cut: each is checked on the rules as
+  // they were at the start (for tests of the blocks checked again).
+  bool joinatend = false;
 
   std::unique_ptr<EntryBlock> current;
-  std::deque<std::unique_ptr<EntryBlock>> pending;  // cut, in list order
 
   // What the lines read so far leave for the next block.
   NodelistEntry scratch;
   Findings scratchfindings;
   std::string keyword;
 
+  // Shared with the threads, under mutex.
   std::mutex mutex;
-  std::condition_variable wake;  // a block to check, or the end
-  std::condition_variable finished;
-  std::deque<EntryBlock*> queue;
-  bool stopping = false;
-  std::vector<std::thread> threads;
+  std::condition_variable wake;                     // a block to check, or the end
+  std::condition_variable finished;                 // a block checked, or joined
+  std::deque<EntryBlock*> queue;                    // to check
+  std::deque<std::unique_ptr<EntryBlock>> pending;  // cut, in list order, not joined
+  RuleState published;                              // the run's rules as the last join that examined more left them
+  std::size_t publishedcount = 0;
+  bool ending = false;         // no more blocks come
+  bool stopping = false;       // the run ends: the threads stop at once
+  std::exception_ptr failure;  // what ended the joining
+  std::vector<std::thread> workers;
+  std::thread joiner;
 
-  EntryBlocks(const Settings& s, EntryWork& w) : settings(s), work(w) {}
+  EntryBlocks(const Settings& s, EntryWork& w, ListDigest* d) : settings(s), work(w), digest(d) {}
   EntryBlocks(const EntryBlocks&) = delete;
   EntryBlocks& operator=(const EntryBlocks&) = delete;
   ~EntryBlocks();
@@ -79,10 +94,12 @@ struct EntryBlocks {
 
 // The default number of threads: the cores, at most 16.
 std::size_t defaultjobs();
-// Threads start with the first block handed over after startworkers.
+// Threads start with the first block handed over after startworkers; with
+// fewer than two jobs each block is checked and joined when it is cut.
 void startworkers(EntryBlocks& blocks, std::size_t jobs);
-// One entry line as read (not yet parsed) and its number in the list.
-void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t number);
+// One line as read and how it ended, with its number in the list. What
+// ended the joining of earlier blocks is thrown here.
+void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t number, LineEnd end);
 // Joins every block; the first failure of an entry is thrown here, after
 // the blocks before it have joined.
 void finishblocks(EntryBlocks& blocks);

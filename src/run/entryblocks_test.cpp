@@ -79,6 +79,8 @@ std::vector<std::string> makelist(unsigned seed, bool bad) {
         lines.push_back(entry(keyword, pick(1, 8)));
         if (pick(0, 15) == 0) lines.push_back("; a comment");
         if (pick(0, 20) == 0) lines.push_back(",7,Short");
+        if (pick(0, 25) == 0) lines.push_back(",8,Trailing,Blank,S,1-1,300,CM ");
+        if (pick(0, 30) == 0) lines.emplace_back();
       }
     }
   }
@@ -88,6 +90,7 @@ std::vector<std::string> makelist(unsigned seed, bool bad) {
 
 struct Outcome {
   std::vector<std::string> findings;
+  std::vector<std::int64_t> list;  // the checks of the list as a whole, and the digest
   std::vector<std::vector<unsigned char>> records;
   std::string log;
   std::string failure;  // message and detail of the end of the run, if any
@@ -125,26 +128,34 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
   Log log;
   log.holding = true;
   EntryWork work = startentrywork(settings, findings, records, log);
+  ListDigest digest;
   std::string failure;
   try {
     std::optional<EntryBlocks> blocks;
     if (blocklines > 0) {
-      blocks.emplace(settings, work);
+      blocks.emplace(settings, work, &digest);
       blocks->blocklines = blocklines;
       startworkers(*blocks, jobs);
       // Every block is checked on the rules as they were before the
       // first: those whose messages depend on what came before are
       // checked again when they join.
-      if (stale) blocks->maxpending = lines.size();
+      if (stale) {
+        blocks->maxpending = lines.size();
+        blocks->joinatend = true;
+      }
     }
     NodelistEntry entry;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto number = static_cast<std::int64_t>(i + 1);
-      if (lines[i].empty() || lines[i][0] == ';') continue;
+      // Some lines end otherwise, as the checks of the list as a whole see.
+      const LineEnd end = i % 17 == 5 ? LineEnd::lf : LineEnd::crlf;
       if (blocks) {
-        addblockline(*blocks, lines[i], number);
+        addblockline(*blocks, lines[i], number, end);
         continue;
       }
+      checklistline(work.list, settings, lines[i], end);
+      if (lines[i].empty() || lines[i][0] == ';') continue;
+      addentryline(digest, lines[i]);
       entry.line = lines[i];
       entry.linenumber = findings.line = number;
       try {
@@ -162,6 +173,11 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
   }
   Outcome out = outcome(findings, records, log, work.rules);
   out.failure = failure;
+  const ListIntegrityState& l = work.list;
+  out.list = {l.lines,          l.crc,
+              l.notcrlf,        l.firstnotcrlf,
+              l.trailingblanks, l.firsttrailingblanks,
+              digest.entries,   static_cast<std::int64_t>(digest.lines.sum())};
   return out;
 }
 
@@ -187,9 +203,10 @@ TEST(EntryBlocks, GiveWhatOneThreadGives) {
             EXPECT_EQ(got.failure, expected.failure);
             EXPECT_EQ(got.log, expected.log);
             EXPECT_EQ(got.incorrect, expected.incorrect);
-            if (bad) continue;  // what a run that ends keeps is never shown
+              if (bad) continue;  // what a run that ends keeps is never shown
             EXPECT_EQ(got.findings, expected.findings);
             EXPECT_EQ(got.records, expected.records);
+            EXPECT_EQ(got.list, expected.list);
           }
         }
       }

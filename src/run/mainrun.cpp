@@ -123,21 +123,24 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   for (;;) {
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
-    checklistline(work.list, r.settings, line, nodelist.lastlineend());
     stopifinterrupted();
-    if (line.empty() || line[0] == ';') continue;
-    ++entries;
-    if (r.settings.checkchanges) addentryline(r.digest, line);
-    if (!blocks && threads > 1 && entries > threadedfrom && startspart(r.settings, line, keyword)) {
-      blocks.emplace(r.settings, work);
+    const bool isentry = !line.empty() && line[0] != ';';
+    if (isentry) ++entries;
+    if (!blocks && threads > 1 && isentry && entries > threadedfrom && startspart(r.settings, line, keyword)) {
+      blocks.emplace(r.settings, work, r.settings.checkchanges ? &r.digest : nullptr);
       blocks->scratch.position = r.entry.position;
       blocks->scratch.hostsysop = r.entry.hostsysop;
       startworkers(*blocks, threads);
     }
+    // From here on every line goes to the blocks, which see to the checks
+    // of the list as a whole too.
     if (blocks) {
-      addblockline(*blocks, line, number);
+      addblockline(*blocks, line, number, nodelist.lastlineend());
       continue;
     }
+    checklistline(work.list, r.settings, line, nodelist.lastlineend());
+    if (!isentry) continue;
+    if (r.settings.checkchanges) addentryline(r.digest, line);
     // Every finding about this entry names its line, also one written later.
     r.entry.linenumber = r.files.findings.line = number;
     try {
