@@ -362,9 +362,17 @@ std::string temporaryreportpath(const std::string& reportpath) {
 
 std::vector<ReportItem> readreportitems(const Findings& findings) {
   std::vector<ReportItem> items;
-  items.reserve(findings.records.size());
-  readitems(findings, [&](ReportItem item) { items.push_back(std::move(item)); });
+  appendreportitems(items, findings);
   return items;
+}
+
+void appendreportitems(std::vector<ReportItem>& items, const Findings& findings, bool checkinterrupt) {
+  // Taken in parts, the vector grows as it will.
+  if (items.empty()) items.reserve(findings.records.size());
+  for (std::size_t i = items.size(); i < findings.records.size(); ++i) {
+    if (checkinterrupt && i % interruptinterval == 0) stopifinterrupted();
+    items.push_back(reportitemof(findings, findings.records[i]));
+  }
 }
 
 std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted) {

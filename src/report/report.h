@@ -117,6 +117,10 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
                           ReportAccepted accepted = {});
 // Every finding, in the order written; fatal when the run is interrupted.
 std::vector<ReportItem> readreportitems(const Findings& findings);
+// The findings from number items.size() on, added to items: items taken
+// while the findings grow. With checkinterrupt, fatal when the run is
+// interrupted.
+void appendreportitems(std::vector<ReportItem>& items, const Findings& findings, bool checkinterrupt = true);
 // Takes the findings that a line of [accepted] accepts out of items, in
 // their order, and returns them marked. Here alone is a finding the report
 // or the comparison works on tested against [accepted].

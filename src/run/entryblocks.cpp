@@ -75,16 +75,39 @@ void workerloop(EntryBlocks& blocks) {
 }
 
 // The block's lines through the checks of the list as a whole and the
-// digest, in list order; then its results behind the run's: the log
-// lines, the end of the hub pending before it, its findings and records;
-// what it leaves pending.
-void joinblock(EntryBlocks& blocks, EntryBlock& block) {
-  EntryWork& work = blocks.work;
+// digest; the blocks come here in list order.
+void listblock(EntryBlocks& blocks, const EntryBlock& block) {
   for (std::size_t i = 0; i < block.numbers.size(); ++i) {
     const std::string_view line = lineof(block, i);
-    checklistline(work.list, blocks.settings, line, block.lineends[i]);
+    checklistline(blocks.work.list, blocks.settings, line, block.lineends[i]);
     if (blocks.digest != nullptr && block.entries[i]) addentryline(*blocks.digest, line);
   }
+}
+
+void listerloop(EntryBlocks& blocks) {
+  for (;;) {
+    EntryBlock* block = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(blocks.mutex);
+      blocks.listwake.wait(lock, [&] { return blocks.stopping || !blocks.listqueue.empty() || blocks.ending; });
+      if (blocks.stopping || blocks.listqueue.empty()) return;
+      block = blocks.listqueue.front();
+      blocks.listqueue.pop_front();
+    }
+    listblock(blocks, *block);
+    {
+      const std::lock_guard<std::mutex> lock(blocks.mutex);
+      block->listed = true;
+    }
+    blocks.finished.notify_all();
+  }
+}
+
+// The block's results behind the run's, in list order: the log lines, the
+// end of the hub pending before it, its findings and records; what it
+// leaves pending.
+void joinblock(EntryBlocks& blocks, EntryBlock& block) {
+  EntryWork& work = blocks.work;
   // Checked on a copy that lacked values examined since, and its messages
   // may show them as written: checked again from the run's own.
   if (block.examined != examinedcount(work.rules) && block.rules.shownunexamined) {
@@ -133,7 +156,8 @@ void joinerloop(EntryBlocks& blocks) {
       std::unique_lock<std::mutex> lock(blocks.mutex);
       blocks.finished.wait(lock, [&] {
         return blocks.stopping ||
-               ((!blocks.joinatend || blocks.ending) && !blocks.pending.empty() && blocks.pending.front()->done) ||
+               ((!blocks.joinatend || blocks.ending) && !blocks.pending.empty() && blocks.pending.front()->done &&
+                blocks.pending.front()->listed) ||
                (blocks.ending && blocks.pending.empty());
       });
       if (blocks.stopping || blocks.pending.empty()) return;
@@ -145,6 +169,7 @@ void joinerloop(EntryBlocks& blocks) {
     try {
       joinblock(blocks, *block);
       publishrules(blocks);
+      if (blocks.items != nullptr) appendreportitems(*blocks.items, blocks.work.findings, false);
     } catch (...) {
       {
         const std::lock_guard<std::mutex> lock(blocks.mutex);
@@ -197,6 +222,7 @@ void cut(EntryBlocks& blocks) {
     block->rules = blocks.work.rules;
     block->examined = examinedcount(blocks.work.rules);
     checkblock(*block, blocks.settings);
+    listblock(blocks, *block);
     joinblock(blocks, *block);
     block.reset();
     return;
@@ -208,8 +234,10 @@ void cut(EntryBlocks& blocks) {
     handed->examined = blocks.publishedcount;
     blocks.pending.push_back(std::move(block));
     blocks.queue.push_back(handed);
+    blocks.listqueue.push_back(handed);
   }
   blocks.wake.notify_one();
+  blocks.listwake.notify_one();
   std::unique_lock<std::mutex> lock(blocks.mutex);
   blocks.finished.wait(lock, [&] { return blocks.failure || blocks.pending.size() <= blocks.maxpending; });
   lock.unlock();
@@ -221,12 +249,15 @@ void stopthreads(EntryBlocks& blocks) {
     const std::lock_guard<std::mutex> lock(blocks.mutex);
     blocks.stopping = true;
     blocks.queue.clear();
+    blocks.listqueue.clear();
   }
   blocks.wake.notify_all();
+  blocks.listwake.notify_all();
   blocks.finished.notify_all();
   for (std::thread& thread : blocks.workers) thread.join();
   blocks.workers.clear();
   if (blocks.joiner.joinable()) blocks.joiner.join();
+  if (blocks.lister.joinable()) blocks.lister.join();
 }
 
 }  // namespace
@@ -245,9 +276,15 @@ void startworkers(EntryBlocks& blocks, std::size_t jobs) {
   blocks.publishedcount = examinedcount(blocks.work.rules);
   for (std::size_t i = 0; i < jobs; ++i) blocks.workers.emplace_back(workerloop, std::ref(blocks));
   blocks.joiner = std::thread(joinerloop, std::ref(blocks));
+  blocks.lister = std::thread(listerloop, std::ref(blocks));
 }
 
 bool startspart(const Settings& settings, std::string_view line, std::string& scratch) {
+  // Most entries have no keyword, and every part's keyword begins with
+  // one of these four letters.
+  if (line.empty()) return false;
+  const char first = line[0];
+  if (first != 'Z' && first != 'R' && first != 'H' && first != 'z' && first != 'r' && first != 'h') return false;
   scratch.assign(line.substr(0, line.find(',')));
   if (!settings.checkcasesensitive) lowercase(scratch);
   const std::optional<Keyword> keyword = keywordnamed(scratch, settings.checkcasesensitive);
@@ -287,7 +324,9 @@ void finishblocks(EntryBlocks& blocks) {
       blocks.ending = true;
     }
     blocks.finished.notify_all();
+    blocks.listwake.notify_all();
     blocks.joiner.join();
+    blocks.lister.join();
     rethrowfailure(blocks);
   }
   stopthreads(blocks);

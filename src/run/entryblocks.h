@@ -1,10 +1,10 @@
 // The per-entry work on worker threads: the nodelist loop hands the lines
 // that follow, with their numbers and line ends, to blocks; workers parse
-// and check each block's entries into buffers of its own, and a joining
-// thread takes the blocks in list order: the checks of the list as a whole
-// and the digest of its entry lines, then the block's findings, records
-// and log lines behind the run's, so that every output is the one of a
-// single thread.
+// and check each block's entries into buffers of its own; one thread takes
+// the blocks' lines in list order through the checks of the list as a
+// whole and the digest of the entry lines, and a joining thread puts the
+// blocks' findings, records and log lines behind the run's in list order,
+// so that every output is the one of a single thread.
 //
 // What carries from entry to entry is handled at the seams. A block starts
 // only at a Zone, Region, Host or Hub line, so no hub of an earlier block
@@ -32,6 +32,7 @@
 #include "nodelist/listdigest.h"
 #include "output/findings.h"
 #include "platform/textfile.h"
+#include "report/report.h"
 #include "run/steps.h"
 
 struct EntryBlock {
@@ -52,13 +53,17 @@ struct EntryBlock {
   RedundantHubState hub;  // pending at the end
   std::size_t hubat = EntryWork::nohubstep;
   std::exception_ptr failure;  // the first entry that ended the run, or what failed
-  bool done = false;
+  bool done = false;           // checked
+  bool listed = false;         // through the checks of the list as a whole
 };
 
 struct EntryBlocks {
   const Settings& settings;
   EntryWork& work;     // the run's, which the blocks join
   ListDigest* digest;  // with checkchanges: the run's digest of the entry lines
+  // When the findings become report items: those of the blocks joined so
+  // far, made by the joining thread.
+  std::vector<ReportItem>* items = nullptr;
   std::size_t blocklines = 1024;
   std::size_t maxpending = 0;
   // Blocks join only once the last is cut: each is checked on the rules as
@@ -74,9 +79,11 @@ struct EntryBlocks {
 
   // Shared with the threads, under mutex.
   std::mutex mutex;
-  std::condition_variable wake;                     // a block to check, or the end
-  std::condition_variable finished;                 // a block checked, or joined
-  std::deque<EntryBlock*> queue;                    // to check
+  std::condition_variable wake;       // a block to check, or the end
+  std::condition_variable finished;   // a block checked, or joined
+  std::deque<EntryBlock*> queue;      // to check
+  std::deque<EntryBlock*> listqueue;  // to go through the checks of the list, in list order
+  std::condition_variable listwake;
   std::deque<std::unique_ptr<EntryBlock>> pending;  // cut, in list order, not joined
   RuleState published;                              // the run's rules as the last join that examined more left them
   std::size_t publishedcount = 0;
@@ -85,6 +92,7 @@ struct EntryBlocks {
   std::exception_ptr failure;  // what ended the joining
   std::vector<std::thread> workers;
   std::thread joiner;
+  std::thread lister;
 
   EntryBlocks(const Settings& s, EntryWork& w, ListDigest* d) : settings(s), work(w), digest(d) {}
   EntryBlocks(const EntryBlocks&) = delete;
