@@ -286,3 +286,18 @@ bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items,
   if (!check.notice.empty()) writelog(log, markinfo, check.notice, "");
   return true;
 }
+
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items) {
+  SavingChanges saving;
+  if (check.keepfile) return saving;
+  saving.needed = true;
+  const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
+  saving.written = startlastrun(check.path, check.idtext, kept, check.current, items);
+  return saving;
+}
+
+bool finishsavechanges(SavingChanges& saving) { return !saving.needed || finishlastrun(saving.written); }
+
+void logsavednotice(const ChangeCheck& check, Log& log) {
+  if (!check.keepfile && !check.notice.empty()) writelog(log, markinfo, check.notice, "");
+}

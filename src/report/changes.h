@@ -54,6 +54,17 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
 // false, with the old file kept, when it could not be written.
 bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, Log& log,
                  const LastRunWriter& writer = {});
+// The same in two halves (see startlastrun): the file written, then, once
+// the items may change, put in place on any thread; the notice is logged by
+// finishsavechanges's caller through savednotice.
+struct SavingChanges {
+  bool needed = false;
+  WrittenLastRun written;
+};
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items);
+bool finishsavechanges(SavingChanges& saving);
+// After a saved file: the log line that says why it was re-created, if any.
+void logsavednotice(const ChangeCheck& check, Log& log);
 
 // "December 11, 2026": a list's date in the report's sentences.
 std::string listdatetext(const ListSummary& summary);

@@ -318,14 +318,26 @@ std::string newlastrunpath(const std::string& path) { return path + ".new"; }
 
 bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const LastRunWriter& writer) {
-  const std::string newpath = newlastrunpath(path);
-  File file = createreplacement(newpath);
-  if (!file) return false;
-  CheckedWriter out(file.get(), writer);
+  WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, writer);
+  return finishlastrun(written, writer);
+}
+
+WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+                            const ListSummary& current, const std::vector<ReportItem>& findings,
+                            const LastRunWriter& writer) {
+  WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false};
+  if (!written.file) return written;
+  CheckedWriter out(written.file.get(), writer);
   writecontent(out, idtext, kept, current, findings);
-  bool ok = out.finish() && writer.sync(file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  ok = ok && closed && writer.replace(newpath, path);
-  if (!ok) std::remove(newpath.c_str());
+  written.ok = out.finish();
+  return written;
+}
+
+bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {
+  if (!written.file) return false;
+  bool ok = written.ok && writer.sync(written.file.get());
+  const bool closed = std::fclose(written.file.release()) == 0;
+  ok = ok && closed && writer.replace(written.newpath, written.path);
+  if (!ok) std::remove(written.newpath.c_str());
   return ok;
 }

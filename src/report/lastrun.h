@@ -98,3 +98,17 @@ std::string newlastrunpath(const std::string& path);
 // file left as it was, when it could not be written.
 bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const LastRunWriter& writer = {});
+
+// The same in two halves, so that the second, which waits for the disk,
+// can go on beside other work: the file written under its new name, then
+// synced and put in place.
+struct WrittenLastRun {
+  std::string path;
+  std::string newpath;
+  File file;
+  bool ok = false;
+};
+WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+                            const ListSummary& current, const std::vector<ReportItem>& findings,
+                            const LastRunWriter& writer = {});
+bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});

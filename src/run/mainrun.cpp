@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <new>
 #include <optional>
 #include <string>
@@ -169,24 +170,46 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs, std::vector<
   finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
 }
 
-// With checkchanges: the comparison with the previous list and the new
-// LastRun.dat. False when that file could not be read or written, which
-// is shown and logged here; the report is still written, then the run
-// ends as failed.
-bool comparewithlastrun(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, ReportChanges& changes) {
-  changes = comparechanges(check, items);
+// A LastRun.dat that could not be read or written, shown and logged; the
+// report is still written, then the run ends as failed.
+bool failcomparison(Run& r, const std::string& failure, const std::string& path) {
+  showerror(failure);
+  writelog(r.files.log, markfatal, failure, path);
+  return false;
+}
+
+// With checkchanges: the comparison with the previous list, and the new
+// LastRun.dat written; it is synced and put in place beside the report
+// (settlecomparison), which is all that waits for the disk.
+struct Comparison {
+  ReportChanges changes;
+  SavingChanges saving;
+  std::future<bool> saved;  // valid while the file is being put in place
+  bool kept = true;         // false: LastRun.dat could not be read or written
+};
+
+void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, Comparison& comparison) {
+  comparison.changes = comparechanges(check, items);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
-  takeaccepted(changes.fixed, r.settings.accepted);
-  std::string failure;
-  if (check.unreadable)
-    failure = "Could not read comparison data.";
-  else if (!savechanges(check, items, r.files.log))
-    failure = "Could not write comparison data.";
-  if (failure.empty()) return true;
-  showerror(failure);
-  writelog(r.files.log, markfatal, failure, check.path);
-  return false;
+  takeaccepted(comparison.changes.fixed, r.settings.accepted);
+  if (check.unreadable) {
+    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
+    return;
+  }
+  comparison.saving = startsavechanges(check, items);
+  comparison.saved =
+      std::async(std::launch::async, [&saving = comparison.saving] { return finishsavechanges(saving); });
+}
+
+// Where the file's outcome was told when nothing went beside it: before
+// anything the report shows or logs.
+void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) {
+  if (!comparison.saved.valid()) return;
+  if (comparison.saved.get())
+    logsavednotice(check, r.files.log);
+  else
+    comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
@@ -247,20 +270,28 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
-  ReportChanges changes;
-  const bool lastrunkept = !check || comparewithlastrun(r, *check, items, changes);
-  stopifinterrupted();
-  const ReportChanges* const compared = check ? &changes : nullptr;
+  Comparison comparison;
+  if (check) startcomparison(r, *check, items, comparison);
+  const ReportChanges* const compared = check ? &comparison.changes : nullptr;
   const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
   WrittenReport report;
-  if (outputs.report) {
-    report = writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
-    listed = report.listed;
-    if (!r.quiet) showmessage("Report written to " + report.path + ".");
-  } else if (json) {
-    report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+  try {
+    stopifinterrupted();
+    if (outputs.report) {
+      report =
+          writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
+      listed = report.listed;
+    } else if (json) {
+      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+    }
+  } catch (...) {
+    if (check) settlecomparison(r, *check, comparison);
+    throw;
   }
+  if (check) settlecomparison(r, *check, comparison);
+  const bool lastrunkept = comparison.kept;
+  if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
