@@ -245,8 +245,9 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   // The findings about the list keep the order they were made in, as the
   // report lists them; the entries' are sorted, by keys that leave the
   // items in place until each moves once to where the sort puts it.
-  // Findings equal by key print the same, so their order among themselves
-  // does not matter; the marks are given after the sort.
+  // Findings equal by key print the same in the report, but not in
+  // LastRun.dat and the JSON Lines: the keys' sort leaves them where a sort
+  // of the items by keybefore does. The marks are given after the sort.
   std::vector<std::size_t> from;  // the items in their new order
   std::vector<PackedKey> keys;    // of the entries' findings
   from.reserve(items.size());
