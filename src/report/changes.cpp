@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -48,8 +49,10 @@ std::uint64_t pair(std::int32_t high, std::int32_t low) {
 }
 
 std::uint64_t headof(std::string_view text) {
+  std::array<unsigned char, 8> bytes{};
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (const unsigned char byte : bytes) head = (head << 8) | byte;
   return head;
 }
 
@@ -74,14 +77,26 @@ ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
   return item;
 }
 
-// Puts what was at from[k] at k, for every k; from is used up on the way.
-// Each item moves once.
+// Puts what was at from[k] at k, for every k, following each cycle of the
+// order in place; from is used up on the way. The items are scattered over
+// far more memory than the caches hold, so each is fetched some steps
+// before it moves, instead of the steps waiting on each other.
 void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
+  constexpr int lookahead = 16;
+  const auto fetch = [&](std::size_t k) {
+    const char* const item = reinterpret_cast<const char*>(&items[k]);
+    __builtin_prefetch(item);
+    __builtin_prefetch(item + sizeof(ReportItem) - 1);
+  };
   for (std::size_t k = 0; k < from.size(); ++k) {
     if (from[k] == k) continue;
+    // ahead: the place lookahead steps on in the cycle, not yet moved into.
+    std::size_t ahead = k;
+    for (int step = 0; step < lookahead && from[ahead] != k; ++step) fetch(ahead = from[ahead]);
     ReportItem held = std::move(items[k]);
     std::size_t at = k;
     while (from[at] != k) {
+      if (from[ahead] != k) fetch(ahead = from[ahead]);
       const std::size_t next = from[at];
       items[at] = std::move(items[next]);
       from[at] = at;
@@ -113,23 +128,44 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
   }
 }
 
-// The same for the entries' findings, by their packed keys.
+PackedKey storedkey(std::span<const StoredFinding> stored, std::size_t k, const StoredList& previous) {
+  return packedkey(stored[k].position, previous.textof(stored[k]), k);
+}
+
+// Whether the stored findings are in key order: as this program writes them.
+bool sortedbykey(std::span<const StoredFinding> stored, const StoredList& previous) {
+  const auto text = [&](std::size_t k) { return previous.textof(stored[k]); };
+  PackedKey last{};
+  for (std::size_t k = 0; k < stored.size(); ++k) {
+    const PackedKey key = storedkey(stored, k, previous);
+    if (k > 0 && packedbefore(key, last, text, text)) return false;
+    last = key;
+  }
+  return true;
+}
+
+// The same for the entries' findings, by their packed keys; those of the
+// stored findings are made one at a time.
 void pairoffpacked(std::span<ReportItem> current, std::span<const PackedKey> currentkeys,
-                   std::span<const StoredFinding> stored, std::span<const PackedKey> storedkeys,
-                   const StoredList& previous, ReportChanges& changes) {
+                   std::span<const StoredFinding> stored, const StoredList& previous, ReportChanges& changes) {
   const auto currenttext = [&](std::size_t k) { return std::string_view(current[k].text); };
   const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
   std::size_t i = 0, j = 0;
+  PackedKey gone{};  // of stored[j]
+  const auto nextstored = [&] {
+    if (++j < stored.size()) gone = storedkey(stored, j, previous);
+  };
+  if (!stored.empty()) gone = storedkey(stored, 0, previous);
   while (i < current.size() || j < stored.size()) {
-    if (j == stored.size() ||
-        (i < current.size() && packedbefore(currentkeys[i], storedkeys[j], currenttext, storedtext))) {
+    if (j == stored.size() || (i < current.size() && packedbefore(currentkeys[i], gone, currenttext, storedtext))) {
       current[i++].isnew = true;
       ++changes.added;
-    } else if (i == current.size() || packedbefore(storedkeys[j], currentkeys[i], storedtext, currenttext)) {
-      changes.fixed.push_back(fixeditem(stored[j++], previous));
+    } else if (i == current.size() || packedbefore(gone, currentkeys[i], storedtext, currenttext)) {
+      changes.fixed.push_back(fixeditem(stored[j], previous));
+      nextstored();
     } else {
       ++i;
-      ++j;
+      nextstored();
     }
   }
 }
@@ -209,8 +245,9 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   // The findings about the list keep the order they were made in, as the
   // report lists them; the entries' are sorted, by keys that leave the
   // items in place until each moves once to where the sort puts it.
-  // Findings equal by key print the same, so their order among themselves
-  // does not matter; the marks are given after the sort.
+  // Findings equal by key print the same in the report, but not in
+  // LastRun.dat and the JSON Lines: the keys' sort leaves them where a sort
+  // of the items by keybefore does. The marks are given after the sort.
   std::vector<std::size_t> from;  // the items in their new order
   std::vector<PackedKey> keys;    // of the entries' findings
   from.reserve(items.size());
@@ -245,21 +282,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::sort(stored.begin(), storedentriesat, storedbefore);
   const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
-  const auto storedkeysof = [&] {
-    std::vector<PackedKey> storedkeys;
-    storedkeys.reserve(storedentries.size());
-    for (std::size_t k = 0; k < storedentries.size(); ++k)
-      storedkeys.push_back(packedkey(storedentries[k].position, previous.textof(storedentries[k]), k));
-    return storedkeys;
-  };
-  std::vector<PackedKey> storedkeys = storedkeysof();
-  const auto storedtext = [&](std::size_t k) { return previous.textof(storedentries[k]); };
-  if (!std::is_sorted(storedkeys.begin(), storedkeys.end(), [&](const PackedKey& a, const PackedKey& b) {
-        return packedbefore(a, b, storedtext, storedtext);
-      })) {
-    std::sort(storedentriesat, stored.end(), storedbefore);
-    storedkeys = storedkeysof();
-  }
+  if (!sortedbykey(storedentries, previous)) std::sort(storedentriesat, stored.end(), storedbefore);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
 
@@ -273,7 +296,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   for (const std::size_t k : order) sortedlist.push_back(items[k]);
   pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, changes);
   for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
-  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), keys, storedentries, storedkeys, previous, changes);
+  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), keys, storedentries, previous, changes);
   return changes;
 }
 

@@ -214,7 +214,12 @@ class CheckedWriter {
   }
   // Numbers of 4 bytes, one after another: a finding's head in one go.
   void numbers(std::span<const std::uint32_t> values) {
-    for (const std::uint32_t value : values) putunsigned(block_, value, 4);
+    const std::size_t at = block_.size();
+    block_.resize(at + 4 * values.size());
+    char* p = block_.data() + at;
+    for (const std::uint32_t value : values) {
+      for (int i = 0; i < 4; ++i) *p++ = static_cast<char>((value >> (8 * i)) & 0xff);
+    }
     if (block_.size() >= blocksize) flush();
   }
   // The checksum after the last block; false when any write failed.

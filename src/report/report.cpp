@@ -1,10 +1,12 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -229,13 +231,15 @@ std::uint64_t pair(std::int32_t high, std::int32_t low) {
 SortKey sortkey(const ReportItem& item, std::size_t index) {
   const EntryPosition& p = item.position;
   const std::string_view text = reporttext(item);
+  std::array<unsigned char, 8> bytes{};
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (const unsigned char byte : bytes) head = (head << 8) | byte;
   return SortKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), head, index};
 }
 
-// As std::stable_sort by reportitembefore, moving each item once: the keys
-// are sorted and the items put where their keys went.
+// As std::stable_sort by reportitembefore: the keys are sorted, and the
+// items moved once into a new vector in their order.
 void sortitems(std::vector<ReportItem>& items) {
   std::vector<SortKey> keys;
   keys.reserve(items.size());
@@ -248,21 +252,10 @@ void sortitems(std::vector<ReportItem>& items) {
     const int text = reporttext(items[a.index]).compare(reporttext(items[b.index]));
     return text != 0 ? text < 0 : a.index < b.index;
   });
-  // Following each cycle of the new order once, a key's index marked as
-  // done by pointing at its own place.
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (keys[k].index == k) continue;
-    ReportItem held = std::move(items[k]);
-    std::size_t at = k;
-    while (keys[at].index != k) {
-      const std::size_t next = keys[at].index;
-      items[at] = std::move(items[next]);
-      keys[at].index = at;
-      at = next;
-    }
-    items[at] = std::move(held);
-    keys[at].index = at;
-  }
+  std::vector<ReportItem> sorted;
+  sorted.reserve(items.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(items[key.index]));
+  items = std::move(sorted);
 }
 
 // What the report lists of its range, in its order.
