@@ -11,11 +11,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/checksum.h"
+
 // Hashes std::string and std::string_view alike, so that a lookup by view
-// builds no string.
+// builds no string. Flags and list items are short: FNV-1a hashes them in
+// fewer steps than the library's hash, and every flag of every entry is
+// looked up.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const { return fnv1a64(fnvoffset, text); }
 };
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 using TextMap = std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>>;
