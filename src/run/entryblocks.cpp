@@ -94,7 +94,19 @@ void listerloop(EntryBlocks& blocks) {
       block = blocks.listqueue.front();
       blocks.listqueue.pop_front();
     }
-    listblock(blocks, *block);
+    try {
+      listblock(blocks, *block);
+    } catch (...) {
+      // Nothing joins after this: the run ends with what failed.
+      {
+        const std::lock_guard<std::mutex> lock(blocks.mutex);
+        if (!blocks.failure) blocks.failure = std::current_exception();
+        blocks.stopping = true;
+      }
+      blocks.wake.notify_all();
+      blocks.finished.notify_all();
+      return;
+    }
     {
       const std::lock_guard<std::mutex> lock(blocks.mutex);
       block->listed = true;
@@ -173,7 +185,7 @@ void joinerloop(EntryBlocks& blocks) {
     } catch (...) {
       {
         const std::lock_guard<std::mutex> lock(blocks.mutex);
-        blocks.failure = std::current_exception();
+        if (!blocks.failure) blocks.failure = std::current_exception();
       }
       blocks.finished.notify_all();
       return;
