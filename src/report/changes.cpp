@@ -113,19 +113,22 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
   }
 }
 
-// The same for the entries' findings, by their packed keys.
-void pairoffpacked(std::span<ReportItem> current, std::span<const PackedKey> currentkeys,
-                   std::span<const StoredFinding> stored, std::span<const PackedKey> storedkeys,
-                   const StoredList& previous, ReportChanges& changes) {
+// The same for the entries' findings, by their packed keys, made as they
+// are compared: kept for every finding they would cost more than the whole
+// comparison holds otherwise.
+void pairoffpacked(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
+                   ReportChanges& changes) {
   const auto currenttext = [&](std::size_t k) { return std::string_view(current[k].text); };
   const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
+  const auto currentkey = [&](std::size_t k) { return packedkey(current[k].position, current[k].text, k); };
+  const auto storedkey = [&](std::size_t k) { return packedkey(stored[k].position, storedtext(k), k); };
   std::size_t i = 0, j = 0;
   while (i < current.size() || j < stored.size()) {
     if (j == stored.size() ||
-        (i < current.size() && packedbefore(currentkeys[i], storedkeys[j], currenttext, storedtext))) {
+        (i < current.size() && packedbefore(currentkey(i), storedkey(j), currenttext, storedtext))) {
       current[i++].isnew = true;
       ++changes.added;
-    } else if (i == current.size() || packedbefore(storedkeys[j], currentkeys[i], storedtext, currenttext)) {
+    } else if (i == current.size() || packedbefore(storedkey(j), currentkey(i), storedtext, currenttext)) {
       changes.fixed.push_back(fixeditem(stored[j++], previous));
     } else {
       ++i;
@@ -226,9 +229,10 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::sort(keys.begin(), keys.end(),
             [&](const PackedKey& a, const PackedKey& b) { return packedbefore(a, b, itemtext, itemtext); });
   for (const PackedKey& key : keys) from.push_back(key.index);
+  keys = std::vector<PackedKey>();
   permute(items, from);
+  from = std::vector<std::size_t>();
   if (!check.previous) return changes;
-  for (std::size_t k = 0; k < keys.size(); ++k) keys[k].index = k;
 
   StoredList& previous = check.stored.lists[*check.previous];
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
@@ -245,21 +249,14 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::sort(stored.begin(), storedentriesat, storedbefore);
   const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
-  const auto storedkeysof = [&] {
-    std::vector<PackedKey> storedkeys;
-    storedkeys.reserve(storedentries.size());
-    for (std::size_t k = 0; k < storedentries.size(); ++k)
-      storedkeys.push_back(packedkey(storedentries[k].position, previous.textof(storedentries[k]), k));
-    return storedkeys;
-  };
-  std::vector<PackedKey> storedkeys = storedkeysof();
   const auto storedtext = [&](std::size_t k) { return previous.textof(storedentries[k]); };
-  if (!std::is_sorted(storedkeys.begin(), storedkeys.end(), [&](const PackedKey& a, const PackedKey& b) {
-        return packedbefore(a, b, storedtext, storedtext);
-      })) {
+  const auto storedkeybefore = [&](const StoredFinding& a, const StoredFinding& b) {
+    const auto at = [&](const StoredFinding& f) { return static_cast<std::size_t>(&f - storedentries.data()); };
+    return packedbefore(packedkey(a.position, previous.textof(a), at(a)),
+                        packedkey(b.position, previous.textof(b), at(b)), storedtext, storedtext);
+  };
+  if (!std::is_sorted(storedentries.begin(), storedentries.end(), storedkeybefore))
     std::sort(storedentriesat, stored.end(), storedbefore);
-    storedkeys = storedkeysof();
-  }
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
 
@@ -273,7 +270,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   for (const std::size_t k : order) sortedlist.push_back(items[k]);
   pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, changes);
   for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
-  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), keys, storedentries, storedkeys, previous, changes);
+  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, changes);
   return changes;
 }
 
