@@ -70,7 +70,8 @@ bool packedbefore(const PackedKey& a, const PackedKey& b, TextA texta, TextB tex
 ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
   ReportItem item;
   item.position = gone.position;
-  item.text = previous.textof(gone);
+  // The stored list outlives the comparison's items.
+  item.text = ItemText::viewing(previous.textof(gone));
   return item;
 }
 

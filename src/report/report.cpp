@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,8 +187,12 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
 // and not counted.
 void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, bool noearlierlist) {
   out.put("Nodelist as a whole:    " + std::to_string(countunaccepted(items)) + " errors.\n\n");
-  for (const ReportItem& item : items)
-    out.put((item.isnew ? "+ " : "") + item.text + std::string(item.accepted ? acceptedmark(item.text) : "") + "\n");
+  for (const ReportItem& item : items) {
+    std::string line = item.isnew ? "+ " : "";
+    line += item.text;
+    if (item.accepted) line += acceptedmark(item.text);
+    out.put(line + "\n");
+  }
   if (noearlierlist)
     out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
   out.put("\n");
@@ -282,11 +287,13 @@ void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges
   keepinrange(fixed, settings);
   out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
           " errors.\n\n");
-  for (const ReportItem& item : list) out.put(item.text + "\n");
+  for (const ReportItem& item : list) out.put(std::string(item.text.view()) + "\n");
   writegrouped(out, fixed);
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ItemText& text) { return out << text.view(); }
 
 std::string_view reporttext(const ReportItem& item) { return item.text; }
 
@@ -307,10 +314,11 @@ ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   std::string_view text = record.text;
   item.carriagereturn = !text.empty() && text.back() == '\r';
   if (item.carriagereturn) text.remove_suffix(1);
-  item.text = text;
-  item.messagesize = std::min(record.messagesize, text.size());
+  // Both outlive the items: the texts are the findings', the names literals.
+  item.text = ItemText::viewing(text);
+  item.messagesize = static_cast<std::uint32_t>(std::min(record.messagesize, text.size()));
   item.line = record.line;
-  item.check = record.check;
+  item.check = ItemText::viewing(record.check);
   return item;
 }
 

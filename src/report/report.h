@@ -4,12 +4,16 @@
 // the findings too.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -17,15 +21,65 @@
 #include "output/findings.h"
 #include "output/position.h"
 
+// A text of an item: a view of a text that outlives the item (the run's
+// findings, the stored list's), so that the items of a run copy no text;
+// or, given any other way, a copy of its own.
+class ItemText {
+ public:
+  ItemText() = default;
+  ItemText(std::string_view text) { own(text); }    // NOLINT(google-explicit-constructor): assigned like a string
+  ItemText(const std::string& text) { own(text); }  // NOLINT(google-explicit-constructor)
+  ItemText(const char* text) { own(text); }         // NOLINT(google-explicit-constructor)
+  ItemText(const ItemText& other) { other.owned_ ? own(other.view_) : void(view_ = other.view_); }
+  ItemText(ItemText&& other) noexcept : owned_(std::move(other.owned_)), view_(std::exchange(other.view_, {})) {}
+  ItemText& operator=(const ItemText& other) {
+    if (this != &other) *this = ItemText(other);
+    return *this;
+  }
+  ItemText& operator=(ItemText&& other) noexcept {
+    owned_ = std::move(other.owned_);
+    view_ = std::exchange(other.view_, {});
+    return *this;
+  }
+  ~ItemText() = default;
+  // text, which must outlive the item.
+  static ItemText viewing(std::string_view text) {
+    ItemText item;
+    item.view_ = text;
+    return item;
+  }
+
+  operator std::string_view() const { return view_; }  // NOLINT(google-explicit-constructor)
+  std::string_view view() const { return view_; }
+  const char* data() const { return view_.data(); }
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  char back() const { return view_.back(); }
+  friend bool operator==(const ItemText& a, const ItemText& b) { return a.view_ == b.view_; }
+  friend auto operator<=>(const ItemText& a, const ItemText& b) { return a.view_ <=> b.view_; }
+  friend std::string operator+(std::string a, const ItemText& b) { return a.append(b.view_); }
+  friend std::string operator+(const ItemText& a, std::string_view b) { return std::string(a.view_).append(b); }
+
+ private:
+  void own(std::string_view text) {
+    owned_ = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), owned_.get());
+    view_ = std::string_view(owned_.get(), text.size());
+  }
+  std::unique_ptr<char[]> owned_;
+  std::string_view view_;
+};
+std::ostream& operator<<(std::ostream& out, const ItemText& text);
+
 // One finding as the report and the outputs beside it use it. The
 // position's level stays none. A finding about the list as a whole, not
 // one entry, has the keyword none.
 struct ReportItem {
   EntryPosition position;
-  std::string text;  // message, blank, detail, without a carriage return at the end
-  std::size_t messagesize = 0;
-  std::int64_t line = 0;        // the entry's nodelist line; 0: none
-  std::string check;            // the [checks] switch or "rules"; empty in a record without it
+  ItemText text;          // message, blank, detail, without a carriage return at the end
+  ItemText check;         // the [checks] switch or "rules"; empty in a record without it
+  std::int64_t line = 0;  // the entry's nodelist line; 0: none
+  std::uint32_t messagesize = 0;
   bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
   bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
   bool isnew = false;           // not among the previous list's findings (checkchanges)
