@@ -1,5 +1,6 @@
 #include "output/recordstore.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -80,10 +81,20 @@ void restartatpart(RecordStore& records, const EntryPosition& entry) {
 }
 
 void appendrecords(RecordStore& to, RecordStore&& from) {
+  // Copied into large parts of the joining thread: a part reserved beyond
+  // the allocator's largest mmap threshold takes pages only as they are
+  // filled and gives them back to the system when the store is freed,
+  // where thousands of small parts would stay with the allocator, and with
+  // the worker's arena, after the final steps. A worker reuses what it
+  // gave up for its next block.
   bool moved = false;
-  for (std::vector<unsigned char>& part : from.parts) {
+  for (const std::vector<unsigned char>& part : from.parts) {
     if (part.empty()) continue;
-    to.parts.push_back(std::move(part));
+    if (to.parts.empty() || to.parts.back().capacity() - to.parts.back().size() < part.size()) {
+      to.parts.emplace_back();
+      to.parts.back().reserve(std::max(recordjoinpart, part.size()));
+    }
+    to.parts.back().insert(to.parts.back().end(), part.begin(), part.end());
     moved = true;
   }
   // The next record follows from's last one, in from's last part.

@@ -30,10 +30,13 @@ struct RecordStore {
 
 // A part is closed at this size, so that an offset into it fits 32 bits.
 constexpr std::size_t recordpartmax = std::size_t{1} << 30;
+// The parts that joined stores are copied into reserve this much.
+constexpr std::size_t recordjoinpart = std::size_t{64} << 20;
 
 // Appends one record and counts it.
 void appendrecord(RecordStore& records, const unsigned char* record, std::size_t size);
-// Moves every record of from behind those of to, part by part.
+// Puts every record of from behind those of to, in parts of at least
+// recordjoinpart bytes; from is left empty.
 void appendrecords(RecordStore& to, RecordStore&& from);
 
 // Appends one entry record and counts it; text (at most 255 bytes) only in
