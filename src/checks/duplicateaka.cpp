@@ -51,7 +51,8 @@ void findduplicateakas(RecordStore& akas, Findings& findings) {
   };
   const auto flipped = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
   std::vector<Key> keys;
-  keys.reserve(static_cast<std::size_t>(akas.count));
+  // Held through the sort, by a thread of its own.
+  reservemapped(keys, static_cast<std::size_t>(akas.count));
   {
     EntryRecordReader reader(akas, false);
     EntryRecord record;

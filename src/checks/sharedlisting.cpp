@@ -180,7 +180,8 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     return v;
   };
   std::vector<Key> keys;
-  keys.reserve(static_cast<std::size_t>(records.count));
+  // Held through the sort, by a thread of its own.
+  reservemapped(keys, static_cast<std::size_t>(records.count));
   {
     EntryRecordReader reader(records, true);
     EntryRecord record;

@@ -81,18 +81,18 @@ void restartatpart(RecordStore& records, const EntryPosition& entry) {
 }
 
 void appendrecords(RecordStore& to, RecordStore&& from) {
-  // Copied into large parts of the joining thread: a part reserved beyond
-  // the allocator's largest mmap threshold takes pages only as they are
-  // filled and gives them back to the system when the store is freed,
-  // where thousands of small parts would stay with the allocator, and with
-  // the worker's arena, after the final steps. A worker reuses what it
-  // gave up for its next block.
+  // Copied into parts of the joining thread, mapped from the second on (see
+  // reservemapped): the stores' pages go back to the system when the final
+  // steps free them, where thousands of small parts would stay with the
+  // allocator and the workers' arenas. A worker reuses what it gave up for
+  // its next block.
   bool moved = false;
   for (const std::vector<unsigned char>& part : from.parts) {
     if (part.empty()) continue;
     if (to.parts.empty() || to.parts.back().capacity() - to.parts.back().size() < part.size()) {
+      const std::size_t size = std::max(part.size(), to.parts.empty() ? mappedfrom - 1 : mappedsize);
       to.parts.emplace_back();
-      to.parts.back().reserve(std::max(recordjoinpart, part.size()));
+      to.parts.back().reserve(size);
     }
     to.parts.back().insert(to.parts.back().end(), part.begin(), part.end());
     moved = true;
