@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -33,13 +35,16 @@ bool islistitem(const ReportItem& item) { return item.position.keyword == Keywor
 
 // The key of an entry's finding packed for quick comparison: the numbers
 // two to a word, their sign bit flipped so that they order as unsigned,
-// and the first eight bytes of the text, big-endian and padded with zeros.
-// A padded byte is less than or equal to any byte, so the head orders as
-// the text does wherever two heads differ. Every comparison gives what
-// keybefore gives, so a sort makes the same moves as one by keybefore.
+// and the first four bytes of the text, big-endian and padded with zeros,
+// above the finding's number (32 bytes a key). A padded byte is less than
+// or equal to any byte, so the head orders as the text does wherever two
+// heads differ. Every comparison gives what keybefore gives, so a sort
+// makes the same moves as one by keybefore.
 struct PackedKey {
-  std::uint64_t zoneregion, hosthub, netnode, head;
-  std::size_t index;  // of the finding
+  std::uint64_t zoneregion, hosthub, netnode;
+  std::uint64_t headindex;
+  std::size_t index() const { return static_cast<std::uint32_t>(headindex); }
+  std::uint32_t head() const { return static_cast<std::uint32_t>(headindex >> 32); }
 };
 
 std::uint64_t pair(std::int32_t high, std::int32_t low) {
@@ -49,12 +54,14 @@ std::uint64_t pair(std::int32_t high, std::int32_t low) {
 
 std::uint64_t headof(std::string_view text) {
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (std::size_t i = 0; i < 4; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return head;
 }
 
+// index below 2^32: every finding has a text, and their texts are below 4 GiB.
 PackedKey packedkey(const EntryPosition& p, std::string_view text, std::size_t index) {
-  return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), headof(text), index};
+  return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node),
+                   (headof(text) << 32) | static_cast<std::uint32_t>(index)};
 }
 
 // a before b, the texts of a and b looked up only when all else is equal.
@@ -63,8 +70,8 @@ bool packedbefore(const PackedKey& a, const PackedKey& b, TextA texta, TextB tex
   if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
   if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
   if (a.netnode != b.netnode) return a.netnode < b.netnode;
-  if (a.head != b.head) return a.head < b.head;
-  return texta(a.index) < textb(b.index);
+  if (a.head() != b.head()) return a.head() < b.head();
+  return texta(a.index()) < textb(b.index());
 }
 
 ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
@@ -210,6 +217,8 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
   ReportChanges changes;
+  // Numbered in 32 bits in their keys.
+  if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   // The findings about the list keep the order they were made in, as the
   // report lists them; the entries' are sorted, by keys that leave the
   // items in place until each moves once to where the sort puts it.
@@ -229,13 +238,15 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   const auto itemtext = [&](std::size_t k) { return std::string_view(items[k].text); };
   std::sort(keys.begin(), keys.end(),
             [&](const PackedKey& a, const PackedKey& b) { return packedbefore(a, b, itemtext, itemtext); });
-  for (const PackedKey& key : keys) from.push_back(key.index);
+  for (const PackedKey& key : keys) from.push_back(key.index());
   keys = std::vector<PackedKey>();
   permute(items, from);
   from = std::vector<std::size_t>();
   if (!check.previous) return changes;
 
   StoredList& previous = check.stored.lists[*check.previous];
+  // Numbered in 32 bits in their keys, as this list's are.
+  if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
     return keybefore(keyofstored(a), keyofstored(b));
