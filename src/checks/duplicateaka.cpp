@@ -1,8 +1,9 @@
 #include "checks/duplicateaka.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -32,47 +33,82 @@ void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
   // A point's number counts under the node before it, which the position
   // does not hold: points of different nodes would look alike.
   if (entry.position.keyword == Keyword::point) return;
-  std::array<unsigned char, akarecordsize> record{};
-  putposition(record.data(), entry.position);
-  putint64(record.data() + positionsize, entry.linenumber);
-  appendrecord(akas, record.data(), record.size());
+  restartatpart(akas, entry.position);
+  appendentryrecord(akas, entry.position, entry.linenumber);
 }
 
 void findduplicateakas(RecordStore& akas, Findings& findings) {
-  std::vector<Listed> listed;
-  listed.reserve(static_cast<std::size_t>(akas.count));
-  for (const std::vector<unsigned char>& raw : akas.parts)
-    for (std::size_t at = 0; at + akarecordsize <= raw.size(); at += akarecordsize)
-      listed.push_back(Listed{getposition(raw.data() + at), getint64(raw.data() + at + positionsize)});
-  const std::size_t count = listed.size();
-  const auto listedat = [&](std::size_t i) { return listed[i]; };
   // Sorted are small keys of the address, zone and net in one word with
-  // their sign bits flipped so that they order as unsigned; the rest of the
-  // order is looked up in the records only for equal addresses, which are
-  // rare. The order is that of listedbefore, and it is total: no two
-  // records share a line.
+  // their sign bits flipped so that they order as unsigned, and the
+  // record's number; the rest of the order is read for equal addresses
+  // alone, which are rare, in a second pass over the store. The order is
+  // that of listedbefore, and it is total: no two records share a line.
+  if (akas.count > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) throw std::bad_alloc();
   struct Key {
     std::uint64_t zonenet;
     std::uint32_t node;
-    std::size_t index;
+    std::uint32_t number;
   };
   const auto flipped = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
   std::vector<Key> keys;
-  keys.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const EntryPosition p = listedat(i).position;
-    keys.push_back(Key{(std::uint64_t{flipped(p.zone)} << 32) | flipped(p.net), flipped(p.node), i});
+  // Held through the sort, by a thread of its own.
+  reservemapped(keys, static_cast<std::size_t>(akas.count));
+  {
+    EntryRecordReader reader(akas, false);
+    EntryRecord record;
+    for (std::uint32_t number = 0; reader.next(record); ++number) {
+      const EntryPosition& p = record.position;
+      keys.push_back(Key{(std::uint64_t{flipped(p.zone)} << 32) | flipped(p.net), flipped(p.node), number});
+    }
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+  const auto keybefore = [](const Key& a, const Key& b) {
     if (a.zonenet != b.zonenet) return a.zonenet < b.zonenet;
     if (a.node != b.node) return a.node < b.node;
-    return listedbefore(listedat(a.index), listedat(b.index));
-  });
+    return a.number < b.number;
+  };
+  std::sort(keys.begin(), keys.end(), keybefore);
+  const auto sameaddress = [](const Key& a, const Key& b) { return a.zonenet == b.zonenet && a.node == b.node; };
 
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-    if (keys[i].zonenet == keys[i + 1].zonenet && keys[i].node == keys[i + 1].node) {
-      const Listed repeated = listedat(keys[i].index);
-      writeerror(findings, repeated.position, repeated.line, "Duplicate AKA.", "");
-    }
+  // The records of repeated addresses, in their sorted order.
+  std::size_t kept = 0;
+  for (std::size_t start = 0; start < keys.size();) {
+    std::size_t end = start + 1;
+    while (end < keys.size() && sameaddress(keys[start], keys[end])) ++end;
+    if (end - start > 1)
+      for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
+    start = end;
+  }
+  keys.resize(kept);
+  keys.shrink_to_fit();
+  if (keys.empty()) return;
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(keys.size());
+  for (const Key& k : keys) numbers.push_back(k.number);
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<Listed> listed(numbers.size());
+  {
+    EntryRecordReader reader(akas, false);
+    EntryRecord record;
+    std::size_t next = 0;
+    for (std::uint32_t number = 0; next < numbers.size() && reader.next(record); ++number)
+      if (number == numbers[next]) listed[next++] = Listed{record.position, record.line};
+  }
+  const auto listedof = [&](const Key& k) -> const Listed& {
+    return listed[static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), k.number) -
+                                           numbers.begin())];
+  };
+
+  // Each address's records in the order of listedbefore; all but the last
+  // repeat one after them.
+  std::vector<Listed> group;
+  for (std::size_t start = 0; start < keys.size();) {
+    std::size_t end = start + 1;
+    while (end < keys.size() && sameaddress(keys[start], keys[end])) ++end;
+    group.clear();
+    for (std::size_t k = start; k < end; ++k) group.push_back(listedof(keys[k]));
+    std::sort(group.begin(), group.end(), listedbefore);
+    for (std::size_t k = 0; k + 1 < group.size(); ++k)
+      writeerror(findings, group[k].position, group[k].line, "Duplicate AKA.", "");
+    start = end;
   }
 }

@@ -8,8 +8,5 @@
 #include "output/findings.h"
 #include "output/recordstore.h"
 
-// A record: the position, then the entry's nodelist line.
-constexpr std::size_t akarecordsize = positionsize + linesize;
-
 void recordaka(const NodelistEntry& entry, const Settings& settings, RecordStore& akas);
 void findduplicateakas(RecordStore& akas, Findings& findings);

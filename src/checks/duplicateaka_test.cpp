@@ -101,23 +101,22 @@ TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateAka, testing::ValuesIn(akacases),
                          [](const testing::TestParamInfo<AkaCase>& info) { return info.param.name; });
 
-TEST(DuplicateAkaRecords, HoldOne40ByteLittleEndianRecordPerEntryButPoints) {
+TEST(DuplicateAkaRecords, HoldEveryEntryButPointsWithPositionAndLine) {
   AkaRun run;
   run.record({"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,300,H,T,S,P,9600,CM",
               "Hold,5,A,T,S,P,9600,CM", "Point,1,B,T,S,P,9600,CM"});
   EXPECT_EQ(run.t.aka.count, 4);
-  ASSERT_EQ(run.t.aka.parts.size(), 1u);
-  const std::vector<unsigned char>& bytes = run.t.aka.parts[0];
-  ASSERT_EQ(bytes.size(), 4 * akarecordsize);
-  const unsigned char* last = bytes.data() + 3 * akarecordsize;
-  const std::vector<unsigned char> expected = {
-      3,  0, 0, 0, 6,  0, 0, 0,  // level, keyword
-      2,  0, 0, 0, 24, 0, 0, 0,  // zone, region
-      44, 1, 0, 0, 0,  0, 0, 0,  // host 300, hub
-      44, 1, 0, 0, 5,  0, 0, 0,  // net 300, node
-      4,  0, 0, 0, 0,  0, 0, 0,  // the fourth line, in 64 bits
-  };
-  EXPECT_EQ(std::vector<unsigned char>(last, last + akarecordsize), expected);
+  EntryRecordReader reader(run.t.aka, false);
+  EntryRecord record;
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(reader.next(record)) << k;
+  EntryRecord after;
+  EXPECT_FALSE(reader.next(after));
+  const EntryPosition& p = record.position;
+  EXPECT_EQ(p.level, Level::host);
+  EXPECT_EQ(p.keyword, Keyword::hold);
+  EXPECT_EQ(std::vector<std::int32_t>({p.zone, p.region, p.host, p.hub, p.net, p.node}),
+            std::vector<std::int32_t>({2, 24, 300, 0, 300, 5}));
+  EXPECT_EQ(record.line, 4);
 }
 
 TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
@@ -146,10 +145,7 @@ TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
                             number(),
                             number()};
       listed.push_back(Listed{p, k + 1});
-      std::array<unsigned char, akarecordsize> record{};
-      putposition(record.data(), p);
-      putint64(record.data() + positionsize, k + 1);
-      appendrecord(run.t.aka, record.data(), record.size());
+      appendentryrecord(run.t.aka, p, k + 1);
     }
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
       const EntryPosition& p = a.position;

@@ -1,10 +1,8 @@
 #include "checks/sharedlisting.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +10,6 @@
 namespace {
 
 constexpr std::size_t textmax = 64;
-constexpr std::size_t lineat = positionsize;
-constexpr std::size_t sizeat = lineat + linesize;
-constexpr std::size_t textat = sizeat + 1;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -31,12 +26,7 @@ std::string_view recordedtext(std::string_view field) {
 void recordlisting(std::string_view field, const NodelistEntry& entry, RecordStore& records) {
   const std::string_view text = recordedtext(field);
   if (text.empty()) return;
-  std::array<unsigned char, textat + textmax> record{};
-  putposition(record.data(), entry.position);
-  putint64(record.data() + lineat, entry.linenumber);
-  record[sizeat] = static_cast<unsigned char>(text.size());
-  std::memcpy(record.data() + textat, text.data(), text.size());
-  appendrecord(records, record.data(), textat + text.size());
+  appendentryrecord(records, entry.position, entry.linenumber, text);
 }
 
 // Hosts and hubs of one zone are nets of their own; region- and zone-level
@@ -168,61 +158,92 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
   }
 }
 
-void findshared(const char* message, const RecordStore& records, Findings& findings) {
-  const std::vector<Listing> listings = listingsof(records);
-  const std::size_t count = listings.size();
+// Where a record is: its part and its text's offset there, which order the
+// records as they were recorded.
+std::uint64_t placeof(std::uint32_t part, std::uint32_t textat) { return (std::uint64_t{part} << 32) | textat; }
 
-  // Sorting the listing numbers keeps the listings where they are. The
-  // first sixteen text bytes, zero-filled, as big-endian numbers, order
-  // the texts as their bytes do and decide most comparisons; the listing
-  // number breaks ties, so equal texts stay in nodelist order.
+void findshared(const char* message, const RecordStore& records, Findings& findings) {
+  // Sorted are the records' places, with the first eight text bytes,
+  // zero-filled, as a big-endian number: it orders the texts as their bytes
+  // do and decides most comparisons; the rest of the text is read in the
+  // store, and the place breaks ties, so equal texts stay in nodelist order.
+  // A text holds no NUL, so equal heads mean equal first eight bytes or
+  // equal texts.
   struct Key {
     std::uint64_t head;
-    std::uint64_t next;
-    std::size_t index;
+    std::uint32_t part;
+    std::uint32_t textat;
   };
-  const auto bigendian = [](std::string_view text, std::size_t from) {
+  const auto bigendian = [](std::string_view text) {
     std::uint64_t v = 0;
-    for (std::size_t i = from; i < from + 8; ++i)
-      v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
     return v;
   };
-  std::vector<Key> keys(count);
-  for (std::size_t i = 0; i < count; ++i)
-    keys[i] = Key{bigendian(listings[i].text, 0), bigendian(listings[i].text, 8), i};
+  std::vector<Key> keys;
+  // Held through the sort, by a thread of its own.
+  reservemapped(keys, static_cast<std::size_t>(records.count));
+  {
+    EntryRecordReader reader(records, true);
+    EntryRecord record;
+    while (reader.next(record)) keys.push_back(Key{bigendian(record.text), record.part, record.textat});
+  }
+  const auto textof = [&](const Key& k) { return entryrecordtext(records, k.part, k.textat); };
+  const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    const std::string_view x = listings[a.index].text;
-    const std::string_view y = listings[b.index].text;
-    const int rest =
-        x.size() > 16 || y.size() > 16
-            ? x.substr(std::min<std::size_t>(16, x.size())).compare(y.substr(std::min<std::size_t>(16, y.size())))
-            : 0;
-    return rest != 0 ? rest < 0 : a.index < b.index;
+    const int tail = rest(textof(a)).compare(rest(textof(b)));
+    if (tail != 0) return tail < 0;
+    return placeof(a.part, a.textat) < placeof(b.part, b.textat);
   });
-  std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].index;
-  keys = std::vector<Key>();
+  const auto sametext = [&](const Key& a, const Key& b) { return a.head == b.head && textof(a) == textof(b); };
+
+  // Only the records of texts recorded more than once are looked at again,
+  // kept in their sorted order; their positions and lines are read in a
+  // second pass over the store.
+  std::size_t kept = 0;
+  for (std::size_t start = 0; start < keys.size();) {
+    std::size_t end = start + 1;
+    while (end < keys.size() && sametext(keys[start], keys[end])) ++end;
+    if (end - start > 1)
+      for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
+    start = end;
+  }
+  keys.resize(kept);
+  keys.shrink_to_fit();
+  if (keys.empty()) return;
+  std::vector<std::uint64_t> places;
+  places.reserve(keys.size());
+  for (const Key& k : keys) places.push_back(placeof(k.part, k.textat));
+  std::sort(places.begin(), places.end());
+  struct Entry {
+    EntryPosition position;
+    std::int64_t line;
+  };
+  std::vector<Entry> entries(places.size());
+  {
+    EntryRecordReader reader(records, true);
+    EntryRecord record;
+    for (std::size_t next = 0; next < places.size() && reader.next(record);)
+      if (placeof(record.part, record.textat) == places[next]) entries[next++] = Entry{record.position, record.line};
+  }
+  const auto entryof = [&](const Key& k) -> const Entry& {
+    return entries[static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), placeof(k.part, k.textat)) -
+                                            places.begin())];
+  };
 
   Group group;
-  std::size_t groupstart = 0;
-  while (groupstart < count) {
-    const std::string_view text = listings[order[groupstart]].text;
+  for (std::size_t groupstart = 0; groupstart < keys.size();) {
     std::size_t groupend = groupstart + 1;
-    while (groupend < count && listings[order[groupend]].text == text) ++groupend;
-    // A text of one listing is shared with nothing.
-    if (groupend - groupstart > 1) {
-      const auto position = [&](std::size_t k) { return listings[order[groupstart + k]].position; };
-      group.members.clear();
-      for (std::size_t k = 0; k < groupend - groupstart; ++k) {
-        const EntryPosition p = position(k);
-        group.members.push_back(Member{p.zone, p.net, innet(p)});
-      }
-      arrange(group);
-      const auto line = [&](std::size_t k) { return listings[order[groupstart + k]].line; };
-      reportgroup(message, group, position, line, findings);
+    while (groupend < keys.size() && sametext(keys[groupstart], keys[groupend])) ++groupend;
+    const auto position = [&](std::size_t k) { return entryof(keys[groupstart + k]).position; };
+    group.members.clear();
+    for (std::size_t k = 0; k < groupend - groupstart; ++k) {
+      const EntryPosition p = position(k);
+      group.members.push_back(Member{p.zone, p.net, innet(p)});
     }
+    arrange(group);
+    const auto line = [&](std::size_t k) { return entryof(keys[groupstart + k]).line; };
+    reportgroup(message, group, position, line, findings);
     groupstart = groupend;
   }
 }
@@ -230,25 +251,22 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
 }  // namespace
 
 void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones) {
+  restartatpart(phones, entry.position);
   if (isphoneplaceholder(entry.phonefield, settings)) return;
   recordlisting(entry.phonefield, entry, phones);
 }
 
 void recordsysop(const NodelistEntry& entry, const Settings&, RecordStore& sysops) {
+  restartatpart(sysops, entry.position);
   recordlisting(entry.sysopfield, entry, sysops);
 }
 
 std::vector<Listing> listingsof(const RecordStore& records) {
   std::vector<Listing> listings;
   listings.reserve(static_cast<std::size_t>(records.count));
-  for (const std::vector<unsigned char>& data : records.parts) {
-    for (std::size_t at = 0; at + textat <= data.size();) {
-      const std::size_t size = data[at + sizeat];
-      listings.push_back(Listing{std::string_view(reinterpret_cast<const char*>(data.data() + at + textat), size),
-                                 getposition(data.data() + at), getint64(data.data() + at + lineat)});
-      at += textat + size;
-    }
-  }
+  EntryRecordReader reader(records, true);
+  EntryRecord record;
+  while (reader.next(record)) listings.push_back(Listing{record.text, record.position, record.line});
   return listings;
 }
 

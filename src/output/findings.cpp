@@ -22,6 +22,14 @@ std::uint16_t checkindex(Findings& findings, std::string_view check) {
   return index;
 }
 
+// Texts of Findings end below 4 GiB, so that Finding holds their places in
+// 32 bits.
+constexpr std::size_t textsmax = std::numeric_limits<std::uint32_t>::max();
+
+void checktextsroom(std::size_t size, std::size_t more) {
+  if (more > textsmax - std::min(size, textsmax)) throw std::bad_alloc();
+}
+
 }  // namespace
 
 void writeerror(Findings& findings, const EntryPosition& position, std::string_view message, std::string_view detail) {
@@ -30,13 +38,14 @@ void writeerror(Findings& findings, const EntryPosition& position, std::string_v
 
 void writeerror(Findings& findings, const EntryPosition& position, std::int64_t line, std::string_view message,
                 std::string_view detail) {
+  checktextsroom(findings.texts.size(), message.size() + 1 + detail.size());
   Finding finding;
   finding.position = position;
   finding.position.level = Level::none;
   finding.line = line;
-  finding.textat = findings.texts.size();
-  finding.textsize = message.size() + 1 + detail.size();
-  finding.messagesize = message.size();
+  finding.textat = static_cast<std::uint32_t>(findings.texts.size());
+  finding.textsize = static_cast<std::uint32_t>(message.size() + 1 + detail.size());
+  finding.messagesize = static_cast<std::uint32_t>(message.size());
   finding.check = checkindex(findings, findings.check);
   std::string& texts = findings.texts;
   texts.append(message);
@@ -56,7 +65,8 @@ void appendfindings(Findings& to, Findings&& from) {
     from = Findings{};
     return;
   }
-  const std::size_t base = to.texts.size();
+  checktextsroom(to.texts.size(), from.texts.size());
+  const auto base = static_cast<std::uint32_t>(to.texts.size());
   to.texts.append(from.texts);
   std::vector<std::uint16_t> index(from.checks.size());
   for (std::size_t i = 0; i < from.checks.size(); ++i) index[i] = checkindex(to, from.checks[i]);
@@ -71,7 +81,8 @@ void appendfindings(Findings& to, Findings&& from) {
 
 void insertfindings(Findings& to, std::size_t at, Findings&& from) {
   if (from.records.empty()) return;
-  const std::size_t base = to.texts.size();
+  checktextsroom(to.texts.size(), from.texts.size());
+  const auto base = static_cast<std::uint32_t>(to.texts.size());
   to.texts.append(from.texts);
   std::vector<std::uint16_t> index(from.checks.size());
   for (std::size_t i = 0; i < from.checks.size(); ++i) index[i] = checkindex(to, from.checks[i]);

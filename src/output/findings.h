@@ -13,12 +13,14 @@
 
 #include "output/position.h"
 
+// 56 bytes: the texts of a run's findings stay under 4 GiB (beyond, writing
+// one is out of memory).
 struct Finding {
   EntryPosition position;  // the level is none: findings never keep it
   std::int64_t line = 0;
-  std::size_t textat = 0;  // in Findings::texts
-  std::size_t textsize = 0;
-  std::size_t messagesize = 0;
+  std::uint32_t textat = 0;  // in Findings::texts
+  std::uint32_t textsize = 0;
+  std::uint32_t messagesize = 0;
   std::uint16_t check = 0;  // in Findings::checks
 };
 

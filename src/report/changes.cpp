@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -34,13 +35,16 @@ bool islistitem(const ReportItem& item) { return item.position.keyword == Keywor
 
 // The key of an entry's finding packed for quick comparison: the numbers
 // two to a word, their sign bit flipped so that they order as unsigned,
-// and the first eight bytes of the text, big-endian and padded with zeros.
-// A padded byte is less than or equal to any byte, so the head orders as
-// the text does wherever two heads differ. Every comparison gives what
-// keybefore gives, so a sort makes the same moves as one by keybefore.
+// and the first four bytes of the text, big-endian and padded with zeros,
+// above the finding's number (32 bytes a key). A padded byte is less than
+// or equal to any byte, so the head orders as the text does wherever two
+// heads differ. Every comparison gives what keybefore gives, so a sort
+// makes the same moves as one by keybefore.
 struct PackedKey {
-  std::uint64_t zoneregion, hosthub, netnode, head;
-  std::size_t index;  // of the finding
+  std::uint64_t zoneregion, hosthub, netnode;
+  std::uint64_t headindex;
+  std::size_t index() const { return static_cast<std::uint32_t>(headindex); }
+  std::uint32_t head() const { return static_cast<std::uint32_t>(headindex >> 32); }
 };
 
 std::uint64_t pair(std::int32_t high, std::int32_t low) {
@@ -49,15 +53,15 @@ std::uint64_t pair(std::int32_t high, std::int32_t low) {
 }
 
 std::uint64_t headof(std::string_view text) {
-  std::array<unsigned char, 8> bytes{};
-  if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
   std::uint64_t head = 0;
-  for (const unsigned char byte : bytes) head = (head << 8) | byte;
+  for (std::size_t i = 0; i < 4; ++i) head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return head;
 }
 
+// index below 2^32: every finding has a text, and their texts are below 4 GiB.
 PackedKey packedkey(const EntryPosition& p, std::string_view text, std::size_t index) {
-  return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), headof(text), index};
+  return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node),
+                   (headof(text) << 32) | static_cast<std::uint32_t>(index)};
 }
 
 // a before b, the texts of a and b looked up only when all else is equal.
@@ -66,37 +70,26 @@ bool packedbefore(const PackedKey& a, const PackedKey& b, TextA texta, TextB tex
   if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
   if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
   if (a.netnode != b.netnode) return a.netnode < b.netnode;
-  if (a.head != b.head) return a.head < b.head;
-  return texta(a.index) < textb(b.index);
+  if (a.head() != b.head()) return a.head() < b.head();
+  return texta(a.index()) < textb(b.index());
 }
 
 ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
   ReportItem item;
   item.position = gone.position;
-  item.text = previous.textof(gone);
+  // The stored list outlives the comparison's items.
+  item.text = ItemText::viewing(previous.textof(gone));
   return item;
 }
 
-// Puts what was at from[k] at k, for every k, following each cycle of the
-// order in place; from is used up on the way. The items are scattered over
-// far more memory than the caches hold, so each is fetched some steps
-// before it moves, instead of the steps waiting on each other.
+// Puts what was at from[k] at k, for every k; from is used up on the way.
+// Each item moves once.
 void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
-  constexpr int lookahead = 16;
-  const auto fetch = [&](std::size_t k) {
-    const char* const item = reinterpret_cast<const char*>(&items[k]);
-    __builtin_prefetch(item);
-    __builtin_prefetch(item + sizeof(ReportItem) - 1);
-  };
   for (std::size_t k = 0; k < from.size(); ++k) {
     if (from[k] == k) continue;
-    // ahead: the place lookahead steps on in the cycle, not yet moved into.
-    std::size_t ahead = k;
-    for (int step = 0; step < lookahead && from[ahead] != k; ++step) fetch(ahead = from[ahead]);
     ReportItem held = std::move(items[k]);
     std::size_t at = k;
     while (from[at] != k) {
-      if (from[ahead] != k) fetch(ahead = from[ahead]);
       const std::size_t next = from[at];
       items[at] = std::move(items[next]);
       from[at] = at;
@@ -128,44 +121,26 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
   }
 }
 
-PackedKey storedkey(std::span<const StoredFinding> stored, std::size_t k, const StoredList& previous) {
-  return packedkey(stored[k].position, previous.textof(stored[k]), k);
-}
-
-// Whether the stored findings are in key order: as this program writes them.
-bool sortedbykey(std::span<const StoredFinding> stored, const StoredList& previous) {
-  const auto text = [&](std::size_t k) { return previous.textof(stored[k]); };
-  PackedKey last{};
-  for (std::size_t k = 0; k < stored.size(); ++k) {
-    const PackedKey key = storedkey(stored, k, previous);
-    if (k > 0 && packedbefore(key, last, text, text)) return false;
-    last = key;
-  }
-  return true;
-}
-
-// The same for the entries' findings, by their packed keys; those of the
-// stored findings are made one at a time.
-void pairoffpacked(std::span<ReportItem> current, std::span<const PackedKey> currentkeys,
-                   std::span<const StoredFinding> stored, const StoredList& previous, ReportChanges& changes) {
+// The same for the entries' findings, by their packed keys, made as they
+// are compared: kept for every finding they would cost more than the whole
+// comparison holds otherwise.
+void pairoffpacked(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
+                   ReportChanges& changes) {
   const auto currenttext = [&](std::size_t k) { return std::string_view(current[k].text); };
   const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
+  const auto currentkey = [&](std::size_t k) { return packedkey(current[k].position, current[k].text, k); };
+  const auto storedkey = [&](std::size_t k) { return packedkey(stored[k].position, storedtext(k), k); };
   std::size_t i = 0, j = 0;
-  PackedKey gone{};  // of stored[j]
-  const auto nextstored = [&] {
-    if (++j < stored.size()) gone = storedkey(stored, j, previous);
-  };
-  if (!stored.empty()) gone = storedkey(stored, 0, previous);
   while (i < current.size() || j < stored.size()) {
-    if (j == stored.size() || (i < current.size() && packedbefore(currentkeys[i], gone, currenttext, storedtext))) {
+    if (j == stored.size() ||
+        (i < current.size() && packedbefore(currentkey(i), storedkey(j), currenttext, storedtext))) {
       current[i++].isnew = true;
       ++changes.added;
-    } else if (i == current.size() || packedbefore(gone, currentkeys[i], storedtext, currenttext)) {
-      changes.fixed.push_back(fixeditem(stored[j], previous));
-      nextstored();
+    } else if (i == current.size() || packedbefore(storedkey(j), currentkey(i), storedtext, currenttext)) {
+      changes.fixed.push_back(fixeditem(stored[j++], previous));
     } else {
       ++i;
-      nextstored();
+      ++j;
     }
   }
 }
@@ -242,12 +217,13 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
   ReportChanges changes;
+  // Numbered in 32 bits in their keys.
+  if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   // The findings about the list keep the order they were made in, as the
   // report lists them; the entries' are sorted, by keys that leave the
   // items in place until each moves once to where the sort puts it.
-  // Findings equal by key print the same in the report, but not in
-  // LastRun.dat and the JSON Lines: the keys' sort leaves them where a sort
-  // of the items by keybefore does. The marks are given after the sort.
+  // Findings equal by key print the same, so their order among themselves
+  // does not matter; the marks are given after the sort.
   std::vector<std::size_t> from;  // the items in their new order
   std::vector<PackedKey> keys;    // of the entries' findings
   from.reserve(items.size());
@@ -262,12 +238,15 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   const auto itemtext = [&](std::size_t k) { return std::string_view(items[k].text); };
   std::sort(keys.begin(), keys.end(),
             [&](const PackedKey& a, const PackedKey& b) { return packedbefore(a, b, itemtext, itemtext); });
-  for (const PackedKey& key : keys) from.push_back(key.index);
+  for (const PackedKey& key : keys) from.push_back(key.index());
+  keys = std::vector<PackedKey>();
   permute(items, from);
+  from = std::vector<std::size_t>();
   if (!check.previous) return changes;
-  for (std::size_t k = 0; k < keys.size(); ++k) keys[k].index = k;
 
   StoredList& previous = check.stored.lists[*check.previous];
+  // Numbered in 32 bits in their keys, as this list's are.
+  if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
     return keybefore(keyofstored(a), keyofstored(b));
@@ -282,7 +261,14 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::sort(stored.begin(), storedentriesat, storedbefore);
   const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
-  if (!sortedbykey(storedentries, previous)) std::sort(storedentriesat, stored.end(), storedbefore);
+  const auto storedtext = [&](std::size_t k) { return previous.textof(storedentries[k]); };
+  const auto storedkeybefore = [&](const StoredFinding& a, const StoredFinding& b) {
+    const auto at = [&](const StoredFinding& f) { return static_cast<std::size_t>(&f - storedentries.data()); };
+    return packedbefore(packedkey(a.position, previous.textof(a), at(a)),
+                        packedkey(b.position, previous.textof(b), at(b)), storedtext, storedtext);
+  };
+  if (!std::is_sorted(storedentries.begin(), storedentries.end(), storedkeybefore))
+    std::sort(storedentriesat, stored.end(), storedbefore);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
 
@@ -296,7 +282,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   for (const std::size_t k : order) sortedlist.push_back(items[k]);
   pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, changes);
   for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
-  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), keys, storedentries, previous, changes);
+  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, changes);
   return changes;
 }
 

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,8 +192,12 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
 // and not counted.
 void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, bool noearlierlist) {
   out.put("Nodelist as a whole:    " + std::to_string(countunaccepted(items)) + " errors.\n\n");
-  for (const ReportItem& item : items)
-    out.put((item.isnew ? "+ " : "") + item.text + std::string(item.accepted ? acceptedmark(item.text) : "") + "\n");
+  for (const ReportItem& item : items) {
+    std::string line = item.isnew ? "+ " : "";
+    line += item.text;
+    if (item.accepted) line += acceptedmark(item.text);
+    out.put(line + "\n");
+  }
   if (noearlierlist)
     out.put(items.empty() ? "No earlier list to compare with.\n" : "\nNo earlier list to compare with.\n");
   out.put("\n");
@@ -275,11 +283,36 @@ void writefixed(ReportWriter& out, const Settings& settings, const ReportChanges
   keepinrange(fixed, settings);
   out.put("\nFixed since the list of " + changes.previousdate + ":    " + std::to_string(list.size() + fixed.size()) +
           " errors.\n\n");
-  for (const ReportItem& item : list) out.put(item.text + "\n");
+  for (const ReportItem& item : list) out.put(std::string(item.text.view()) + "\n");
   writegrouped(out, fixed);
 }
 
 }  // namespace
+
+void ItemText::set(std::string_view text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  data_ = text.data();
+  size_ = static_cast<std::uint32_t>(text.size());
+}
+
+void ItemText::own(std::string_view text) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (text.empty()) return;
+  char* const copy = std::allocator<char>().allocate(text.size());
+  std::copy(text.begin(), text.end(), copy);
+  data_ = copy;
+  size_ = static_cast<std::uint32_t>(text.size());
+  owned_ = true;
+}
+
+void ItemText::release() noexcept {
+  if (owned_) std::allocator<char>().deallocate(const_cast<char*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+  owned_ = false;
+}
+
+std::ostream& operator<<(std::ostream& out, const ItemText& text) { return out << text.view(); }
 
 std::string_view reporttext(const ReportItem& item) { return item.text; }
 
@@ -300,10 +333,11 @@ ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   std::string_view text = record.text;
   item.carriagereturn = !text.empty() && text.back() == '\r';
   if (item.carriagereturn) text.remove_suffix(1);
-  item.text = text;
-  item.messagesize = std::min(record.messagesize, text.size());
+  // Both outlive the items: the texts are the findings', the names literals.
+  item.text = ItemText::viewing(text);
+  item.messagesize = static_cast<std::uint32_t>(std::min(record.messagesize, text.size()));
   item.line = record.line;
-  item.check = record.check;
+  item.check = ItemText::viewing(record.check);
   return item;
 }
 
@@ -355,17 +389,12 @@ std::string temporaryreportpath(const std::string& reportpath) {
 
 std::vector<ReportItem> readreportitems(const Findings& findings) {
   std::vector<ReportItem> items;
-  appendreportitems(items, findings);
-  return items;
-}
-
-void appendreportitems(std::vector<ReportItem>& items, const Findings& findings, bool checkinterrupt) {
-  // Taken in parts, the vector grows as it will.
-  if (items.empty()) items.reserve(findings.records.size());
-  for (std::size_t i = items.size(); i < findings.records.size(); ++i) {
-    if (checkinterrupt && i % interruptinterval == 0) stopifinterrupted();
+  items.reserve(findings.records.size());
+  for (std::size_t i = 0; i < findings.records.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
     items.push_back(reportitemof(findings, findings.records[i]));
   }
+  return items;
 }
 
 std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted) {

@@ -181,7 +181,6 @@ void joinerloop(EntryBlocks& blocks) {
     try {
       joinblock(blocks, *block);
       publishrules(blocks);
-      if (blocks.items != nullptr) appendreportitems(*blocks.items, blocks.work.findings, false);
     } catch (...) {
       {
         const std::lock_guard<std::mutex> lock(blocks.mutex);

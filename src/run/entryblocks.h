@@ -32,7 +32,6 @@
 #include "nodelist/listdigest.h"
 #include "output/findings.h"
 #include "platform/textfile.h"
-#include "report/report.h"
 #include "run/steps.h"
 
 struct EntryBlock {
@@ -61,9 +60,6 @@ struct EntryBlocks {
   const Settings& settings;
   EntryWork& work;     // the run's, which the blocks join
   ListDigest* digest;  // with checkchanges: the run's digest of the entry lines
-  // When the findings become report items: those of the blocks joined so
-  // far, made by the joining thread.
-  std::vector<ReportItem>* items = nullptr;
   std::size_t blocklines = 1024;
   std::size_t maxpending = 0;
   // Blocks join only once the last is cut: each is checked on the rules as

@@ -203,7 +203,7 @@ TEST(EntryBlocks, GiveWhatOneThreadGives) {
             EXPECT_EQ(got.failure, expected.failure);
             EXPECT_EQ(got.log, expected.log);
             EXPECT_EQ(got.incorrect, expected.incorrect);
-              if (bad) continue;  // what a run that ends keeps is never shown
+            if (bad) continue;  // what a run that ends keeps is never shown
             EXPECT_EQ(got.findings, expected.findings);
             EXPECT_EQ(got.records, expected.records);
             EXPECT_EQ(got.list, expected.list);

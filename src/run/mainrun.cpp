@@ -110,9 +110,7 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
 // command line asks for more.
 constexpr std::int64_t threadedentries = 50000;
 
-// items: when not null, the findings the blocks join become report items
-// as they join.
-void checkentries(Run& r, EntryWork& work, std::optional<int> jobs, std::vector<ReportItem>* items) {
+void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   TextReader& nodelist = r.files.nodelist;
   std::string& line = r.entry.line;
   std::int64_t number = 0;
@@ -131,7 +129,6 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs, std::vector<
     if (isentry) ++entries;
     if (!blocks && threads > 1 && isentry && entries > threadedfrom && startspart(r.settings, line, keyword)) {
       blocks.emplace(r.settings, work, r.settings.checkchanges ? &r.digest : nullptr);
-      blocks->items = items;
       blocks->scratch.position = r.entry.position;
       blocks->scratch.hostsysop = r.entry.hostsysop;
       startworkers(*blocks, threads);
@@ -236,12 +233,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  // The report, the comparison and the other outputs work on the findings
-  // as report items.
-  const bool json = outputs.json != JsonTarget::none;
-  const bool useitems = outputs.report || r.settings.checkchanges || json;
-  std::vector<ReportItem> items;
-  checkentries(r, work, options.jobs, useitems ? &items : nullptr);
+  checkentries(r, work, options.jobs);
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
   const HistoryUpdate history =
@@ -261,10 +253,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never
   // count; without a report every other finding counts as listed.
+  std::vector<ReportItem> items;
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
-  if (useitems) {
-    appendreportitems(items, files.findings);
+  const bool json = outputs.json != JsonTarget::none;
+  if (outputs.report || check || json) {
+    items = readreportitems(files.findings);
     accepted.items = takeaccepted(items, r.settings.accepted);
     total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {

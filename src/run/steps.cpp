@@ -96,11 +96,16 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       stopifinterrupted();
       work.findings.check = stepname(step);
       if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
+      // Read once: what it holds goes before the next step's work and the report.
+      work.records.*step.records = RecordStore{};
     }
     stopifinterrupted();
     if (!settings.checkholddown) return {};
     work.findings.check = checkskey(&Settings::checkholddown);
-    return updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
+    HistoryUpdate history =
+        updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
+    work.records.holddown = RecordStore{};
+    return history;
   }
   // Each step on its own records into findings of its own, which join in
   // the steps' order; the hold/down update, the only one that logs, runs
@@ -112,8 +117,10 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     const FinalStep& step = finalsteps[i];
     if (!(settings.*step.onswitch)) continue;
     found[i].check = stepname(step);
-    running.push_back(std::async(std::launch::async,
-                                 [&work, &found, &step, i] { step.compare(work.records.*step.records, found[i]); }));
+    running.push_back(std::async(std::launch::async, [&work, &found, &step, i] {
+      step.compare(work.records.*step.records, found[i]);
+      work.records.*step.records = RecordStore{};
+    }));
   }
   HistoryUpdate history;
   std::exception_ptr failure;
@@ -122,6 +129,7 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       Findings& held = found.back();
       held.check = checkskey(&Settings::checkholddown);
       history = updateholddown(settings, date, work.records.holddown, holddownpath, held, work.log);
+      work.records.holddown = RecordStore{};
     }
   } catch (...) {
     failure = std::current_exception();
