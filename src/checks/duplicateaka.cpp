@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "common/threadedsort.h"
+
 namespace {
 
 struct Listed {
@@ -37,7 +39,7 @@ void recordaka(const NodelistEntry& entry, const Settings&, RecordStore& akas) {
   appendentryrecord(akas, entry.position, entry.linenumber);
 }
 
-void findduplicateakas(RecordStore& akas, Findings& findings) {
+void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t threads) {
   // Sorted are small keys of the address, zone and net in one word with
   // their sign bits flipped so that they order as unsigned, and the
   // record's number; the rest of the order is read for equal addresses
@@ -66,7 +68,11 @@ void findduplicateakas(RecordStore& akas, Findings& findings) {
     if (a.node != b.node) return a.node < b.node;
     return a.number < b.number;
   };
-  std::sort(keys.begin(), keys.end(), keybefore);
+  {
+    std::vector<Key> scratch;
+    if (threads > 1) reservemapped(scratch, keys.size());
+    sortonthreads(keys, keybefore, threads, scratch);
+  }
   const auto sameaddress = [](const Key& a, const Key& b) { return a.zonenet == b.zonenet && a.node == b.node; };
 
   // The records of repeated addresses, in their sorted order.

@@ -9,4 +9,6 @@
 #include "output/recordstore.h"
 
 void recordaka(const NodelistEntry& entry, const Settings& settings, RecordStore& akas);
-void findduplicateakas(RecordStore& akas, Findings& findings);
+// The records are sorted on up to threads threads; the findings are the
+// same whatever their number.
+void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t threads = 1);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/threadedsort.h"
+
 namespace {
 
 constexpr std::size_t textmax = 64;
@@ -162,7 +164,7 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
 // records as they were recorded.
 std::uint64_t placeof(std::uint32_t part, std::uint32_t textat) { return (std::uint64_t{part} << 32) | textat; }
 
-void findshared(const char* message, const RecordStore& records, Findings& findings) {
+void findshared(const char* message, const RecordStore& records, Findings& findings, std::size_t threads) {
   // Sorted are the records' places, with the first eight text bytes,
   // zero-filled, as a big-endian number: it orders the texts as their bytes
   // do and decides most comparisons; the rest of the text is read in the
@@ -189,12 +191,17 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
   }
   const auto textof = [&](const Key& k) { return entryrecordtext(records, k.part, k.textat); };
   const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+  const auto keybefore = [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
     const int tail = rest(textof(a)).compare(rest(textof(b)));
     if (tail != 0) return tail < 0;
     return placeof(a.part, a.textat) < placeof(b.part, b.textat);
-  });
+  };
+  {
+    std::vector<Key> scratch;
+    if (threads > 1) reservemapped(scratch, keys.size());
+    sortonthreads(keys, keybefore, threads, scratch);
+  }
   const auto sametext = [&](const Key& a, const Key& b) { return a.head == b.head && textof(a) == textof(b); };
 
   // Only the records of texts recorded more than once are looked at again,
@@ -270,6 +277,10 @@ std::vector<Listing> listingsof(const RecordStore& records) {
   return listings;
 }
 
-void findsharedsysops(RecordStore& sysops, Findings& findings) { findshared(sysopmessage, sysops, findings); }
+void findsharedsysops(RecordStore& sysops, Findings& findings, std::size_t threads) {
+  findshared(sysopmessage, sysops, findings, threads);
+}
 
-void findsharedphones(RecordStore& phones, Findings& findings) { findshared(phonemessage, phones, findings); }
+void findsharedphones(RecordStore& phones, Findings& findings, std::size_t threads) {
+  findshared(phonemessage, phones, findings, threads);
+}

@@ -24,5 +24,7 @@ std::vector<Listing> listingsof(const RecordStore& records);
 
 void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones);
 void recordsysop(const NodelistEntry& entry, const Settings& settings, RecordStore& sysops);
-void findsharedsysops(RecordStore& sysops, Findings& findings);
-void findsharedphones(RecordStore& phones, Findings& findings);
+// The records are sorted on up to threads threads; the findings are the
+// same whatever their number.
+void findsharedsysops(RecordStore& sysops, Findings& findings, std::size_t threads = 1);
+void findsharedphones(RecordStore& phones, Findings& findings, std::size_t threads = 1);

@@ -170,22 +170,44 @@ std::string listdatetext(const ListSummary& s) {
          std::to_string(s.year);
 }
 
-ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, Findings& findings, Log& log) {
-  ChangeCheck check;
-  check.path = path;
-  check.idtext = date.idtext.substr(0, lastrunidmax);
-  check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.lines.sum()};
-  const std::int32_t days = daysof(check.current);
-  // The previous list: the last one of the series with an earlier date.
-  const ListChoice previousof = [&](const LastRun& stored) -> std::optional<std::size_t> {
-    if (stored.idtext != check.idtext) return std::nullopt;
+namespace {
+
+// The list compared with: the last one of the series with an earlier date.
+ListChoice previouslist(std::string idtext, std::int32_t days) {
+  return [idtext = std::move(idtext), days](const LastRun& stored) -> std::optional<std::size_t> {
+    if (stored.idtext != idtext) return std::nullopt;
     for (std::size_t i = stored.lists.size(); i-- > 0;) {
       if (daysof(stored.lists[i].summary) < days) return i;
     }
     return std::nullopt;
   };
-  switch (readlastrun(path, previousof, check.stored)) {
+}
+
+std::int32_t daysof(const NodelistDate& date) { return daycount(date.day, date.month, date.year); }
+
+}  // namespace
+
+ChangeData readchangedata(const NodelistDate& date, const std::string& path) {
+  ChangeData data;
+  data.state = readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored);
+  return data;
+}
+
+ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
+                             const std::string& path, Findings& findings, Log& log) {
+  return startchangecheck(settings, date, digest, path, readchangedata(date, path), findings, log);
+}
+
+ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
+                             const std::string& path, ChangeData data, Findings& findings, Log& log) {
+  ChangeCheck check;
+  check.path = path;
+  check.idtext = date.idtext.substr(0, lastrunidmax);
+  check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.lines.sum()};
+  const std::int32_t days = daysof(check.current);
+  const ListChoice previousof = previouslist(check.idtext, days);
+  check.stored = std::move(data.stored);
+  switch (data.state) {
     case LastRunState::missing: return check;
     case LastRunState::unreadable:
       // Never replaced unread: the caller says so and ends the run as failed.

@@ -34,11 +34,23 @@ struct ChangeCheck {
   std::string notice;                   // logged once the new file is written
 };
 
-// Reads LastRun.dat and writes this list's findings about the list as a
-// whole to findings. A damaged file or one of another series is started
-// afresh; one that cannot be read is kept and not compared with.
+// LastRun.dat as read for a list of date, with the findings of the list
+// it is compared with. Reading touches nothing else, so it may run on a
+// thread of its own once the list's date is known.
+struct ChangeData {
+  LastRunState state = LastRunState::missing;
+  LastRun stored;
+};
+ChangeData readchangedata(const NodelistDate& date, const std::string& path);
+
+// Reads LastRun.dat (or takes what readchangedata read of it) and writes
+// this list's findings about the list as a whole to findings. A damaged
+// file or one of another series is started afresh; one that cannot be
+// read is kept and not compared with.
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
                              const std::string& path, Findings& findings, Log& log);
+ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
+                             const std::string& path, ChangeData data, Findings& findings, Log& log);
 
 // Orders items (the findings about the list first, in the order they were
 // made, then the entries' as the report orders them), marks those the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -236,8 +237,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   checkentries(r, work, options.jobs);
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
-  const HistoryUpdate history =
-      runfinalsteps(r.settings, r.date, files.holddownpath, work, !options.jobs || *options.jobs > 1);
+  const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
+  // With more than one thread LastRun.dat is read while the final steps run.
+  std::future<ChangeData> changedata;
+  if (r.settings.checkchanges && threads > 1)
+    changedata = std::async(std::launch::async, readchangedata, std::cref(r.date), std::cref(files.lastrunpath));
+  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
   // A history lost by mistake can be taken back from HoldDown.bak: said
@@ -248,7 +253,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // What the comparison finds about the list is written here.
   files.findings.line = 0;
   files.findings.check = "checkchanges";
-  if (r.settings.checkchanges)
+  if (changedata.valid())
+    check =
+        startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
+  else if (r.settings.checkchanges)
     check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never

@@ -90,12 +90,12 @@ void finishentrysteps(const Settings& settings, EntryWork& work) {
 }
 
 HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                            EntryWork& work, bool parallel) {
-  if (!parallel) {
+                            EntryWork& work, std::size_t threads) {
+  if (threads <= 1) {
     for (const FinalStep& step : finalsteps) {
       stopifinterrupted();
       work.findings.check = stepname(step);
-      if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings);
+      if (settings.*step.onswitch) step.compare(work.records.*step.records, work.findings, 1);
       // Read once: what it holds goes before the next step's work and the report.
       work.records.*step.records = RecordStore{};
     }
@@ -117,8 +117,8 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     const FinalStep& step = finalsteps[i];
     if (!(settings.*step.onswitch)) continue;
     found[i].check = stepname(step);
-    running.push_back(std::async(std::launch::async, [&work, &found, &step, i] {
-      step.compare(work.records.*step.records, found[i]);
+    running.push_back(std::async(std::launch::async, [&work, &found, &step, i, threads] {
+      step.compare(work.records.*step.records, found[i], threads);
       work.records.*step.records = RecordStore{};
     }));
   }

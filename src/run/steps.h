@@ -23,7 +23,7 @@ using EntryCheck = void (*)(NodelistEntry& entry, const Settings& settings, Find
 // A record collector: the first half of a cross-entry check.
 using RecordCollector = void (*)(const NodelistEntry& entry, const Settings& settings, RecordStore& records);
 // A final step: the second half of a cross-entry check.
-using RecordComparison = void (*)(RecordStore& records, Findings& findings);
+using RecordComparison = void (*)(RecordStore& records, Findings& findings, std::size_t threads);
 
 // Two per-entry steps keep state from entry to entry, the redundant-hub
 // check (the pending hub) and the rules (the values they have examined).
@@ -77,7 +77,8 @@ void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& wo
 void finishentrysteps(const Settings& settings, EntryWork& work);
 // The final steps whose switches are on, then the hold/down update; what
 // became of the history (written also when the update is off). An
-// interrupted run ends between two steps. In parallel, the steps run at
-// the same time and their findings join in the same order.
+// interrupted run ends between two steps. With more than one thread, the
+// steps run at the same time, each sorting on up to that many threads, and
+// their findings join in the same order.
 HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
-                            EntryWork& work, bool parallel = false);
+                            EntryWork& work, std::size_t threads = 1);

@@ -47,7 +47,7 @@ TEST(FinalSteps, SameFindingsEitherWayAndEveryStoreFreed) {
       ",1,N,L,Other,49-2,300,CM",          ",1,N,L,Other,49-3,300,CM",
   };
   std::vector<std::vector<std::string>> found;
-  for (const bool parallel : {false, true}) {
+  for (const std::size_t threads : {1, 8}) {
     TestFiles t;
     Settings settings = defaultsettings();
     settings.checksysopversusnet = true;
@@ -70,7 +70,7 @@ TEST(FinalSteps, SameFindingsEitherWayAndEveryStoreFreed) {
     date.month = 12;
     date.day = 18;
     date.daynumber = 352;
-    const HistoryUpdate history = runfinalsteps(settings, date, t.dir() + "HoldDown.dat", work, parallel);
+    const HistoryUpdate history = runfinalsteps(settings, date, t.dir() + "HoldDown.dat", work, threads);
     EXPECT_EQ(history.state, HistoryState::written);
     for (const RecordStore* store : {&records.aka, &records.sysop, &records.phone, &records.holddown}) {
       EXPECT_EQ(store->count, 0);
