@@ -191,6 +191,12 @@ void TextReader::seek(std::int64_t offset, std::int64_t linesbefore) {
   afterctrlz_ = 0;
 }
 
+std::optional<std::int64_t> TextReader::filesize() const {
+  struct stat st {};
+  if (source_ != nullptr || fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
 std::int64_t TextReader::bytesafterctrlz() {
   if (!ctrlz_ || aftercounted_ || !isopen()) return ctrlz_ ? afterctrlz_ : 0;
   // A regular file tells its size, so nothing after the text is read;

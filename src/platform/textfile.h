@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ class TextReader {
   // first call, unless readtoend did it).
   bool endedatctrlz() const { return ctrlz_; }
   std::int64_t bytesafterctrlz();
+
+  // The size of a regular file as it is now; nothing for a source or
+  // anything else.
+  std::optional<std::int64_t> filesize() const;
 
   // Lines read since the file was opened, rewound or sought to, plus the
   // linesbefore of that seek: after a readline, the number of that line.

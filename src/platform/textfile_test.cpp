@@ -306,3 +306,19 @@ TEST(TextReader, WhatFollowsTheCtrlZInAPipeIsCountedToItsEnd) {
   EXPECT_TRUE(r.endedatctrlz());
   EXPECT_EQ(after, 150000);
 }
+
+// The run chooses its threads by the size of a plain file before reading
+// it; a source has none to tell.
+TEST(TextReader, OnlyARegularFileTellsItsSize) {
+  TestFiles t;
+  TextReader file;
+  EXPECT_EQ(file.filesize(), std::nullopt);
+  ASSERT_TRUE(file.open(t.writefile("f", std::string(12345, 'x') + "\r\n")));
+  EXPECT_EQ(file.filesize(), 12347);
+  std::string line;
+  ASSERT_TRUE(file.readline(line));
+  EXPECT_EQ(file.filesize(), 12347);
+  TextReader source;
+  source.open(std::make_unique<ChunkedSource>("a\r\nb\r\n", 2));
+  EXPECT_EQ(source.filesize(), std::nullopt);
+}

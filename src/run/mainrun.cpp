@@ -108,8 +108,12 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
 }
 
 // Lists below this many entries are checked by one thread, unless the
-// command line asks for more.
+// command line asks for more. A file of threadedbytes holds about as many
+// (entry lines are shorter than 100 bytes as a rule), so its blocks start
+// at once; of a list read from an archive or a pipe, the threads take over
+// once that many entries have been read.
 constexpr std::int64_t threadedentries = 50000;
+constexpr std::int64_t threadedbytes = threadedentries * 100;
 
 void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   TextReader& nodelist = r.files.nodelist;
@@ -118,8 +122,10 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   std::int64_t entries = 0;
   const std::size_t threads = jobs ? static_cast<std::size_t>(*jobs) : defaultjobs();
   // With more than one thread the entries go to blocks from the first
-  // line on that starts a part of the list once enough have been read.
-  const std::int64_t threadedfrom = jobs ? 0 : threadedentries;
+  // line on that starts a part of the list, in a long list once enough
+  // have been read.
+  const std::optional<std::int64_t> size = nodelist.filesize();
+  const std::int64_t threadedfrom = jobs || (size && *size >= threadedbytes) ? 0 : threadedentries;
   std::optional<EntryBlocks> blocks;
   std::string keyword;
   for (;;) {
