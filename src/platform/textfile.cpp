@@ -115,7 +115,21 @@ bool TextReader::fill() {
 }
 
 bool TextReader::readline(std::string& line) {
-  line.clear();
+  if (!nextline()) {
+    line.clear();
+    return false;
+  }
+  line.assign(buffer_.data() + lastbegin_, lastsize_);
+  return true;
+}
+
+bool TextReader::readline(std::string_view& line) {
+  const bool read = nextline();
+  line = read ? lastline() : std::string_view();
+  return read;
+}
+
+bool TextReader::nextline() {
   std::size_t scanned = pos_;
   for (;;) {
     const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
@@ -127,7 +141,6 @@ bool TextReader::readline(std::string& line) {
         --stop;
         lastend_ = LineEnd::crlf;
       }
-      line.assign(buffer_.data() + pos_, stop - pos_);
       lastbegin_ = pos_;
       lastsize_ = stop - pos_;
       pos_ = at + 1;
@@ -138,7 +151,6 @@ bool TextReader::readline(std::string& line) {
     if (!fill()) {
       // A source that failed ends before the line it broke off.
       if (end_ == pos_ || !failure().empty()) return false;
-      line.assign(buffer_.data() + pos_, end_ - pos_);
       lastbegin_ = pos_;
       lastsize_ = end_ - pos_;
       pos_ = end_;

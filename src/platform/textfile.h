@@ -52,6 +52,9 @@ class TextReader {
 
   // Reads the next line without its line end. False at the end of the text.
   bool readline(std::string& line);
+  // The same without a copy: line views the reader's buffer until the next
+  // read.
+  bool readline(std::string_view& line);
   // Whether the last line read was ended by a line end (not by the end of
   // the text).
   bool lastlinehadend() const { return lastend_ != LineEnd::none; }
@@ -90,6 +93,7 @@ class TextReader {
 
  private:
   void start();
+  bool nextline();
   bool fill();
   void countrest();
 

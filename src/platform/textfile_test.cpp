@@ -322,3 +322,28 @@ TEST(TextReader, OnlyARegularFileTellsItsSize) {
   source.open(std::make_unique<ChunkedSource>("a\r\nb\r\n", 2));
   EXPECT_EQ(source.filesize(), std::nullopt);
 }
+
+// A line read without a copy is the line read with one, whatever the
+// reader's buffer did in between; it ends where the copy ends.
+TEST(TextReader, LinesViewedAreTheLinesCopied) {
+  const std::string text = "first\r\nsecond\n\r\n" + std::string(70000, 'l') + "\r\nlast\x1a" + "after";
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{65536}}) {
+    TextReader copied;
+    TextReader viewed;
+    copied.open(std::make_unique<ChunkedSource>(text, chunk));
+    viewed.open(std::make_unique<ChunkedSource>(text, chunk));
+    std::string line;
+    std::string_view view;
+    std::size_t lines = 0;
+    for (;;) {
+      const bool more = copied.readline(line);
+      ASSERT_EQ(viewed.readline(view), more) << chunk << " " << lines;
+      if (!more) break;
+      EXPECT_EQ(view, line) << chunk << " " << lines;
+      EXPECT_EQ(viewed.lastlineend(), copied.lastlineend()) << chunk << " " << lines;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 5u) << chunk;
+    EXPECT_TRUE(viewed.endedatctrlz());
+  }
+}

@@ -129,6 +129,14 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   std::optional<EntryBlocks> blocks;
   std::string keyword;
   for (;;) {
+    // The blocks copy the lines they are given: read without a copy.
+    if (blocks) {
+      std::string_view view;
+      if (!nodelist.readline(view)) break;
+      stopifinterrupted();
+      addblockline(*blocks, view, ++number, nodelist.lastlineend());
+      continue;
+    }
     if (!nodelist.readline(line)) break;
     if (++number == 1) readidentification(r, line);
     stopifinterrupted();
