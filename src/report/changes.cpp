@@ -83,14 +83,28 @@ ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
 }
 
 // Puts what was at from[k] at k, for every k; from is used up on the way.
-// Each item moves once.
+// Each item moves once. The items far outgrow the caches, and each step of
+// a cycle waits for the item it moves: the items a few steps on are
+// fetched ahead, found through from, which is untouched beyond the step.
 void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
+  constexpr int ahead = 8;
+  const auto fetch = [&](std::size_t i) {
+    const char* const item = reinterpret_cast<const char*>(&items[i]);
+    __builtin_prefetch(item);
+    __builtin_prefetch(item + sizeof(ReportItem) - 1);
+  };
   for (std::size_t k = 0; k < from.size(); ++k) {
     if (from[k] == k) continue;
     ReportItem held = std::move(items[k]);
     std::size_t at = k;
+    std::size_t look = from[k];
+    for (int step = 0; step < ahead && look != k; ++step, look = from[look]) fetch(look);
     while (from[at] != k) {
       const std::size_t next = from[at];
+      if (look != k) {
+        fetch(look);
+        look = from[look];
+      }
       items[at] = std::move(items[next]);
       from[at] = at;
       at = next;
