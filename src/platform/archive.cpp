@@ -165,8 +165,8 @@ std::string membername(archive* a, archive_entry* entry, const std::string& path
 
 class ArchiveSource : public ByteSource {
  public:
-  ArchiveSource(std::unique_ptr<Descriptor> fd, ArchiveHandle a, FileKind kind)
-      : fd_(std::move(fd)), archive_(std::move(a)), kind_(kind) {}
+  ArchiveSource(std::unique_ptr<Descriptor> fd, ArchiveHandle a, FileKind kind, std::optional<std::int64_t> size)
+      : fd_(std::move(fd)), archive_(std::move(a)), kind_(kind), size_(size) {}
 
   std::ptrdiff_t read(char* data, std::size_t size) override {
     if (!failure_.empty()) return -1;
@@ -179,11 +179,13 @@ class ArchiveSource : public ByteSource {
     return static_cast<std::ptrdiff_t>(n);
   }
   std::string failure() const override { return failure_; }
+  std::optional<std::int64_t> size() const override { return size_; }
 
  private:
   std::unique_ptr<Descriptor> fd_;  // declared first: closed after the archive is freed
   ArchiveHandle archive_;
   FileKind kind_;
+  std::optional<std::int64_t> size_;  // as the archive records it, if it does
   std::string failure_;
 };
 
@@ -282,7 +284,10 @@ std::unique_ptr<ByteSource> openarchivemember(const std::string& path, FileKind 
   }
   archive_entry* entry = nullptr;
   for (std::int64_t index = 0; nextentry(a.get(), entry, error); ++index) {
-    if (index == member.index) return std::make_unique<ArchiveSource>(std::move(fd), std::move(a), kind);
+    if (index != member.index) continue;
+    const std::optional<std::int64_t> size =
+        archive_entry_size_is_set(entry) != 0 ? std::optional<std::int64_t>(archive_entry_size(entry)) : std::nullopt;
+    return std::make_unique<ArchiveSource>(std::move(fd), std::move(a), kind, size);
   }
   problem = cannotberead(kind, error.empty() ? "its nodelist " + member.name + " is gone" : error);
   return nullptr;

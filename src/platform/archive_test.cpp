@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct Read {
   std::string problem;  // of the choice or the opening
   std::string member;
   std::vector<std::string> lines;
-  std::string failure;  // at the end
+  std::string failure;               // at the end
+  std::optional<std::int64_t> size;  // of the member, where the archive records it
 };
 
 // The archive at path as the program reads it: its member chosen, opened
@@ -53,6 +55,7 @@ Read readarchive(const std::string& path) {
   if (source == nullptr) return read;
   TextReader reader;
   reader.open(std::move(source));
+  read.size = reader.knownsize();
   std::string line;
   while (reader.readline(line)) read.lines.push_back(line);
   read.failure = reader.readtoend();
@@ -105,6 +108,10 @@ TEST(Archive, EveryFormatGivesTheMemberLineByLine) {
       EXPECT_EQ(read.member, c.member);
       EXPECT_EQ(read.lines, expected);
       EXPECT_EQ(read.failure, "");
+      // Archives record their members' sizes; a compressed file does not.
+      const bool compressedfile =
+          c.format == ArchiveFormat::gz || c.format == ArchiveFormat::bz2 || c.format == ArchiveFormat::xz;
+      EXPECT_EQ(read.size, compressedfile ? std::nullopt : std::optional<std::int64_t>(text->size()));
     }
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/filekind.h"
@@ -18,6 +19,7 @@ class PeekedSource : public ByteSource {
 
   std::ptrdiff_t read(char* data, std::size_t size) override;
   std::string failure() const override { return inner_->failure(); }
+  std::optional<std::int64_t> size() const override { return inner_->size(); }
 
  private:
   std::unique_ptr<ByteSource> inner_;

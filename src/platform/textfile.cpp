@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/readahead.h"
+
 namespace {
 constexpr std::size_t buffersize = 1 << 16;
 constexpr char ctrlz = 26;
@@ -70,6 +72,10 @@ void TextReader::start() {
   ctrlz_ = aftercounted_ = false;
   afterctrlz_ = 0;
   lastbegin_ = lastsize_ = 0;
+}
+
+void TextReader::readahead() {
+  if (source_ != nullptr) source_ = std::make_unique<ReadAheadSource>(std::move(source_));
 }
 
 void TextReader::close() {
@@ -203,9 +209,10 @@ void TextReader::seek(std::int64_t offset, std::int64_t linesbefore) {
   afterctrlz_ = 0;
 }
 
-std::optional<std::int64_t> TextReader::filesize() const {
+std::optional<std::int64_t> TextReader::knownsize() const {
+  if (source_ != nullptr) return source_->size();
   struct stat st {};
-  if (source_ != nullptr || fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::int64_t>(st.st_size);
 }
 

@@ -30,6 +30,9 @@ class ByteSource {
   // Up to size bytes into data: how many, 0 at the end, negative when the
   // source failed.
   virtual std::ptrdiff_t read(char* data, std::size_t size) = 0;
+  // How many bytes it holds, where that is known before reading (an
+  // archive's member that records its size); a claim, not checked.
+  virtual std::optional<std::int64_t> size() const { return std::nullopt; }
   // Why the source failed, as a sentence; empty while it has not.
   virtual std::string failure() const = 0;
 };
@@ -48,6 +51,10 @@ class TextReader {
   // Reads from source, which cannot seek.
   void open(std::unique_ptr<ByteSource> source);
   void close();
+  // From here on a source is read on a thread of its own, ahead of the
+  // lines (ReadAheadSource): only for one whose reads always end, never a
+  // pipe. Nothing for a file.
+  void readahead();
   bool isopen() const { return fd_ >= 0 || source_ != nullptr; }
 
   // Reads the next line without its line end. False at the end of the text.
@@ -76,9 +83,9 @@ class TextReader {
   bool endedatctrlz() const { return ctrlz_; }
   std::int64_t bytesafterctrlz();
 
-  // The size of a regular file as it is now; nothing for a source or
-  // anything else.
-  std::optional<std::int64_t> filesize() const;
+  // The size of the text as known before it is read: a regular file's as
+  // it is now, or what a source says of its own; nothing for a pipe.
+  std::optional<std::int64_t> knownsize() const;
 
   // Lines read since the file was opened, rewound or sought to, plus the
   // linesbefore of that seek: after a readline, the number of that line.

@@ -309,18 +309,18 @@ TEST(TextReader, WhatFollowsTheCtrlZInAPipeIsCountedToItsEnd) {
 
 // The run chooses its threads by the size of a plain file before reading
 // it; a source has none to tell.
-TEST(TextReader, OnlyARegularFileTellsItsSize) {
+TEST(TextReader, ARegularFileTellsItsSizeAndASourceWhatItKnows) {
   TestFiles t;
   TextReader file;
-  EXPECT_EQ(file.filesize(), std::nullopt);
+  EXPECT_EQ(file.knownsize(), std::nullopt);
   ASSERT_TRUE(file.open(t.writefile("f", std::string(12345, 'x') + "\r\n")));
-  EXPECT_EQ(file.filesize(), 12347);
+  EXPECT_EQ(file.knownsize(), 12347);
   std::string line;
   ASSERT_TRUE(file.readline(line));
-  EXPECT_EQ(file.filesize(), 12347);
+  EXPECT_EQ(file.knownsize(), 12347);
   TextReader source;
   source.open(std::make_unique<ChunkedSource>("a\r\nb\r\n", 2));
-  EXPECT_EQ(source.filesize(), std::nullopt);
+  EXPECT_EQ(source.knownsize(), std::nullopt);
 }
 
 // A line read without a copy is the line read with one, whatever the

@@ -110,8 +110,9 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
 // Lists below this many entries are checked by one thread, unless the
 // command line asks for more. A file of threadedbytes holds about as many
 // (entry lines are shorter than 100 bytes as a rule), so its blocks start
-// at once; of a list read from an archive or a pipe, the threads take over
-// once that many entries have been read.
+// at once; of a list read from a pipe, or from an archive that does not
+// record the member's size, the threads take over once that many entries
+// have been read.
 constexpr std::int64_t threadedentries = 50000;
 constexpr std::int64_t threadedbytes = threadedentries * 100;
 
@@ -124,7 +125,7 @@ void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
   // With more than one thread the entries go to blocks from the first
   // line on that starts a part of the list, in a long list once enough
   // have been read.
-  const std::optional<std::int64_t> size = nodelist.filesize();
+  const std::optional<std::int64_t> size = nodelist.knownsize();
   const std::int64_t threadedfrom = jobs || (size && *size >= threadedbytes) ? 0 : threadedentries;
   std::optional<EntryBlocks> blocks;
   std::string keyword;
@@ -247,11 +248,14 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
+  const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
+  // An archive's member is inflated beside the checks; a pipe could keep
+  // the thread waiting past the end of the run.
+  if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work, options.jobs);
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
-  const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // With more than one thread LastRun.dat is read while the final steps run.
   std::future<ChangeData> changedata;
   if (r.settings.checkchanges && threads > 1)
