@@ -37,8 +37,8 @@ void ReadAheadSource::fill() {
         }
       }
       chunk.resize(chunksize);
-      // A chunk filled whole, so that the reader takes few.
-      // What the source threw comes after the bytes it gave before.
+      // A chunk filled whole, so that the reader takes few; what the source
+      // throws comes after the bytes it gave before.
       std::size_t filled = 0;
       std::ptrdiff_t n = 1;
       std::exception_ptr thrown;
