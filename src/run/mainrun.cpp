@@ -116,17 +116,17 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
 constexpr std::int64_t threadedentries = 50000;
 constexpr std::int64_t threadedbytes = threadedentries * 100;
 
-void checkentries(Run& r, EntryWork& work, std::optional<int> jobs) {
+// threads: the run's; asked: the command line chose them.
+void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
   TextReader& nodelist = r.files.nodelist;
   std::string& line = r.entry.line;
   std::int64_t number = 0;
   std::int64_t entries = 0;
-  const std::size_t threads = jobs ? static_cast<std::size_t>(*jobs) : defaultjobs();
   // With more than one thread the entries go to blocks from the first
   // line on that starts a part of the list, in a long list once enough
   // have been read.
   const std::optional<std::int64_t> size = nodelist.knownsize();
-  const std::int64_t threadedfrom = jobs || (size && *size >= threadedbytes) ? 0 : threadedentries;
+  const std::int64_t threadedfrom = asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
   std::optional<EntryBlocks> blocks;
   std::string keyword;
   for (;;) {
@@ -253,13 +253,15 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // the thread waiting past the end of the run.
   if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  checkentries(r, work, options.jobs);
+  checkentries(r, work, threads, options.jobs.has_value());
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
-  // With more than one thread LastRun.dat is read while the final steps run.
+  // With more than one thread LastRun.dat is read while the final steps
+  // run; with one, where the comparison starts.
   std::future<ChangeData> changedata;
-  if (r.settings.checkchanges && threads > 1)
-    changedata = std::async(std::launch::async, readchangedata, std::cref(r.date), std::cref(files.lastrunpath));
+  if (r.settings.checkchanges)
+    changedata = std::async(threads > 1 ? std::launch::async : std::launch::deferred, readchangedata, std::cref(r.date),
+                            std::cref(files.lastrunpath));
   const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
@@ -274,8 +276,6 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (changedata.valid())
     check =
         startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
-  else if (r.settings.checkchanges)
-    check = startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, files.findings, files.log);
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never
   // count; without a report every other finding counts as listed.
