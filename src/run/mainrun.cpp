@@ -23,6 +23,7 @@
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
 #include "report/changes.h"
+#include "report/netdirectory.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
@@ -41,9 +42,10 @@ struct Run {
   NodelistDate date;
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
-  File jsonout;                // --json -: the standard output the program started with
-  bool quiet = false;          // --quiet: fatal messages and the summary alone
-  bool rulehintshown = false;  // the hint at --check-config, once per run
+  File jsonout;                      // --json -: the standard output the program started with
+  bool quiet = false;                // --quiet: fatal messages and the summary alone
+  bool rulehintshown = false;        // the hint at --check-config, once per run
+  std::optional<NetDirectory> nets;  // noted for the per-net outputs
 };
 
 // A rule the run could not use is logged where it is met; the console
@@ -135,6 +137,7 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
       std::string_view view;
       if (!nodelist.readline(view)) break;
       stopifinterrupted();
+      if (r.nets) notenetline(*r.nets, r.settings, view, number + 1);
       addblockline(*blocks, view, ++number, nodelist.lastlineend());
       continue;
     }
@@ -143,6 +146,7 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     stopifinterrupted();
     const bool isentry = !line.empty() && line[0] != ';';
     if (isentry) ++entries;
+    if (r.nets && isentry) notenetline(*r.nets, r.settings, line, number);
     if (!blocks && threads > 1 && isentry && entries > threadedfrom && startspart(r.settings, line, keyword)) {
       blocks.emplace(r.settings, work, r.settings.checkchanges ? &r.digest : nullptr);
       blocks->scratch.position = r.entry.position;
@@ -242,6 +246,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  if (outputs.nets) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
@@ -312,8 +317,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (check) settlecomparison(r, *check, comparison);
   const bool lastrunkept = comparison.kept;
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
-  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
-                    r.jsonout.get(), r.quiet);
+  writeotheroutputs(outputs, r.settings,
+                    OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
+                                   r.nets ? &*r.nets : nullptr, files.resultsdir},
+                    report, r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();

@@ -9,6 +9,7 @@
 #include "platform/fileinfo.h"
 #include "report/netreports.h"
 #include "report/report.h"
+#include "report/season.h"
 
 namespace {
 
@@ -63,13 +64,22 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
                        const WrittenReport& report, std::FILE* standardoutput, bool quiet) {
   const ReportSubject& subject = found.subject;
   const auto counts = [](const ReportItem& item) { return !item.accepted; };
+  const Season season = found.check != nullptr && found.changes != nullptr
+                            ? seasonof(*found.check, *found.changes, report.items, found.total)
+                            : Season{};
   if (choice.nets) {
     // The findings about the list stay in the full report: they belong to
     // no net.
     std::vector<ReportItem> entries;
-    std::copy_if(report.items.entries.begin(), report.items.entries.end(), std::back_inserter(entries), counts);
+    std::vector<SeasonDate> since;
+    for (std::size_t k = 0; k < report.items.entries.size(); ++k) {
+      if (!counts(report.items.entries[k])) continue;
+      entries.push_back(report.items.entries[k]);
+      if (!season.entrysince.empty()) since.push_back(season.entrysince[k]);
+    }
     const std::string dir = netreportsdir(report.path);
-    const std::size_t nets = writenetreports(subject, entries, dir);
+    const std::size_t nets =
+        writenetreports(subject, settings, NetReportInput{found.nets, entries, since, found.changes}, dir);
     if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
   }
   if (choice.json == JsonTarget::none) return;

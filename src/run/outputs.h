@@ -11,7 +11,9 @@
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
+#include "report/changes.h"
 #include "report/jsonlines.h"
+#include "report/netdirectory.h"
 #include "report/report.h"
 #include "run/options.h"
 
@@ -38,6 +40,8 @@ struct OutputFindings {
   NodelistDate date;
   std::int64_t total = 0;                  // the header's total: none accepted
   const ReportChanges* changes = nullptr;  // the comparison, when on
+  const ChangeCheck* check = nullptr;      // what it read of the history, when on
+  const NetDirectory* nets = nullptr;      // the list's nets, for the per-net outputs
   std::string resultsdir;
 };
 
