@@ -188,7 +188,7 @@ bool isgeneralkey(std::string_view key) {
     if (key == n.key) return true;
   }
   return key == "keepresult" || key == "keepholddownbackup" || key == "resultrange" || key == "splitnets" ||
-         key == "jsonfile";
+         key == "jsonfile" || key == "htmlfile";
 }
 
 bool ischeckskey(std::string_view key) {
@@ -216,6 +216,7 @@ std::string nearestkey(std::string_view key, bool general) {
     consider("resultrange");
     consider("splitnets");
     consider("jsonfile");
+    consider("htmlfile");
   } else {
     for (const NamedSwitch& n : checkswitches) consider(n.key);
     consider("stripuserflags");
@@ -581,6 +582,7 @@ int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigChec
       if (check != nullptr) checkgeneralkey(*check, file.linenumber(), key, value);
       // A path keeps its case; blanks at its end are taken for none.
       if (key == "jsonfile" && written) settings.jsonfile = striptrailingwhite(*written);
+      if (key == "htmlfile" && written) settings.htmlfile = striptrailingwhite(*written);
       if (key == "numberfields" && value && !value->empty()) {
         std::size_t used = 0;
         readinteger(*value, used);

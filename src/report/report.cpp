@@ -377,13 +377,17 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   for (long n = 0;; ++n) {
     std::string path = stem + std::to_string(n);
     // Anything of that name, even a dangling link, keeps its number.
-    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path))) return path;
+    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path)) &&
+        !pathexists(htmlreportpath(path)))
+      return path;
   }
 }
 
 std::string jsonreportpath(const std::string& reportpath) { return reportpath + ".json"; }
 
 std::string netreportsdir(const std::string& reportpath) { return reportpath + ".nets"; }
+
+std::string htmlreportpath(const std::string& reportpath) { return reportpath + ".html"; }
 
 std::string temporaryreportpath(const std::string& reportpath) {
   const std::size_t slash = reportpath.rfind('/');

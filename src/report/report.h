@@ -137,13 +137,14 @@ struct ReportSubject {
 };
 
 // The first resultsdir/NAME.n for the nodelist's file name that is free
-// with the names of its companions (NAME.n.json, NAME.n.nets); never an
+// with the names of its companions (NAME.n.json, NAME.n.nets, NAME.n.html); never an
 // existing file.
 std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
-// The JSON Lines and the directory of the per-net reports that go with the
-// report at reportpath.
+// The JSON Lines, the directory of the per-net reports and the HTML page
+// that go with the report at reportpath.
 std::string jsonreportpath(const std::string& reportpath);
 std::string netreportsdir(const std::string& reportpath);
+std::string htmlreportpath(const std::string& reportpath);
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);

@@ -246,7 +246,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
-  if (outputs.nets) r.nets.emplace();
+  if (outputs.nets || outputs.html) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
@@ -287,7 +287,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   std::vector<ReportItem> items;
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
-  const bool json = outputs.json != JsonTarget::none;
+  const bool json = outputs.json != JsonTarget::none || outputs.html;
   if (outputs.report || check || json) {
     items = readreportitems(files.findings);
     accepted.items = takeaccepted(items, r.settings.accepted);
@@ -295,6 +295,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
+  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   Comparison comparison;
   if (check) startcomparison(r, *check, items, comparison);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
@@ -319,7 +320,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   writeotheroutputs(outputs, r.settings,
                     OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
-                                   r.nets ? &*r.nets : nullptr, files.resultsdir},
+                                   r.nets ? &*r.nets : nullptr, acceptedcount, files.resultsdir},
                     report, r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 

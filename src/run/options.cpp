@@ -12,8 +12,9 @@ constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
+constexpr int htmlkey = 261;
 
-constexpr std::array<OptionSpec, 11> table{{
+constexpr std::array<OptionSpec, 12> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -25,6 +26,7 @@ constexpr std::array<OptionSpec, 11> table{{
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
+    {"html", htmlkey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -59,6 +61,7 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
+      case htmlkey: options.html = given.value; break;
       default: break;
     }
   }

@@ -13,6 +13,7 @@ struct Options {
   bool failonfindings = false;       // --fail-on-findings
   bool splitnets = false;            // --split-nets
   std::optional<std::string> json;   // --json FILE ("-": stdout)
+  std::optional<std::string> html;   // --html FILE
   bool checkconfig = false;          // --check-config: read Zorvane.cfg, say what it holds, check no list
   bool all = false;                  // --all: accepted findings listed too
   std::optional<std::string> dir;    // -d, --dir DIR

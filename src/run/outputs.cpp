@@ -7,6 +7,7 @@
 #include "output/console.h"
 #include "output/fatal.h"
 #include "platform/fileinfo.h"
+#include "report/htmlpage.h"
 #include "report/netreports.h"
 #include "report/report.h"
 #include "report/season.h"
@@ -15,6 +16,38 @@ namespace {
 
 // The report range as resultrange writes it, 0 for any part; empty for the
 // whole list.
+// The items the page lists, none accepted, with their first-seen dates.
+struct HtmlItems {
+  std::vector<ReportItem> list;
+  std::vector<ReportItem> entries;
+  Season season;
+};
+
+HtmlItems htmlitemsof(const ArrangedItems& items, const Season& season) {
+  HtmlItems page;
+  page.season.on = season.on;
+  page.season.date = season.date;
+  page.season.points = season.points;
+  const auto take = [&](const std::vector<ReportItem>& from, const std::vector<SeasonDate>& since,
+                        std::vector<ReportItem>& to, std::vector<SeasonDate>& tosince) {
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      if (from[k].accepted) continue;
+      to.push_back(from[k]);
+      if (k < since.size()) tosince.push_back(since[k]);
+    }
+  };
+  take(items.list, season.listsince, page.list, page.season.listsince);
+  take(items.entries, season.entrysince, page.entries, page.season.entrysince);
+  return page;
+}
+
+// The range line's words without their colon; empty for the whole list.
+std::string rangetextof(const Settings& s) {
+  if (s.resultzone == -1) return {};
+  std::string text = rangetext(s.resultzone, s.resultregion, s.resulthost, s.resulthub);
+  return text.substr(0, text.size() - 2);
+}
+
 std::string rangeof(const Settings& s) {
   if (s.resultzone == -1) return {};
   std::string text = std::to_string(s.resultzone);
@@ -25,10 +58,31 @@ std::string rangeof(const Settings& s) {
   return text;
 }
 
+// Where a file the command line or a key names goes (see chooseoutputs).
+void choosefile(const std::optional<std::string>& option, const std::string& key, const std::string& programdir,
+                bool& chosen, std::string& path, JsonPlace& place) {
+  if (option) {
+    chosen = true;
+    path = *option;
+    const bool inplace = issymboliclink(path) || (pathexists(path) && !isregularfile(path));
+    place = inplace ? JsonPlace::inplace : JsonPlace::replaced;
+  } else if (!key.empty()) {
+    chosen = true;
+    if (key == "results" || key == "results/") {
+      place = JsonPlace::numbered;
+      return;
+    }
+    path = key.front() == '/' ? key : programdir + key;
+    const bool special = pathexists(path) && !issymboliclink(path) && !isregularfile(path);
+    place = special ? JsonPlace::inplace : JsonPlace::replaced;
+  }
+}
+
 }  // namespace
 
 OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir) {
   OutputChoice choice;
+  choosefile(options.html, settings.htmlfile, programdir, choice.html, choice.htmlpath, choice.htmlplace);
   choice.nets = options.splitnets || settings.splitnets;
   choice.report = settings.keepresult || choice.nets;
   if (options.json) {
@@ -82,6 +136,33 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
         writenetreports(subject, settings, NetReportInput{found.nets, entries, since, found.changes}, dir);
     if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
   }
+  // One number for the report and what goes with it.
+  const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
+  const bool needsnumber = (choice.html && choice.htmlplace == JsonPlace::numbered) ||
+                           (choice.json == JsonTarget::file && choice.jsonplace == JsonPlace::numbered);
+  const std::string numbered =
+      report.path.empty() && needsnumber ? choosereportfilename(found.resultsdir, name) : report.path;
+  if (choice.html) {
+    HtmlItems page = htmlitemsof(report.items, season);
+    const std::vector<ReportItem> fixed = fixedentries(settings, found.changes);
+    const NetDirectory none;
+    const std::vector<NetRow> rows =
+        netindex(found.nets != nullptr ? *found.nets : none, settings, page.entries, fixed);
+    HtmlInput input{subject,
+                    found.date,
+                    found.total,
+                    found.accepted,
+                    rangetextof(settings),
+                    page.list,
+                    page.entries,
+                    rows,
+                    fixed,
+                    found.changes,
+                    found.changes != nullptr ? &page.season : nullptr};
+    const std::string path = choice.htmlplace == JsonPlace::numbered ? htmlreportpath(numbered) : choice.htmlpath;
+    writehtmlfile(path, choice.htmlplace, input);
+    if (!quiet) showmessage("Page written to " + path + ".");
+  }
   if (choice.json == JsonTarget::none) return;
   std::vector<ReportItem> items;
   items.reserve(report.items.list.size() + report.items.entries.size());
@@ -99,12 +180,7 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
         standardoutput != nullptr && writejsonlines(standardoutput, items, summary) && std::fflush(standardoutput) == 0;
     if (!sent) fatal("Could not write JSON file.", "-");
   } else if (choice.json == JsonTarget::file) {
-    // One number for the report and what goes with it.
-    std::string path = choice.jsonpath;
-    if (choice.jsonplace == JsonPlace::numbered) {
-      const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
-      path = jsonreportpath(report.path.empty() ? choosereportfilename(found.resultsdir, name) : report.path);
-    }
+    const std::string path = choice.jsonplace == JsonPlace::numbered ? jsonreportpath(numbered) : choice.jsonpath;
     writejsonfile(path, choice.jsonplace, items, summary);
     if (!quiet) showmessage("Findings written to " + path + ".");
   }

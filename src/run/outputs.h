@@ -1,7 +1,7 @@
 // The outputs of a run's findings besides Result, as the command line and
 // the configuration ask for them: the report (keepresult), the per-net
-// reports beside it (--split-nets, splitnets) and the JSON Lines (--json,
-// jsonfile).
+// reports beside it (--split-nets, splitnets), the JSON Lines (--json,
+// jsonfile) and the HTML page (--html, htmlfile).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,13 @@ struct OutputChoice {
   JsonTarget json = JsonTarget::none;
   std::string jsonpath;  // for a file
   JsonPlace jsonplace = JsonPlace::replaced;
+  bool html = false;  // --html, htmlfile
+  std::string htmlpath;
+  JsonPlace htmlplace = JsonPlace::replaced;
 };
 
-// The option wins over its key. --json's path is taken as given (from the
+// The option wins over its key; --html and htmlfile as --json and
+// jsonfile, "results/" giving NAME.n.html. --json's path is taken as given (from the
 // current directory) and a link or a special file there is written
 // through; jsonfile's is relative to the program directory (ends in "/"),
 // "results" or "results/" meaning the report's name with ".json", and a
@@ -42,11 +46,12 @@ struct OutputFindings {
   const ReportChanges* changes = nullptr;  // the comparison, when on
   const ChangeCheck* check = nullptr;      // what it read of the history, when on
   const NetDirectory* nets = nullptr;      // the list's nets, for the per-net outputs
+  std::int64_t accepted = 0;               // findings [accepted] took out
   std::string resultsdir;
 };
 
-// Writes the per-net reports beside the report and the JSON Lines that
-// choice asks for, from the items the report lists (report.items; without
+// Writes the per-net reports beside the report, the JSON Lines and the
+// HTML page that choice asks for, from the items the report lists (report.items; without
 // a report, arranged the same way), each followed by its console line
 // unless quiet; standardoutput is the JSON Lines' stream for
 // JsonTarget::standardoutput (nothing: it could not be taken). Accepted

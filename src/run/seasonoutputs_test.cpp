@@ -4,6 +4,8 @@
 // and the HTML page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,4 +103,75 @@ TEST(NetReportsOverWeeks, EachNetWithItsOwnComparisonFixedFindingsAndDates) {
   const std::string again = "results/season.013.1.nets/";
   for (const std::string name : {"2-240.txt", "2-241.txt", "2-242.txt", "2.txt", "index.csv", "index.txt"})
     EXPECT_EQ(maskstamps(dir.read(again + name)), maskstamps(dir.read(nets + name))) << name;
+}
+
+namespace {
+
+Strings matches(const std::string& text, const std::string& pattern) {
+  Strings found;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1].str());
+  return found;
+}
+
+// The report's findings as "ADDRESS TEXT", without the mark of a new one.
+Strings reportfindings(const std::string& report) {
+  Strings found;
+  const std::size_t errors = report.find("\nErrors: \n");
+  const std::size_t fixed = report.find("\nFixed since");
+  if (errors == std::string::npos) return found;
+  for (std::string line : splitlines(report.substr(errors, fixed == std::string::npos ? fixed : fixed - errors))) {
+    if (line.starts_with("+ ")) line = line.substr(2);
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') found.push_back(line);
+  }
+  return found;
+}
+
+// The page's findings the same way.
+Strings pagefindings(const std::string& html) {
+  Strings found;
+  for (const std::string& row : matches(html, "<tr class=\"finding\">(.*?)</tr>")) {
+    const Strings cells = matches(row, "<td[^>]*>(.*?)</td>");
+    if (cells.size() == 8 && !cells[0].empty()) found.push_back(cells[0] + " " + cells[3] + " " + cells[4]);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(HtmlPageOverWeeks, EveryFindingOfTheReportOnceAndTheNumberedName) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", config);
+  dir.write("season.006", list(6, {"240/1:phone", "241/2:baud"}));
+  ASSERT_EQ(dir.run({"season.006"}).exitcode, 0);
+  dir.write("season.013", list(13, {"240/1:phone", "240/3:baud", "242/1:phone"}));
+  const RunOutput out = dir.run({"--html", dir.path() + "page.html", "season.013"});
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_NE(out.console.find(" Page written to " + dir.path() + "page.html.\n"), std::string::npos) << out.console;
+  const std::string html = dir.read("page.html");
+  Strings page = pagefindings(html);
+  Strings report = reportfindings(dir.read("results/season.013.0"));
+  ASSERT_EQ(report.size(), 3u);
+  std::sort(page.begin(), page.end());
+  std::sort(report.begin(), report.end());
+  EXPECT_EQ(page, report);
+  EXPECT_EQ(matches(html, "<circle class=\"pt-total\"[^>]*><title>([^<]*)</title>"),
+            (Strings{"2023-01-06: 2 total", "2023-01-13: 3 total"}));
+  EXPECT_NE(html.find("<td class=\"since\">2023-01-06</td>"), std::string::npos);
+  EXPECT_EQ(matches(html, "<td><a href=\"#(net-[^\"]*)\">"), (Strings{"net-2-240", "net-2-241", "net-2-242"}));
+  // No other output changes, and the report is the one of a run without it.
+  EXPECT_EQ(dir.list("results"), (Strings{"season.006.0", "season.013.0"}));
+
+  // htmlfile results/: numbered with the report; a name taken by a page
+  // alone is passed over.
+  std::string cfg = config;
+  cfg.replace(cfg.find("keepresult\n"), 11, "keepresult\nhtmlfile results/\n");
+  dir.write("Zorvane.cfg", cfg);
+  dir.write("results/season.013.1.html", "taken");
+  ASSERT_EQ(dir.run({"season.013"}).exitcode, 0);
+  EXPECT_EQ(dir.list("results"),
+            (Strings{"season.006.0", "season.013.0", "season.013.1.html", "season.013.2", "season.013.2.html"}));
+  EXPECT_EQ(dir.read("results/season.013.1.html"), "taken");
+  EXPECT_TRUE(dir.read("results/season.013.2.html").starts_with("<!DOCTYPE html>"));
 }
