@@ -168,7 +168,7 @@ void writetrend(Out& out, const Season& season) {
            "</section>\n";
     return;
   }
-  constexpr double width = 900, height = 330, left = 64, right = 24, top = 44, bottom = 64;
+  constexpr double width = 900, height = 330, left = 64, right = 48, top = 44, bottom = 64;
   const double plotwidth = width - left - right;
   const double plotheight = height - top - bottom;
   std::int64_t highest = 1;
