@@ -175,3 +175,18 @@ TEST(HtmlPageOverWeeks, EveryFindingOfTheReportOnceAndTheNumberedName) {
   EXPECT_EQ(dir.read("results/season.013.1.html"), "taken");
   EXPECT_TRUE(dir.read("results/season.013.2.html").starts_with("<!DOCTYPE html>"));
 }
+
+// A page that cannot be created ends the run as failed, after the report.
+TEST(HtmlPageOverWeeks, PageThatCannotBeCreatedIsFatal) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", config);
+  dir.write("season.006", list(6, {"240/1:phone"}));
+  for (const std::string& path : {dir.path() + "missing/page.html", dir.path()}) {
+    const RunOutput out = dir.run({"--html", path, "season.006"});
+    EXPECT_EQ(out.exitcode, 8) << out.console;
+    EXPECT_NE(out.console.find(" Could not create HTML file.\n"), std::string::npos) << out.console;
+    EXPECT_NE(dir.log().find("Could not create HTML file. " + path + "\n"), std::string::npos) << dir.log();
+  }
+  EXPECT_EQ(dir.list("results"), (Strings{"season.006.0", "season.006.1"}));
+  EXPECT_FALSE(dir.exists("missing"));
+}
