@@ -105,11 +105,17 @@ TEST(CommandLine, OptionsThatDoNotReadShowTheHelpOnStderr) {
     const RunOutput out = dir.run(c.args, "", Streams::apart);
     SCOPED_TRACE(c.line);
     EXPECT_EQ(out.exitcode, 8);
-    EXPECT_TRUE(out.errors.starts_with(c.line)) << out.errors;
-    EXPECT_TRUE(contains(out.errors, "\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.errors;
-    EXPECT_TRUE(contains(out.errors, "--fail-on-findings"));
-    // The banner alone on stdout (none with -q), no summary.
-    EXPECT_EQ(out.console, c.args.front() == "-qx" ? "" : banner);
+    // The banner alone on stdout, no summary; with -q neither the banner
+    // nor the help, but the message before the reason.
+    if (c.args.front() == "-qx") {
+      EXPECT_EQ(out.errors, " Incorrect use of program.\n" + std::string(c.line));
+      EXPECT_EQ(out.console, "");
+    } else {
+      EXPECT_TRUE(out.errors.starts_with(c.line)) << out.errors;
+      EXPECT_TRUE(contains(out.errors, "\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.errors;
+      EXPECT_TRUE(contains(out.errors, "--fail-on-findings"));
+      EXPECT_EQ(out.console, banner);
+    }
     EXPECT_EQ(maskstamps(dir.log()),
               "\n"
               "*  DD.MM.YYYY HH:MM:SS Zorvane started.\n"
@@ -145,10 +151,26 @@ TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
   EXPECT_TRUE(dir.exists("results/nodelist.352.1"));
   EXPECT_TRUE(contains(dir.log(), "Checking nodelist nodelist.352\n"));
 
-  const RunOutput fatal = dir.run({"-q", "missing"}, "", Streams::apart);
-  EXPECT_EQ(fatal.exitcode, 8);
-  EXPECT_EQ(fatal.console, "");
-  EXPECT_TRUE(fatal.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n")) << fatal.errors;
+  // A fatal error: its message and reason, never the usage or the help.
+  struct Case {
+    std::vector<std::string> args;
+    const char* errors;
+  } cases[] = {
+      {{"-q", "missing"}, " Could not open nodelist (missing)\n No such file.\n"},
+      {{"-q"}, " Incorrect use of program.\n"},
+      {{"--quiet", "--bogus", "nodelist.352"}, " Incorrect use of program.\n Unknown option (--bogus).\n"},
+      {{"-q", "-", "nodelist.352"},
+       " Incorrect use of program.\n Standard input (-) is the only nodelist of its run.\n"},
+  };
+  for (const Case& c : cases) {
+    const RunOutput fatal = dir.run(c.args, "", Streams::apart);
+    EXPECT_EQ(fatal.exitcode, 8);
+    EXPECT_EQ(fatal.console, "");
+    EXPECT_EQ(fatal.errors, c.errors);
+  }
+  // Without quiet the usage follows as before.
+  const RunOutput loud = dir.run({"missing"}, "", Streams::apart);
+  EXPECT_TRUE(loud.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n\n usage:")) << loud.errors;
 }
 
 TEST(CommandLine, SummaryEndsEveryCompleteRun) {
@@ -371,6 +393,8 @@ TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
        "Entry has illegal number 0\n"},
       // Control characters cannot reach the terminal; a long line is cut.
       {"Bo\x1b[2Jss,1,N\x07,L", " Entry has illegal keyword (bo\x1b[2jss)\n", "Bo?[2Jss,1,N?,L", nullptr},
+      // A tab too: it would shift what follows on the terminal.
+      {"Boss,1,N\tam,L\t", " Entry has illegal keyword (boss)\n", "Boss,1,N?am,L?", nullptr},
       {"Boss,1," + std::string(500, 'x'), " Entry has illegal keyword (boss)\n",
        "Boss,1," + std::string(193, 'x') + " ...", nullptr},
   };

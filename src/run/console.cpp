@@ -63,8 +63,10 @@ void showhelp(Stream stream) {
                "                               resultrange (0 or a missing part: any)\n"
                "          -j, --jobs N         threads that check the entries (default: the\n"
                "                               cores, at most 16; small lists use one)\n"
-               "          -q, --quiet          no banner and no progress lines: only fatal\n"
-               "                               messages and the summary\n"
+               "          -q, --quiet          no banner, no lines on the list and the files\n"
+               "                               written, no closing lines: fatal messages,\n"
+               "                               configuration problems, an empty range and\n"
+               "                               the summary remain\n"
                "              --fail-on-findings\n"
                "                               exit with 1 when the report lists findings\n"
                "              --json FILE      the findings as JSON Lines into FILE, in place of\n"
@@ -100,7 +102,7 @@ constexpr std::size_t shownlinemax = 200;
 std::string showableline(std::string line) {
   if (line.size() > shownlinemax) line.resize(shownlinemax);
   for (char& c : line)
-    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   return line.size() == shownlinemax ? line + " ..." : line;
 }
 

@@ -64,18 +64,22 @@ int endfatal(Run& r) {
 
 // The one end of every fatal condition; before the log is open nothing is
 // logged.
+// With quiet (a cron job's mail) the message and its reason alone, never
+// the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
     case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
     case ConsoleForm::usage:
-    case ConsoleForm::help: break;
+    case ConsoleForm::help:
+      if (r.quiet) showerror(failure.message);
+      break;
   }
   if (!failure.detail.empty()) showerror(failure.detail);
-  if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage)
+  if (!r.quiet && (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage))
     showusage(Stream::err);
-  if (failure.form == ConsoleForm::help) showhelp(Stream::err);
+  if (!r.quiet && failure.form == ConsoleForm::help) showhelp(Stream::err);
   writelog(r.files.log, markfatal, failure.message, failure.logtext.empty() ? failure.text : failure.logtext);
   return endfatal(r);
 }
