@@ -128,6 +128,13 @@ void showincorrectrule() {
   showmessage("Run zorvane --check-config to see which.");
 }
 
+void showconfigproblems(Log& log, std::size_t count) {
+  const std::string message = "Configuration problems: " + std::to_string(count) + ".";
+  constexpr std::string_view hint = "Run zorvane --check-config to see which.";
+  showmessage(message + " " + std::string(hint));
+  writelog(log, markinfo, message, hint);
+}
+
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }
 
 void showsummary(std::int64_t errors, const ReportChanges* changes) {

@@ -243,7 +243,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   files.nodelistarguments = checkarguments(options.nodelists);
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
-  if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
+  // Read with the notes of --check-config, whose reading is the same: a
+  // mistake that leaves a check off silently is told on every run.
+  ConfigCheck configcheck;
+  if (readconfiguration(files.config, r.settings, files.log, &configcheck) > 0) showrulehint(r);
+  checkrulewords(r.settings, configcheck);
+  if (!configcheck.problems.empty()) showconfigproblems(files.log, configcheck.problems.size());
   if (options.range) setreportrange(r.settings, *options.range);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
