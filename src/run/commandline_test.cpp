@@ -262,6 +262,60 @@ TEST(CommandLine, RangeTakesThePlaceOfResultrange) {
   }
 }
 
+TEST(CommandLine, RangeThatHoldsNoEntryIsTold) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* told;  // nullptr: the range holds entries
+  } cases[] = {
+      // 653 meant as a net, read as a region.
+      {{"-r", "6:653"}, "The range (Zone 6, Region 653) holds no entry of the list."},
+      {{"-r", "2:0:653"}, "The range (Zone 2, Host 653) holds no entry of the list."},
+      {{"-r", "1:10:240"}, "The range (Zone 1, Region 10, Host 240) holds no entry of the list."},
+      {{"-r", "2:24:240:300"}, "The range (Zone 2, Region 24, Host 240, Hub 300) holds no entry of the list."},
+      {{"-r", "2:0:240:200"}, nullptr},
+      {{"-r", "2:24"}, nullptr},
+      {{"-r", "1"}, nullptr},
+      {{}, nullptr},
+  };
+  TempProgramDir dir;
+  writesample(dir);
+  for (const Case& c : cases) {
+    // One thread, and the blocks of several, where only the lines of the
+    // parts are parsed as they are read.
+    for (const char* jobs : {"1", "3"}) {
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"-j", jobs, "nodelist.352"});
+      SCOPED_TRACE(args.front() + " " + (args.size() > 3 ? args[1] : "") + " -j " + jobs);
+      const std::string before = dir.log();
+      const RunOutput out = dir.run(args);
+      ASSERT_EQ(out.exitcode, 0) << out.console;
+      const std::string log = maskstamps(dir.log().substr(before.size()));
+      if (c.told == nullptr) {
+        EXPECT_FALSE(contains(out.console, "holds no entry")) << out.console;
+        EXPECT_FALSE(contains(log, "holds no entry")) << log;
+        continue;
+      }
+      EXPECT_TRUE(
+          contains(out.console, ";A ExampleNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12079\n " +
+                                    std::string(c.told) + "\n"))
+          << out.console;
+      EXPECT_TRUE(contains(log, "\n*  DD.MM.YYYY HH:MM:SS " + std::string(c.told) + " \n")) << log;
+      // Also in a cron job's mail.
+      args.insert(args.begin(), "-q");
+      EXPECT_EQ(dir.run(args).console,
+                " " + std::string(c.told) + "\n Errors found: 15 (no earlier list to compare with).\n");
+    }
+  }
+  // resultrange alike.
+  TempProgramDir configured;
+  writesample(configured);
+  std::string config = sourcefile("config/Zorvane.cfg");
+  config.insert(config.find("[general]\n") + sizeof "[general]", "resultrange 6:653\n");
+  configured.write("Zorvane.cfg", config);
+  EXPECT_TRUE(contains(configured.run({"-q", "nodelist.352"}).console,
+                       " The range (Zone 6, Region 653) holds no entry of the list.\n"));
+}
+
 TEST(CommandLine, FatalMessagesGoToStderrInTheirOrder) {
   TempProgramDir dir;
   dir.write("Zorvane.cfg", minimalconfig);

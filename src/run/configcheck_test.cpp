@@ -177,7 +177,10 @@ TEST(CheckConfig, EveryRunCountsTheProblemsOfEachKind) {
     EXPECT_NE(maskstamps(dir.log()).find("\n*  DD.MM.YYYY HH:MM:SS " + line), std::string::npos) << dir.log();
     const RunOutput quiet = dir.run({"-q", "list"});
     EXPECT_EQ(quiet.exitcode, 0) << quiet.console;
-    EXPECT_TRUE(quiet.console.starts_with(" " + line + " Errors found: ")) << quiet.console;
+    // (A resultrange that does not read may leave a range that holds
+    // nothing, which is told as well.)
+    EXPECT_TRUE(quiet.console.starts_with(" " + line)) << quiet.console;
+    EXPECT_NE(quiet.console.find("\n Errors found: "), std::string::npos) << quiet.console;
   }
   // The count is --check-config's; the run's own lines are those of a
   // clean configuration but for it.

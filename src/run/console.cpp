@@ -60,7 +60,8 @@ void showhelp(Stream stream) {
                "                               of the template Zorvane.cfg)\n"
                "          -r, --range Z[:R[:H[:H]]]\n"
                "                               report only this part of the list, in place of\n"
-               "                               resultrange (0 or a missing part: any)\n"
+               "                               resultrange (0 or a missing part: any; a net:\n"
+               "                               -r 6:65:653 or -r 6:0:653, zone 6, host 653)\n"
                "          -j, --jobs N         threads that check the entries (default: the\n"
                "                               cores, at most 16; small lists use one)\n"
                "          -q, --quiet          no banner, no lines on the list and the files\n"
@@ -133,6 +134,14 @@ void showconfigproblems(Log& log, std::size_t count) {
   constexpr std::string_view hint = "Run zorvane --check-config to see which.";
   showmessage(message + " " + std::string(hint));
   writelog(log, markinfo, message, hint);
+}
+
+void showemptyrange(Log& log, const Settings& settings) {
+  std::string range = rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub);
+  range.resize(range.size() - 2);  // its ": "
+  const std::string message = "The range (" + range + ") holds no entry of the list.";
+  showmessage(message);
+  writelog(log, markinfo, message, "");
 }
 
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }

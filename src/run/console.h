@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
@@ -33,6 +34,9 @@ void showincorrectrule();
 // " Configuration problems: N. Run zorvane --check-config to see which.",
 // also when quiet, and its "*" log line.
 void showconfigproblems(Log& log, std::size_t count);
+// " The range (Zone 6, Region 653) holds no entry of the list.", also when
+// quiet, and its "*" log line.
+void showemptyrange(Log& log, const Settings& settings);
 // " Errors found: N.": the last line of every complete run; with the
 // comparison " Errors found: N (M new, K fixed).", or without an earlier
 // list " Errors found: N (no earlier list to compare with).".

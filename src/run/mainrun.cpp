@@ -44,6 +44,7 @@ struct Run {
   File jsonout;                // --json -: the standard output the program started with
   bool quiet = false;          // --quiet: fatal messages and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
+  bool rangeheld = false;      // an entry lies in the report range
 };
 
 // A rule the run could not use is logged where it is met; the console
@@ -170,9 +171,13 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
       if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
       throw;
     }
+    if (!r.rangeheld) r.rangeheld = positioninrange(r.entry.position, r.settings);
     runentrysteps(r.entry, r.settings, work);
   }
-  if (blocks) finishblocks(*blocks);
+  if (blocks) {
+    finishblocks(*blocks);
+    r.rangeheld = r.rangeheld || blocks->rangeheld;
+  }
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -264,6 +269,9 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work, threads, options.jobs.has_value());
   if (metincorrectvalue(work.rules)) showrulehint(r);
+  // A range that holds no entry lists nothing: said also when quiet, so
+  // that a mistyped range is not taken for a clean part of the list.
+  if (r.settings.resultzone != -1 && !r.rangeheld) showemptyrange(files.log, r.settings);
   stopifinterrupted();
   // With more than one thread LastRun.dat is read while the final steps
   // run; with one, where the comparison starts.
