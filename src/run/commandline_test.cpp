@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -591,4 +594,102 @@ TEST(ProgramDirectory, WithoutTemplateANewDirectoryIsFatal) {
                             exe.path() + "Zorvane.cfg exists.\n");
   EXPECT_FALSE(data.exists("Zorvane.cfg"));
   EXPECT_TRUE(contains(data.log(), "Could not open configuration file. " + data.path() + "Zorvane.cfg\n"));
+}
+
+// An installed copy (bin/zorvane, share/zorvane/Zorvane.cfg, no Zorvane.cfg
+// beside the program) keeps its program directory in the user's data
+// home, made for the user alone on first use; a copy with its Zorvane.cfg
+// beside it, --dir and ZORVANE_DIR are as before.
+TEST(ProgramDirectory, InstalledCopyLivesInTheDataHome) {
+  namespace fs = std::filesystem;
+  TempProgramDir t;
+  const std::string root = t.path();
+  t.write("prefix/share/zorvane/Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  t.write("lists/nodelist.352", sourcefile("examples/nodelist.352"));
+  t.write("afile", "");
+  fs::create_directories(root + "prefix/bin");
+  fs::copy_file(root + "zorvane", root + "prefix/bin/zorvane");
+  const std::string program = root + "prefix/bin/zorvane";
+  const std::string templatefile = root + "prefix/share/zorvane/Zorvane.cfg";
+  // The program run with the given environment alone.
+  const auto runwith = [&](const std::vector<std::string>& environment, const std::vector<std::string>& args) {
+    std::string command = "cd " + shellquoted(root + "lists") + " && exec env -i";
+    for (const std::string& e : environment) command += " " + shellquoted(e);
+    command += " " + shellquoted(program);
+    for (const std::string& a : args) command += " " + shellquoted(a);
+    return runcommand(command, Streams::apart);
+  };
+  const auto modeof = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  struct Case {
+    std::vector<std::string> environment;
+    std::string home;
+  } cases[] = {
+      {{"HOME=" + root + "h1"}, root + "h1/.local/share/zorvane/"},
+      {{"HOME=" + root + "h2/"}, root + "h2/.local/share/zorvane/"},
+      {{"HOME=" + root + "h3", "XDG_DATA_HOME=" + root + "xdg/data"}, root + "xdg/data/zorvane/"},
+      // Empty or relative: no data home of its own.
+      {{"HOME=" + root + "h4", "XDG_DATA_HOME="}, root + "h4/.local/share/zorvane/"},
+      {{"HOME=" + root + "h5", "XDG_DATA_HOME=data"}, root + "h5/.local/share/zorvane/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    RunOutput out = runwith(c.environment, {"nodelist.352"});
+    ASSERT_EQ(out.exitcode, 0) << out.console << out.errors;
+    EXPECT_TRUE(contains(out.console, " Created " + c.home + "Zorvane.cfg from the template " + templatefile +
+                                          "; edit it to suit your network.\n"))
+        << out.console;
+    EXPECT_TRUE(out.console.ends_with(" Errors found: 15 (no earlier list to compare with).\n")) << out.console;
+    EXPECT_EQ(modeof(c.home), 0700u);
+    EXPECT_EQ(modeof(fs::path(c.home).parent_path().parent_path().string()), 0700u);
+    std::ifstream report(c.home + "results/nodelist.352.0");
+    EXPECT_EQ(maskstamps(std::string(std::istreambuf_iterator<char>(report), {})),
+              sourcefile("src/run/testdata/nodelist.352.report"));
+    std::ifstream log(c.home + "ZORVN.log");
+    EXPECT_TRUE(contains(std::string(std::istreambuf_iterator<char>(log), {}),
+                         "Configuration file created from template " + templatefile + "\n"));
+    // The next run uses what is there.
+    out = runwith(c.environment, {"-q", "nodelist.352"});
+    EXPECT_EQ(out.exitcode, 0) << out.errors;
+    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+  }
+  EXPECT_FALSE(fs::exists(root + "h3"));
+
+  // --dir and ZORVANE_DIR still win; nothing is made in the data home.
+  t.write("other/list", cleanlist);
+  RunOutput out = runwith({"HOME=" + root + "h6", "ZORVANE_DIR=" + root + "other"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_TRUE(contains(out.console, " Created " + root + "other/Zorvane.cfg from the template")) << out.console;
+  out = runwith({"HOME=" + root + "h6"}, {"--dir", root + "other", "nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_FALSE(fs::exists(root + "h6"));
+
+  // The check makes nothing either.
+  out = runwith({"HOME=" + root + "h7"}, {"--check-config"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors, " Could not open configuration file. (" + root +
+                            "h7/.local/share/zorvane/Zorvane.cfg)\n A run copies the template Zorvane.cfg here first; "
+                            "this check creates nothing.\n");
+  EXPECT_FALSE(fs::exists(root + "h7"));
+
+  // A data home that cannot be made.
+  out = runwith({"HOME=" + root + "afile"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            " Could not use program directory (" + root + "afile/.local/share/zorvane/)\n Is not a directory.\n");
+
+  // Without a data home the executable's directory, as before.
+  out = runwith({}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            " Could not open configuration file.\n"
+            " Give --dir DIR or set ZORVANE_DIR to use another program directory.\n");
+  // A copy with its Zorvane.cfg beside it is its own program directory.
+  t.write("prefix/bin/Zorvane.cfg", minimalconfig);
+  out = runwith({"HOME=" + root + "h8"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_TRUE(t.exists("prefix/bin/ZORVN.log"));
+  EXPECT_FALSE(fs::exists(root + "h8"));
 }

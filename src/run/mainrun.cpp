@@ -236,8 +236,10 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) 
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
+  makeprogramdir(dir);
   if (!openlog(files.log, files.programdir)) {
-    if (dir.source == DirSource::executable) showerror(programdirhint);
+    // A directory the user did not name: say how to name another.
+    if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
     return 8;
   }
   writelogbreak(files.log);
