@@ -42,7 +42,7 @@ struct Run {
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   File jsonout;                // --json -: the standard output the program started with
-  bool quiet = false;          // --quiet: fatal messages and the summary alone
+  bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
   bool rangeheld = false;      // an entry lies in the report range
 };
@@ -64,9 +64,8 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged.
-// With quiet (a cron job's mail) the message and its reason alone, never
-// the usage or the help.
+// logged. With quiet (a cron job's mail) the message and its reason alone,
+// never the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;

@@ -39,9 +39,10 @@ void makeprogramdir(const ProgramDir& dir);
 std::vector<std::string> templatepaths(const std::string& executabledir);
 
 // Sees that the program directory has its Zorvane.cfg. A given directory
-// without one gets a copy of the template (shown unless quiet, logged); in
-// the executable's directory a missing file stays fatal, with a hint at
-// --dir. Fatal when the template is missing or cannot be copied.
+// or the data home without one gets a copy of the template (shown unless
+// quiet, logged); in the executable's directory a missing file stays
+// fatal, with a hint at --dir. Fatal when the template is missing or
+// cannot be copied.
 void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet);
 
 // The line after a failure in the executable's directory.
