@@ -40,7 +40,12 @@ std::string readproblem(const std::string& path) {
 std::string makeprivatedirectory(const std::string& path) {
   for (std::size_t end = 1; end <= path.size(); ++end) {
     if (end < path.size() && path[end] != '/') continue;
-    if (::mkdir(path.substr(0, end).c_str(), 0700) == 0) continue;
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      // Whatever the umask takes away, the owner can work in it.
+      ::chmod(part.c_str(), 0700);
+      continue;
+    }
     const int error = errno;
     // What is there already is judged at the end; a missing or refused
     // part shows in the parts after it.
