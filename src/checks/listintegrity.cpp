@@ -54,6 +54,27 @@ std::string_view dayextension(std::string_view name) {
   return extension;
 }
 
+// A date written without its weekday ("for April 16, 1999"): the word
+// before the first comma is a day of month, and the word before that a
+// month name. The date is not read then, but it is there.
+bool hasdatewithoutweekday(std::string_view idline) {
+  const std::string_view day = idlineweekday(idline);
+  if (day.empty()) return false;
+  for (const char c : day) {
+    if (c < '0' || c > '9') return false;
+  }
+  const auto start = static_cast<std::size_t>(day.data() - idline.data());
+  if (start < 2 || !iswhite(idline[start - 1])) return false;
+  const std::size_t end = start - 1;
+  std::size_t i = end;
+  while (i > 0 && !iswhite(idline[i - 1]) && idline[i - 1] != ';') --i;
+  const std::string_view word = idline.substr(i, end - i);
+  for (std::int32_t month = 1; month <= 12; ++month) {
+    if (word == monthname(month)) return true;
+  }
+  return false;
+}
+
 void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Findings& findings) {
   if (date.idline.empty()) {
     writefinding(findings, "No date", "in the identification line.");
@@ -71,7 +92,8 @@ void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Fi
 
   const std::int32_t day = dayofyear(date.day, date.month, date.year);
   if (date.month == 0) {
-    writefinding(findings, "No date", "in the identification line.");
+    writefinding(findings, hasdatewithoutweekday(date.idline) ? "No weekday" : "No date",
+                 "in the identification line.");
   } else if (day == 0) {
     writefinding(findings, "No valid date", "in the identification line.");
   } else {

@@ -27,9 +27,9 @@ TEST(JsonFinding, KeysInTheirOrderAndTextsEscaped) {
       jsonfinding(item(p, "No entry in Hub redundant to Hub.", "", 17, "checkredundanthub")),
       "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"hub\",\"line\":17,"
       "\"check\":\"checkredundanthub\",\"message\":\"No entry in Hub redundant to Hub.\",\"detail\":\"\"}");
-  // No line: no key. Keyword none reads as node. Every control character
-  // escaped, DEL and 128..159 too; the other bytes above 127 as Latin-1.
-  p.keyword = Keyword::none;
+  // No line: no key. Every control character escaped, DEL and 128..159
+  // too; the other bytes above 127 as Latin-1.
+  p.keyword = Keyword::node;
   EXPECT_EQ(jsonfinding(item(p, "Unknown normal flag", std::string("\"\\\t\x01\x7F\x80\x9F\xA0\xE4\xFF", 10), 0,
                              "checknormalflags")),
             "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"node\","
@@ -39,6 +39,17 @@ TEST(JsonFinding, KeysInTheirOrderAndTextsEscaped) {
   EXPECT_NE(
       jsonfinding(item(p, "3", "Weeks hold", 4, "checkholddown")).find("\"message\":\"3\",\"detail\":\"Weeks hold\""),
       std::string::npos);
+}
+
+TEST(JsonFinding, ListAsAWholeHasNoPosition) {
+  // Of the list, whatever the position holds: it is no entry.
+  const EntryPosition list{};
+  EXPECT_EQ(jsonfinding(item(list, "No CRC", "in the identification line.", 0, "checkcrc")),
+            "{\"keyword\":\"list\",\"check\":\"checkcrc\",\"message\":\"No CRC\",\"detail\":\"in the "
+            "identification line.\"}");
+  EXPECT_EQ(jsonfinding(item(list, "Trailing blanks:", "line 3.", 0, "checklineends"), true),
+            "{\"keyword\":\"list\",\"check\":\"checklineends\",\"message\":\"Trailing blanks:\",\"detail\":"
+            "\"line 3.\",\"new\":false}");
 }
 
 TEST(JsonSummary, TheListItsDateAndTheCounts) {

@@ -60,11 +60,14 @@ void showhelp(Stream stream) {
                "                               of the template Zorvane.cfg)\n"
                "          -r, --range Z[:R[:H[:H]]]\n"
                "                               report only this part of the list, in place of\n"
-               "                               resultrange (0 or a missing part: any)\n"
+               "                               resultrange (0 or a missing part: any; a net:\n"
+               "                               -r 6:65:653 or -r 6:0:653, zone 6, host 653)\n"
                "          -j, --jobs N         threads that check the entries (default: the\n"
                "                               cores, at most 16; small lists use one)\n"
-               "          -q, --quiet          no banner and no progress lines: only fatal\n"
-               "                               messages and the summary\n"
+               "          -q, --quiet          no banner, no lines on the list and the files\n"
+               "                               written, no closing lines: fatal messages,\n"
+               "                               configuration problems, an empty range and\n"
+               "                               the summary remain\n"
                "              --fail-on-findings\n"
                "                               exit with 1 when the report lists findings\n"
                "              --json FILE      the findings as JSON Lines into FILE, in place of\n"
@@ -80,14 +83,17 @@ void showhelp(Stream stream) {
                "          --                   ends the options\n"
                "\n"
                " environment: ZORVANE_DIR      program directory when --dir is not given;\n"
-               "                               without either: the executable's directory\n"
+               "                               without either: the executable's directory,\n"
+               "                               or for an installed copy (no Zorvane.cfg\n"
+               "                               beside it) $XDG_DATA_HOME/zorvane, made on\n"
+               "                               first use (default ~/.local/share/zorvane)\n"
                "\n"
                " exit status: 0 complete run, 1 findings with --fail-on-findings,\n"
                "              8 fatal error (see ZORVN.log); --check-config: 0 no\n"
                "              problem, 1 problems found\n"
                "\n"
                " Example: zorvane /fido/nodelist/nodelist.309\n"
-               "          zorvane --dir ~/fido/zorvane --quiet '/fido/nodelist/nodelist.*'\n"
+               "          zorvane --quiet '/fido/nodelist/nodelist.*'\n"
                "          zorvane /fido/inbound/NODELIST.Z09\n"
                "          unzip -p /fido/inbound/NODELIST.Z09 | zorvane -\n"
                "\n");
@@ -100,7 +106,7 @@ constexpr std::size_t shownlinemax = 200;
 std::string showableline(std::string line) {
   if (line.size() > shownlinemax) line.resize(shownlinemax);
   for (char& c : line)
-    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   return line.size() == shownlinemax ? line + " ..." : line;
 }
 
@@ -124,6 +130,21 @@ const std::vector<std::string>& checkarguments(const std::vector<std::string>& a
 void showincorrectrule() {
   showmessage("Incorrect rule found in configuration file.");
   showmessage("Run zorvane --check-config to see which.");
+}
+
+void showconfigproblems(Log& log, std::size_t count) {
+  const std::string message = "Configuration problems: " + std::to_string(count) + ".";
+  constexpr std::string_view hint = "Run zorvane --check-config to see which.";
+  showmessage(message + " " + std::string(hint));
+  writelog(log, markinfo, message, hint);
+}
+
+void showemptyrange(Log& log, const Settings& settings) {
+  std::string range = rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub);
+  range.resize(range.size() - 2);  // its ": "
+  const std::string message = "The range (" + range + ") holds no entry of the list.";
+  showmessage(message);
+  writelog(log, markinfo, message, "");
 }
 
 void showgoodbye() { writeconsole(Stream::out, "\n\n Thanks for using Zorvane!\n\n\n"); }

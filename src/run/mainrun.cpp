@@ -42,8 +42,9 @@ struct Run {
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   File jsonout;                // --json -: the standard output the program started with
-  bool quiet = false;          // --quiet: fatal messages and the summary alone
+  bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
+  bool rangeheld = false;      // an entry lies in the report range
 };
 
 // A rule the run could not use is logged where it is met; the console
@@ -63,19 +64,22 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged.
+// logged. With quiet (a cron job's mail) the message and its reason alone,
+// never the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
     case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
     case ConsoleForm::usage:
-    case ConsoleForm::help: break;
+    case ConsoleForm::help:
+      if (r.quiet) showerror(failure.message);
+      break;
   }
   if (!failure.detail.empty()) showerror(failure.detail);
-  if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage)
+  if (!r.quiet && (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage))
     showusage(Stream::err);
-  if (failure.form == ConsoleForm::help) showhelp(Stream::err);
+  if (!r.quiet && failure.form == ConsoleForm::help) showhelp(Stream::err);
   writelog(r.files.log, markfatal, failure.message, failure.logtext.empty() ? failure.text : failure.logtext);
   return endfatal(r);
 }
@@ -166,9 +170,13 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
       if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
       throw;
     }
+    if (!r.rangeheld) r.rangeheld = positioninrange(r.entry.position, r.settings);
     runentrysteps(r.entry, r.settings, work);
   }
-  if (blocks) finishblocks(*blocks);
+  if (blocks) {
+    finishblocks(*blocks);
+    r.rangeheld = r.rangeheld || blocks->rangeheld;
+  }
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -227,8 +235,10 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) 
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
+  makeprogramdir(dir);
   if (!openlog(files.log, files.programdir)) {
-    if (dir.source == DirSource::executable) showerror(programdirhint);
+    // A directory the user did not name: say how to name another.
+    if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
     return 8;
   }
   writelogbreak(files.log);
@@ -239,7 +249,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   files.nodelistarguments = checkarguments(options.nodelists);
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
-  if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
+  // Read with the notes of --check-config, whose reading is the same: a
+  // mistake that leaves a check off silently is told on every run.
+  ConfigCheck configcheck;
+  if (readconfiguration(files.config, r.settings, files.log, &configcheck) > 0) showrulehint(r);
+  checkrulewords(r.settings, configcheck);
+  if (!configcheck.problems.empty()) showconfigproblems(files.log, configcheck.problems.size());
   if (options.range) setreportrange(r.settings, *options.range);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
@@ -255,6 +270,9 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
   checkentries(r, work, threads, options.jobs.has_value());
   if (metincorrectvalue(work.rules)) showrulehint(r);
+  // A range that holds no entry lists nothing: said also when quiet, so
+  // that a mistyped range is not taken for a clean part of the list.
+  if (r.settings.resultzone != -1 && !r.rangeheld) showemptyrange(files.log, r.settings);
   stopifinterrupted();
   // With more than one thread LastRun.dat is read while the final steps
   // run; with one, where the comparison starts.
