@@ -129,16 +129,19 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowTheNodelist) {
   dir.write("list", cleanlist);
   out = dir.run({"list", "-q"});
   EXPECT_EQ(out.exitcode, 0);
-  EXPECT_EQ(out.console, " Errors found: 0.\n");
+  EXPECT_EQ(out.console, " Checking nodelist list\n Errors found: 0.\n");
 }
 
-TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
+TEST(CommandLine, QuietShowsTheListFatalMessagesAndTheSummaryAlone) {
   TempProgramDir dir;
   writesample(dir);
+  // The second run checks the same list again, which quiet says too.
+  const std::string again = " nodelist.352 was checked before (December 18, 2026, same entries): no new list.\n";
   for (const char* quiet : {"-q", "--quiet"}) {
     const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 0);
-    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+    EXPECT_EQ(out.console, " Checking nodelist nodelist.352\n" + std::string(quiet[1] == '-' ? again : "") +
+                               " Errors found: 15 (no earlier list to compare with).\n");
     EXPECT_EQ(out.errors, "");
   }
   // The log and the report are those of any run.

@@ -201,9 +201,10 @@ TEST(Tuning, IncorrectRuleIsHintedAtOnceOnTheConsoleOnly) {
       ++logged;
     EXPECT_EQ(logged, c.logged) << run.log;
     EXPECT_FALSE(contains(run.log, "check-config"));
-    // --quiet keeps to the summary.
+    // --quiet keeps to the list's name and the summary.
     const Checked quiet = checklist(rules(c.rules), {"-q"});
-    EXPECT_TRUE(quiet.out.console.starts_with(" Errors found: ")) << quiet.out.console;
+    EXPECT_TRUE(quiet.out.console.starts_with(" Checking nodelist ")) << quiet.out.console;
+    EXPECT_FALSE(contains(quiet.out.console, hint)) << quiet.out.console;
   }
   // The hint for lines that do not read comes where they are read, before
   // the nodelist is named.
