@@ -240,10 +240,13 @@ void tell(Run& r, const std::string& text, bool evenquiet = false) {
 
 // The list's date against the stored lists of its series: found before
 // the report, the findings written with the comparison's.
-void checkseries(Run& r, const ChangeCheck& check) {
+// True when the list was checked before: the same date and entries as
+// the latest one of its series.
+bool checkseries(Run& r, const ChangeCheck& check) {
   checkdategap(r.settings, check, r.files.findings);
   const std::string before = checkedbeforetext(r.files.nodelistpath, check);
   if (!before.empty()) tell(r, before, true);
+  return !before.empty();
 }
 
 // The latest list of this series that LastRun.dat holds.
@@ -318,7 +321,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (changedata.valid())
     check =
         startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
-  if (check) checkseries(r, *check);
+  const bool checkedbefore = check && checkseries(r, *check);
   // A list that cannot carry the history on leaves it as it is.
   const bool histories = r.settings.checkholddown || r.settings.checkchanges;
   const std::string kept =
@@ -368,9 +371,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   }
   if (check) settlecomparison(r, *check, comparison, pending);
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
-  // New findings the report lists (without a report: in the whole list).
-  std::int64_t listednew = compared ? compared->added : 0;
-  if (compared && (outputs.report || json)) {
+  // New findings the report lists (without a report: in the whole list);
+  // a list checked before brings none, whatever its report marks.
+  std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
+  if (listednew > 0 && (outputs.report || json)) {
     listednew = 0;
     for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
       listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
