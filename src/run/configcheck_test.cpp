@@ -43,8 +43,8 @@ TEST(CheckConfig, ShippedConfigurationHasNoProblemAndNothingIsWritten) {
   EXPECT_TRUE(out.console.starts_with("\n Configuration file " + dir.path() + "Zorvane.cfg\n\n")) << out.console;
   EXPECT_TRUE(out.console.ends_with("\n No problems found.\n")) << out.console;
   for (const char* row :
-       {" [general]                  9  11 keys\n", " [phone placeholders]     182  1 item\n",
-        " [accepted]               191  0 accepted findings\n", " [rules]                  201  0 rules\n"})
+       {" [general]                  9  12 keys\n", " [phone placeholders]     185  1 item\n",
+        " [accepted]               194  0 accepted findings\n", " [rules]                  204  0 rules\n"})
     EXPECT_NE(out.console.find(row), std::string::npos) << row << out.console;
   EXPECT_NE(out.console.find(" Switches on: keepresult, keepholddownbackup, splitmailperiodflags,"), std::string::npos);
   EXPECT_NE(out.console.find("checkredundanthub sysop\n"), std::string::npos);

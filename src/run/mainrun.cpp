@@ -386,11 +386,11 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   stopifinterrupted();
   if (!access.write) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
+  if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
   if (history.state != HistoryState::written || !comparison.kept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
   showsummary(total, compared);
-  if (interrupted()) writelog(files.log, markinfo, "Signal received while the run finished: not interrupted.", "");
   endlog(r);
   closefiles(files);
   const bool failed = (options.failonfindings && listed > 0) || (options.failonnew && listednew > 0);
