@@ -90,7 +90,7 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // is created, one that is damaged, of another series or of a later list
 // is re-created (the log and the result say why). A history that is there but cannot
 // be opened or read is left untouched. Failures are the caller's to show
-// and log.
+// and log. The run itself uses the two halves below.
 [[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                                            const std::string& historypath, Findings& findings, Log& log,
                                            const HistoryWriter& writer = {});

@@ -2,6 +2,12 @@
 
 #include <utility>
 
+void applyaccess(Settings& settings, const LastingAccess& access) {
+  if (access.read) return;
+  settings.checkholddown = false;
+  settings.checkchanges = false;
+}
+
 PendingLasting::~PendingLasting() {
   if (lastrunsynced.valid()) lastrunsynced.wait();
   droplasting(*this);

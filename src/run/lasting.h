@@ -13,6 +13,7 @@
 #include <string>
 
 #include "checks/holddown.h"
+#include "config/settings.h"
 #include "nodelist/nodelistdate.h"
 #include "report/changes.h"
 
@@ -23,6 +24,10 @@ struct LastingAccess {
   bool read = true;
   bool write = true;
 };
+
+// A run that may not read the lasting files has no hold/down history and
+// no comparison: their checks are off.
+void applyaccess(Settings& settings, const LastingAccess& access);
 
 // The new lasting files of this run, not yet in place.
 struct PendingLasting {

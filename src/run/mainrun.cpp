@@ -283,6 +283,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   openfiles(files);
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
+  const LastingAccess access{true, !options.noupdate};
+  applyaccess(r.settings, access);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
@@ -290,7 +292,6 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   // Also with --quiet: a mail from cron says which list it is about.
   showmessage("Checking nodelist " + files.nodelistpath);
-  const LastingAccess access{true, !options.noupdate};
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
