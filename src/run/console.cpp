@@ -96,6 +96,9 @@ void showhelp(Stream stream) {
                "          zorvane --dir ~/fido/zorvane --quiet '/fido/nodelist/nodelist.*'\n"
                "          zorvane /fido/inbound/NODELIST.Z09\n"
                "          unzip -p /fido/inbound/NODELIST.Z09 | zorvane -\n"
+               "          cron, mailing only on change (checkchanges):\n"
+               "          /usr/local/bin/zorvane --quiet --fail-on-new \\\n"
+               "              -d ~/fido/zorvane '/fido/nodelist/nodelist.*'\n"
                "\n");
 }
 

@@ -238,10 +238,9 @@ void tell(Run& r, const std::string& text, bool evenquiet = false) {
   writelog(r.files.log, markinfo, text, "");
 }
 
-// The list's date against the stored lists of its series: found before
-// the report, the findings written with the comparison's.
-// True when the list was checked before: the same date and entries as
-// the latest one of its series.
+// The list's date against the stored lists of its series, before the
+// report: the findings written with the comparison's. True when the list
+// was checked before (the date and entries of the latest of its series).
 bool checkseries(Run& r, const ChangeCheck& check) {
   checkdategap(r.settings, check, r.files.findings);
   const std::string before = checkedbeforetext(r.files.nodelistpath, check);
