@@ -75,7 +75,10 @@ bool hasdatewithoutweekday(std::string_view idline) {
   return false;
 }
 
-void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Findings& findings) {
+// Lists are made a week or two ahead of their date, not more.
+constexpr std::int32_t maxdaysahead = 14;
+
+void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, std::int32_t today, Findings& findings) {
   if (date.idline.empty()) {
     writefinding(findings, "No date", "in the identification line.");
     return;
@@ -109,6 +112,9 @@ void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Fi
       writefinding(findings, "Weekday " + std::string(weekday),
                    "does not match the date " + datetext(date) + " (a " + std::string(expected) + ").");
     }
+    const std::int64_t ahead = std::int64_t{daycount(date.day, date.month, date.year)} - today;
+    if (today > 0 && ahead > maxdaysahead)
+      writefinding(findings, "Dated " + std::to_string(ahead) + " days after today.", "");
   }
 
   const std::size_t slash = nodelistname.rfind('/');
@@ -155,13 +161,14 @@ void checklistline(ListIntegrityState& state, const Settings& settings, std::str
 }
 
 void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
-                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log) {
+                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log,
+                         std::int32_t today) {
   // Findings about the list name no line, and the switch that asked for them.
   findings.line = 0;
   findings.check = "checkcrc";
   if (settings.checkcrc) finishcrc(state, findings);
   findings.check = "checkdaynumber";
-  if (settings.checkdaynumber) finishdaynumber(date, nodelistname, findings);
+  if (settings.checkdaynumber) finishdaynumber(date, nodelistname, today, findings);
   findings.check = "checklineends";
   if (settings.checklineends) finishlineends(state, end, findings, log);
 }

@@ -26,7 +26,7 @@ struct NamedSwitch {
   SwitchField field;
 };
 
-constexpr std::array<NamedField, 9> generalnumbers{{
+constexpr std::array<NamedField, 10> generalnumbers{{
     {"numberfields", &Settings::numberfields},
     {"numberfieldmin", &Settings::numberfieldmin},
     {"numberfieldmax", &Settings::numberfieldmax},
@@ -36,6 +36,7 @@ constexpr std::array<NamedField, 9> generalnumbers{{
     {"maxweekdown", &Settings::maxweekdown},
     {"normalflagmaxlength", &Settings::normalflagmaxlength},
     {"maxshrinkpercent", &Settings::maxshrinkpercent},
+    {"maxdategap", &Settings::maxdategap},
 }};
 
 // Plain switches of [checks]; stripuserflags and checkredundanthub do more

@@ -138,16 +138,19 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowTheNodelist) {
   dir.write("list", cleanlist);
   out = dir.run({"list", "-q"});
   EXPECT_EQ(out.exitcode, 0);
-  EXPECT_EQ(out.console, " Errors found: 0.\n");
+  EXPECT_EQ(out.console, " Checking nodelist list\n Errors found: 0.\n");
 }
 
-TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
+TEST(CommandLine, QuietShowsTheListFatalMessagesAndTheSummaryAlone) {
   TempProgramDir dir;
   writesample(dir);
+  // The second run checks the same list again, which quiet says too.
+  const std::string again = " nodelist.352 was checked before (December 18, 2026, same entries): no new list.\n";
   for (const char* quiet : {"-q", "--quiet"}) {
     const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 0);
-    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+    EXPECT_EQ(out.console, " Checking nodelist nodelist.352\n" + std::string(quiet[1] == '-' ? again : "") +
+                               " Errors found: 15 (no earlier list to compare with).\n");
     EXPECT_EQ(out.errors, "");
   }
   // The log and the report are those of any run.
@@ -305,8 +308,9 @@ TEST(CommandLine, RangeThatHoldsNoEntryIsTold) {
       EXPECT_TRUE(contains(log, "\n*  DD.MM.YYYY HH:MM:SS " + std::string(c.told) + " \n")) << log;
       // Also in a cron job's mail.
       args.insert(args.begin(), "-q");
-      EXPECT_EQ(dir.run(args).console,
-                " " + std::string(c.told) + "\n Errors found: 15 (no earlier list to compare with).\n");
+      const std::string quiet = dir.run(args).console;
+      EXPECT_TRUE(quiet.starts_with(" Checking nodelist nodelist.352\n " + std::string(c.told) + "\n")) << quiet;
+      EXPECT_TRUE(quiet.ends_with("\n Errors found: 15 (no earlier list to compare with).\n")) << quiet;
     }
   }
   // resultrange alike.
@@ -653,7 +657,9 @@ TEST(ProgramDirectory, InstalledCopyLivesInTheDataHome) {
     // The next run uses what is there.
     out = runwith(c.environment, {"-q", "nodelist.352"});
     EXPECT_EQ(out.exitcode, 0) << out.errors;
-    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+    EXPECT_EQ(out.console,
+              " Checking nodelist nodelist.352\n nodelist.352 was checked before (December 18, 2026, same entries): no "
+              "new list.\n Errors found: 15 (no earlier list to compare with).\n");
   }
   EXPECT_FALSE(fs::exists(root + "h3"));
 

@@ -43,8 +43,8 @@ TEST(CheckConfig, ShippedConfigurationHasNoProblemAndNothingIsWritten) {
   EXPECT_TRUE(out.console.starts_with("\n Configuration file " + dir.path() + "Zorvane.cfg\n\n")) << out.console;
   EXPECT_TRUE(out.console.ends_with("\n No problems found.\n")) << out.console;
   for (const char* row :
-       {" [general]                  9  11 keys\n", " [phone placeholders]     182  1 item\n",
-        " [accepted]               191  0 accepted findings\n", " [rules]                  201  0 rules\n"})
+       {" [general]                  9  12 keys\n", " [phone placeholders]     185  1 item\n",
+        " [accepted]               194  0 accepted findings\n", " [rules]                  204  0 rules\n"})
     EXPECT_NE(out.console.find(row), std::string::npos) << row << out.console;
   EXPECT_NE(out.console.find(" Switches on: keepresult, keepholddownbackup, splitmailperiodflags,"), std::string::npos);
   EXPECT_NE(out.console.find("checkredundanthub sysop\n"), std::string::npos);
@@ -189,10 +189,12 @@ TEST(CheckConfig, EveryRunCountsTheProblemsOfEachKind) {
   dir.write("list", "Zone,2,Z,L,S,1-1-1,300,CM\r\n");
   EXPECT_TRUE(dir.run({"--check-config"}).console.ends_with(" Problems found: 3.\n"));
   const RunOutput out = dir.run({"-q", "list"});
-  EXPECT_EQ(out.console, " Configuration problems: 3. Run zorvane --check-config to see which.\n Errors found: 0.\n");
+  EXPECT_EQ(out.console,
+            " Configuration problems: 3. Run zorvane --check-config to see which.\n Checking nodelist list\n Errors "
+            "found: 0.\n");
   TempProgramDir clean;
   clean.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckncflag\n");
   clean.write("list", "Zone,2,Z,L,S,1-1-1,300,CM\r\n");
-  EXPECT_EQ(clean.run({"-q", "list"}).console, " Errors found: 0.\n");
+  EXPECT_EQ(clean.run({"-q", "list"}).console, " Checking nodelist list\n Errors found: 0.\n");
   EXPECT_EQ(maskstamps(clean.log()).find("Configuration problems"), std::string::npos);
 }

@@ -337,7 +337,7 @@ TEST(JsonLines, ToStandardOutputWithTheConsoleOnStandardError) {
   const RunOutput quiet = bare.run({"-q", "--json", "-", "list.352"}, "", Streams::apart);
   ASSERT_EQ(quiet.exitcode, 0) << quiet.errors;
   EXPECT_EQ(parsejsonlines(quiet.console).findings.size(), json.findings.size());
-  EXPECT_EQ(quiet.errors, " Errors found: " + json.summary.at("total").dump() + ".\n");
+  EXPECT_EQ(quiet.errors, " Checking nodelist list.352\n Errors found: " + json.summary.at("total").dump() + ".\n");
   EXPECT_TRUE(bare.list("results").empty());
 }
 
@@ -494,8 +494,8 @@ TEST(JsonLines, ReaderThatGoesAwayEndsTheRunAsFailed) {
     list += "," + std::to_string(node) + ",N,Town,S" + std::to_string(node) + ",49-30-" + std::to_string(node) +
             ",57600,CM\n";
   dir.write("list", list);
-  const RunOutput out =
-      runcommand("cd " + shellquoted(dir.path()) + " && { ./zorvane -q --json - list; echo $? >rc; } | head -c 10");
+  const RunOutput out = runcommand("cd " + shellquoted(dir.path()) +
+                                   " && { ./zorvane -q --json - list 2>/dev/null; echo $? >rc; } | head -c 10");
   EXPECT_EQ(out.console.substr(0, 10), "{\"zone\":2,");
   EXPECT_EQ(dir.read("rc"), "8\n");
   EXPECT_NE(dir.log().find("Could not write JSON file. -"), std::string::npos) << dir.log();

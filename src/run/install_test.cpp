@@ -216,7 +216,9 @@ TEST(Install, InstalledCopyRunsTheReadmeExamplesInTheUsersDataHome) {
                            shellquoted(fido + "nodelist/nodelist.*") + ") || echo \"$out\"";
   out = runcommand("cd " + shellquoted(work.path) + " && " + asnobody(onlyhome) + "sh -c " + shellquoted(cron));
   EXPECT_EQ(out.exitcode, 0) << out.console;
-  EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+  // The mail names the list, and the summary.
+  EXPECT_TRUE(out.console.starts_with(" Checking nodelist " + fido + "nodelist/nodelist.352\n")) << out.console;
+  EXPECT_TRUE(out.console.ends_with("\n Errors found: 15 (no earlier list to compare with).\n")) << out.console;
   EXPECT_EQ(readfile(datahome + "Zorvane.cfg"), sourcefile("config/Zorvane.cfg"));
   EXPECT_EQ(treeof(datahome + "results").size(), 7u);
 

@@ -27,10 +27,12 @@
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/entryblocks.h"
+#include "run/lasting.h"
 #include "run/options.h"
 #include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
+#include "run/seriesdates.h"
 #include "run/steps.h"
 
 namespace {
@@ -45,6 +47,7 @@ struct Run {
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
   bool rangeheld = false;      // an entry lies in the report range
+  std::int64_t entries = 0;    // entry lines read, at least up to the first
 };
 
 // A rule the run could not use is logged where it is met; the console
@@ -173,6 +176,7 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     if (!r.rangeheld) r.rangeheld = positioninrange(r.entry.position, r.settings);
     runentrysteps(r.entry, r.settings, work);
   }
+  r.entries = entries;
   if (blocks) {
     finishblocks(*blocks);
     r.rangeheld = r.rangeheld || blocks->rangeheld;
@@ -188,7 +192,8 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
   const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an
   // archive's member, not the archive.
-  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log,
+                      todaydaycount());
 }
 
 // A LastRun.dat that could not be read or written, shown and logged; the
@@ -200,16 +205,16 @@ bool failcomparison(Run& r, const std::string& failure, const std::string& path)
 }
 
 // With checkchanges: the comparison with the previous list, and the new
-// LastRun.dat written; it is synced and put in place beside the report
-// (settlecomparison), which is all that waits for the disk.
+// LastRun.dat written (when the run may update it); it is synced beside
+// the report (settlecomparison), which is all that waits for the disk, and
+// put in place with the other lasting files as the run's last step.
 struct Comparison {
   ReportChanges changes;
-  SavingChanges saving;
-  std::future<bool> saved;  // valid while the file is being put in place
-  bool kept = true;         // false: LastRun.dat could not be read or written
+  bool kept = true;  // false: LastRun.dat could not be read or written
 };
 
-void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, Comparison& comparison) {
+void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, bool update, Comparison& comparison,
+                     PendingLasting& pending) {
   comparison.changes = comparechanges(check, items);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
@@ -218,19 +223,55 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
     return;
   }
-  comparison.saving = startsavechanges(check, items);
-  comparison.saved =
-      std::async(std::launch::async, [&saving = comparison.saving] { return finishsavechanges(saving); });
+  if (!update) return;
+  pending.lastrun = startsavechanges(check, items);
+  startsyncinglastrun(pending);
 }
 
 // Where the file's outcome was told when nothing went beside it: before
 // anything the report shows or logs.
-void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) {
-  if (!comparison.saved.valid()) return;
-  if (comparison.saved.get())
+void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison, PendingLasting& pending) {
+  if (!pending.lastrunsynced.valid()) return;
+  if (finishsyncinglastrun(pending)) {
     logsavednotice(check, r.files.log);
-  else
-    comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+    return;
+  }
+  dropsavechanges(pending.lastrun);
+  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+}
+
+// A console line that --quiet does not hide, and its "*" log line.
+void tell(Run& r, const std::string& text, bool evenquiet = false) {
+  if (!r.quiet || evenquiet) showmessage(text);
+  writelog(r.files.log, markinfo, text, "");
+}
+
+// The list's date against the stored lists of its series, before the
+// report: the findings written with the comparison's. True when the list
+// was checked before (the date and entries of the latest of its series).
+bool checkseries(Run& r, const ChangeCheck& check) {
+  checkdategap(r.settings, check, r.files.findings);
+  const std::string before = checkedbeforetext(r.files.nodelistpath, check);
+  if (!before.empty()) tell(r, before, true);
+  return !before.empty();
+}
+
+// The latest list of this series that LastRun.dat holds.
+std::optional<ListSummary> latestlist(const std::optional<ChangeCheck>& check) {
+  if (!check || check->stored.idtext != check->idtext || check->stored.lists.empty()) return std::nullopt;
+  return check->stored.lists.back().summary;
+}
+
+// As the run's last step: the prepared lasting files put in place. A
+// signal from here on no longer ends the run; it is noted in the log.
+void placelastingfiles(Run& r, PendingLasting& pending, HistoryUpdate& history, Comparison& comparison,
+                       const std::string& lastrunpath) {
+  const PlacedLasting placed = placelasting(pending);
+  if (!placed.holddown) {
+    history.state = HistoryState::unwritable;
+    showhistoryfailure(r.files.log, history);
+  }
+  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
@@ -256,12 +297,15 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   checkrulewords(r.settings, configcheck);
   if (!configcheck.problems.empty()) showconfigproblems(files.log, configcheck.problems.size());
   if (options.range) setreportrange(r.settings, *options.range);
+  const LastingAccess access{true, !options.noupdate};
+  applyaccess(r.settings, access);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
-  if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
+  // Also with --quiet: a mail from cron says which list it is about.
+  showmessage("Checking nodelist " + files.nodelistpath);
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
@@ -280,12 +324,13 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (r.settings.checkchanges)
     changedata = std::async(threads > 1 ? std::launch::async : std::launch::deferred, readchangedata, std::cref(r.date),
                             std::cref(files.lastrunpath));
-  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
+  // The new lasting files wait here until the run's last step; whatever
+  // ends the run before it removes them.
+  PendingLasting pending;
+  HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
+  pending.holddown = std::move(history.prepared);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
-  // A history lost by mistake can be taken back from HoldDown.bak: said
-  // where it is seen.
-  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
   std::optional<ChangeCheck> check;
   // What the comparison finds about the list is written here.
@@ -294,6 +339,21 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (changedata.valid())
     check =
         startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
+  const bool checkedbefore = check && checkseries(r, *check);
+  // A list that cannot carry the history on leaves it as it is.
+  const bool histories = r.settings.checkholddown || r.settings.checkchanges;
+  const std::string kept =
+      histories ? historykeptreason(files.nodelistpath, r.date, r.entries, {history.stored, latestlist(check)}) : "";
+  const bool update = access.write && kept.empty();
+  if (!update) drophistory(pending.holddown);
+  if (!kept.empty()) {
+    tell(r, kept);
+  } else if (update && !history.recreated.empty()) {
+    writelog(files.log, markinfo, history.recreated, "");
+    // A history lost by mistake can be taken back from HoldDown.bak: said
+    // where it is seen.
+    if (r.settings.keepholddownbackup && !r.quiet) showmessage(history.recreated);
+  }
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never
   // count; without a report every other finding counts as listed.
@@ -309,7 +369,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
   Comparison comparison;
-  if (check) startcomparison(r, *check, items, comparison);
+  if (check) startcomparison(r, *check, items, update, comparison, pending);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
   const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
@@ -324,21 +384,35 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
     }
   } catch (...) {
-    if (check) settlecomparison(r, *check, comparison);
+    if (check) settlecomparison(r, *check, comparison, pending);
     throw;
   }
-  if (check) settlecomparison(r, *check, comparison);
-  const bool lastrunkept = comparison.kept;
+  if (check) settlecomparison(r, *check, comparison, pending);
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
+  // New findings the report lists (without a report: in the whole list);
+  // a list checked before brings none, whatever its report marks.
+  std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
+  if (listednew > 0 && (outputs.report || json)) {
+    listednew = 0;
+    for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
+      listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
+  }
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
-  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
+  // The last point where a signal ends the run: the lasting files are
+  // still the old ones.
+  stopifinterrupted();
+  if (!access.write) tell(r, "History not updated (--no-update).");
+  placelastingfiles(r, pending, history, comparison, files.lastrunpath);
+  if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
+  if (history.state != HistoryState::written || !comparison.kept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
   showsummary(total, compared);
   endlog(r);
   closefiles(files);
-  return options.failonfindings && listed > 0 ? 1 : 0;
+  const bool failed = (options.failonfindings && listed > 0) || (options.failonnew && listednew > 0);
+  return failed ? 1 : 0;
 }
 
 }  // namespace

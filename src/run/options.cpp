@@ -12,8 +12,9 @@ constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
+constexpr int failonnewkey = 261;
 
-constexpr std::array<OptionSpec, 11> table{{
+constexpr std::array<OptionSpec, 13> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -25,6 +26,8 @@ constexpr std::array<OptionSpec, 11> table{{
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
+    {"fail-on-new", failonnewkey, false},
+    {"no-update", 'n', false},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -59,6 +62,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
+      case failonnewkey: options.failonnew = true; break;
+      case 'n': options.noupdate = true; break;
       default: break;
     }
   }

@@ -11,6 +11,8 @@ struct Options {
   bool version = false;              // -V, --version
   bool quiet = false;                // -q, --quiet
   bool failonfindings = false;       // --fail-on-findings
+  bool failonnew = false;            // --fail-on-new: exit 1 when the report lists new findings
+  bool noupdate = false;             // -n, --no-update: compare, but write no lasting file
   bool splitnets = false;            // --split-nets
   std::optional<std::string> json;   // --json FILE ("-": stdout)
   bool checkconfig = false;          // --check-config: read Zorvane.cfg, say what it holds, check no list

@@ -209,7 +209,7 @@ TEST(Tuning, IncorrectRuleIsHintedAtOnceOnTheConsoleOnly) {
     EXPECT_EQ(contains(run.log, "check-config"), c.problems > 0) << run.log;
     // --quiet keeps to the summary and the count of the problems.
     const Checked quiet = checklist(rules(c.rules), {"-q"});
-    EXPECT_TRUE(quiet.out.console.starts_with(problems + " Errors found: ")) << quiet.out.console;
+    EXPECT_TRUE(quiet.out.console.starts_with(problems + " Checking nodelist ")) << quiet.out.console;
   }
   // The hint for lines that do not read comes where they are read, before
   // the nodelist is named.
