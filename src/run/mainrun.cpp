@@ -27,6 +27,7 @@
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/entryblocks.h"
+#include "run/listchecks.h"
 #include "run/options.h"
 #include "run/outputs.h"
 #include "run/programdir.h"
@@ -283,7 +284,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
   const bool json = outputs.json != JsonTarget::none;
-  if (outputs.report || check || json) {
+  const bool gnu = options.format == "gnu";
+  if (outputs.report || check || json || gnu) {
     items = readreportitems(files.findings);
     accepted.items = takeaccepted(items, r.settings.accepted);
     total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
@@ -302,7 +304,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
       report =
           writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
       listed = report.listed;
-    } else if (json) {
+    } else if (json || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
     }
   } catch (...) {
@@ -314,6 +316,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
+  // In place of the lines that --quiet hides: one line per finding listed.
+  if (gnu) showgnulines(files.nodelisteditorname, report.items);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
@@ -338,19 +342,25 @@ int mainrun(int argc, char** argv) {
   }
   // The check's output is its result: no banner above it.
   const bool check = options.error.empty() && options.checkconfig;
+  // The listing is its output too; it reads the configuration and no list.
+  const bool listing = options.error.empty() && options.listchecks && !check;
   // The JSON Lines alone go to the standard output; every console line
   // goes to stderr from here on.
   File jsonout;
-  if (options.error.empty() && !check && options.json == "-") jsonout = takestandardoutput();
-  if (!options.quiet && !check) showbanner();
+  if (options.error.empty() && !check && !listing && options.json == "-") jsonout = takestandardoutput();
+  // --format gnu: a console an editor reads, the findings' lines in place
+  // of the banner and of what --quiet hides.
+  const bool gnu = options.format == "gnu";
+  if (!options.quiet && !check && !listing && !gnu) showbanner();
   Run r;
-  r.quiet = options.quiet;
+  r.quiet = options.quiet || gnu;
   r.jsonout = std::move(jsonout);
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
     r.files.programdir = dir.path;
     if (check) return checkconfiguration(dir, options.quiet);
+    if (listing) return listchecks(dir);
     return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);

@@ -12,8 +12,10 @@ constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
+constexpr int listcheckskey = 270;
+constexpr int formatkey = 271;
 
-constexpr std::array<OptionSpec, 11> table{{
+constexpr std::array<OptionSpec, 13> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -25,6 +27,8 @@ constexpr std::array<OptionSpec, 11> table{{
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
+    {"list-checks", listcheckskey, false},
+    {"format", formatkey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -59,6 +63,14 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
+      case listcheckskey: options.listchecks = true; break;
+      case formatkey:
+        if (given.value == "text" || given.value == "gnu") {
+          options.format = given.value;
+        } else if (options.error.empty()) {
+          options.error = "Option needs text or gnu (--format " + given.value + ").";
+        }
+        break;
       default: break;
     }
   }
@@ -73,5 +85,7 @@ Options readoptions(const std::vector<std::string>& arguments) {
   // look checked.
   if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
     options.error = "Option takes no nodelist (--check-config).";
+  if (options.error.empty() && options.listchecks && !options.nodelists.empty())
+    options.error = "Option takes no nodelist (--list-checks).";
   return options;
 }

@@ -28,6 +28,7 @@ void openfiles(ProgramFiles& files) {
   OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
   files.nodelistpath = std::move(opened.name);
   files.nodelistreportname = std::move(opened.reportname);
+  files.nodelisteditorname = std::move(opened.editorname);
   files.nodelistinarchive = opened.archive;
   files.holddownpath = files.programdir + "HoldDown.dat";
   files.lastrunpath = files.programdir + "LastRun.dat";

@@ -31,6 +31,7 @@ struct ProgramFiles {
   std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
   std::string nodelistreportname;  // the report file's name before ".n"
   bool nodelistinarchive = false;
+  std::string nodelisteditorname;  // --format gnu: the path, "ARCHIVE(MEMBER)", "-"
   TextReader nodelist;
   CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat

@@ -36,7 +36,7 @@ std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) 
 // the nodelist member of an archive read here. The reason it cannot be
 // opened, or "" when reader is open; the member is named into opened.
 std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
-  opened = OpenedNodelist{path, lastpart(path), false};
+  opened = OpenedNodelist{path, lastpart(path), false, path};
   const FileKind kind = readfilekind(path);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
@@ -58,6 +58,7 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   opened.reportname = showable(lastpart(member.name), '_');
   if (opened.reportname.empty()) opened.reportname = "nodelist";
   opened.archive = true;
+  opened.editorname = path + "(" + showable(member.name, '?') + ")";
   return {};
 }
 
@@ -130,7 +131,7 @@ OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, Text
   const FileKind kind = peeked->kind();
   if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
   reader.open(std::move(peeked));
-  return OpenedNodelist{"standard input", "stdin", false};
+  return OpenedNodelist{"standard input", "stdin", false, "-"};
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct OpenedNodelist {
   std::string name;        // console, log, report: the path, "ARCHIVE (MEMBER)", or "standard input"
   std::string reportname;  // the report file's name before ".n": the file's, the member's, or "stdin"
   bool archive = false;    // a member of an archive, checked whole at its end
+  // --format gnu: what an editor opens, the path, "ARCHIVE(MEMBER)", or "-"
+  std::string editorname;
 };
 
 // Opens the nodelist of the arguments into reader: standard input for "-"
