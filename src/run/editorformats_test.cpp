@@ -115,14 +115,16 @@ std::string trimmed(std::string text) {
 // Every finding of a generated list: its line parses as PATH:LINE:, LINE is
 // an entry line of the file whose number is the address's node (0 for a
 // zone, region or host line), and line for line the same findings as the
-// JSON Lines, in the report's order; then the summary alone.
+// JSON Lines, in the report's order, whose entry is that line; then the
+// summary alone.
 TEST(FormatGnu, EveryFindingPointsAtItsEntryLine) {
   TempProgramDir dir;
   dir.write("Zorvane.cfg", everycheck());
   const std::string list = generatedlist(20000);
   dir.write("nodelist.352", list);
-  const RunOutput out = dir.run(
-      {"--format", "gnu", "--json", dir.path() + "findings.jsonl", dir.path() + "nodelist.352"}, "", Streams::apart);
+  const RunOutput out =
+      dir.run({"--format", "gnu", "--jobs", "4", "--json", dir.path() + "findings.jsonl", dir.path() + "nodelist.352"},
+              "", Streams::apart);
   ASSERT_EQ(out.exitcode, 0) << out.console << out.errors;
   EXPECT_EQ(out.errors, "");
   const Strings console = splitlines(out.console);
@@ -152,6 +154,7 @@ TEST(FormatGnu, EveryFindingPointsAtItsEntryLine) {
     ASSERT_LT(static_cast<std::size_t>(g.line), file.size());
     const std::string& at = file[static_cast<std::size_t>(g.line)];
     ASSERT_FALSE(at.empty() || at[0] == ';') << g.line << ": " << at;
+    EXPECT_EQ(object["entry"], at) << i;
     const std::string keyword = field(at, 0);
     const bool coordinator = keyword == "Zone" || keyword == "Region" || keyword == "Host";
     EXPECT_EQ(coordinator ? "0" : field(at, 1), std::to_string(g.node)) << g.line << ": " << at;
@@ -274,4 +277,95 @@ TEST(ListChecks, NamesEveryKeyTheConfigurationCheckKnows) {
   const RunOutput withlist = dir.run({"--list-checks", "nodelist.352"});
   EXPECT_EQ(withlist.exitcode, 8);
   EXPECT_NE(withlist.console.find(" Option takes no nodelist (--list-checks).\n"), std::string::npos);
+}
+
+namespace {
+
+// Entries of every kind of text: upper case the findings show lower-cased,
+// a tab, a byte above 127, a line with two findings, a CR LF and an LF
+// alone, a Ctrl-Z and what follows it.
+const std::string oddlist = std::string(
+                                ";A Test Nodelist for Friday, December 18, 2026 -- Day number 352 : 1\r\n"
+                                "Zone,2,Z2,Town,Zed,49-30-0200,300,CM\r\n"
+                                "; a comment\r\n"
+                                "Host,240,H240,Town,Hans,49-30-2400,9600,CM\r\n"
+                                ",1,Node_1,M\xFCnchen,Sysop_1,49-30-2401,9600,CM,V52B\r\n"
+                                ",2,Node\t2,Town,Sysop_2,49-30-2402,9600,CM,FOO,BAR\n"
+                                "Host,241,H241,Town,Hilde,49-30-2410,9600,CM\r\n"
+                                ",3,Node_3,Town,Sysop_3,49-30-2401,9600,CM\r\n") +
+                            "\x1a,4,Not_Read,Town,X,1,1,BAD\r\n";
+
+// What the JSON Lines give as each finding's entry, by line, taken back
+// from UTF-8 of Latin-1 to the list's bytes.
+std::multimap<std::int64_t, std::string> entriesof(const std::string& jsonl) {
+  std::multimap<std::int64_t, std::string> entries;
+  for (const std::string& line : splitlines(jsonl)) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    if (object.contains("summary")) continue;
+    EXPECT_EQ(object.contains("line"), object.contains("entry")) << line;
+    if (!object.contains("entry")) continue;
+    std::string bytes;
+    const std::string utf8 = object["entry"];
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x80)
+        bytes += utf8[i];
+      else
+        bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    }
+    entries.emplace(object["line"].get<std::int64_t>(), bytes);
+  }
+  return entries;
+}
+
+}  // namespace
+
+// The JSON entry is the list's line as read, from a file, an archive's
+// member, a compressed file and standard input alike: case and all, the
+// tab escaped, the byte above 127 as its Latin-1 character; the text
+// report is the same as without the JSON Lines.
+TEST(JsonEntry, IsTheListsLineFromEverySource) {
+  const Strings lines = numberedlines(oddlist);
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  dir.write("NODELIST.352", oddlist);
+  ASSERT_TRUE(writearchive(dir.path() + "NODELIST.Z52", ArchiveFormat::zip, {{"NODELIST.352", oddlist}}));
+  ASSERT_TRUE(writearchive(dir.path() + "NODELIST.352.gz", ArchiveFormat::gz, {{"NODELIST.352", oddlist}}));
+  const std::string cd = "cd " + shellquoted(dir.path()) + " && ";
+  for (const std::string source : {"NODELIST.352", "NODELIST.Z52", "NODELIST.352.gz", "- < NODELIST.352"}) {
+    SCOPED_TRACE(source);
+    const RunOutput out = runcommand(cd + "./zorvane --dir . -q --json - " + source, Streams::apart);
+    ASSERT_EQ(out.exitcode, 0) << out.errors;
+    const std::multimap<std::int64_t, std::string> entries = entriesof(out.console);
+    EXPECT_GE(entries.size(), 5u) << out.console;
+    for (const auto& [line, entry] : entries) EXPECT_EQ(entry, lines.at(static_cast<std::size_t>(line))) << line;
+    EXPECT_EQ(entries.count(6), 3u) << out.console;  // the tab, FOO and BAR
+    EXPECT_NE(out.console.find(R"("entry":",2,Node\t2,Town,)"), std::string::npos) << out.console;
+    EXPECT_NE(out.console.find("\"entry\":\",1,Node_1,M\xC3\xBCnchen,Sysop_1,49-30-2401,9600,CM,V52B\""),
+              std::string::npos)
+        << out.console;
+  }
+  ASSERT_EQ(runcommand(cd + "./zorvane --dir . -q NODELIST.352").exitcode, 0);
+  ASSERT_EQ(runcommand(cd + "./zorvane --dir . -q --json out.jsonl NODELIST.352").exitcode, 0);
+  const auto body = [&](const std::string& name) {
+    const std::string report = maskstamps(dir.read("results/" + name));
+    return report.substr(report.find("Errors:"));
+  };
+  EXPECT_EQ(body("NODELIST.352.4"), body("NODELIST.352.3"));
+}
+
+// A list from standard input longer than any buffer: every finding's
+// entry is its line, the findings of a thousand entries apart too.
+TEST(JsonEntry, GeneratedListFromStandardInput) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", everycheck());
+  const std::string list = generatedlist(20000);
+  dir.write("nodelist.352", list);
+  const RunOutput out = runcommand(
+      "cd " + shellquoted(dir.path()) + " && ./zorvane --dir . -q --jobs 4 --json - - < nodelist.352", Streams::apart);
+  ASSERT_EQ(out.exitcode, 0) << out.errors;
+  const Strings lines = numberedlines(list);
+  const std::multimap<std::int64_t, std::string> entries = entriesof(out.console);
+  EXPECT_GT(entries.size(), 1000u);
+  for (const auto& [line, entry] : entries) ASSERT_EQ(entry, lines.at(static_cast<std::size_t>(line))) << line;
 }

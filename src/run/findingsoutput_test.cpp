@@ -183,7 +183,8 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
   ASSERT_GE(items.size(), 15u) << report;
   EXPECT_EQ(asreportitems(json.findings), items);
 
-  // Each line is the line of the entry: its keyword and its number.
+  // Each line is the line of the entry: its keyword and its number, and
+  // the entry is that line.
   const Strings list = splitlines(fixture);
   std::set<std::string> checks;
   for (const Json& f : json.findings) {
@@ -207,7 +208,10 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
     Strings keys;
     for (const auto& [key, value] : f.items()) keys.push_back(key);
     EXPECT_EQ(keys, (Strings{"zone", "region", "host", "hub", "net", "node", "keyword", "line", "check", "message",
-                             "detail"}));
+                             "detail", "entry"}));
+    // The entry as it stands in the list, also for the findings written
+    // long after their line.
+    EXPECT_EQ(f.at("entry").get<std::string>(), entry);
   }
   // The later findings name the entries they are about.
   const std::map<std::string, std::size_t> latefindings = {

@@ -27,6 +27,7 @@
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/entryblocks.h"
+#include "run/entrylines.h"
 #include "run/listchecks.h"
 #include "run/options.h"
 #include "run/outputs.h"
@@ -246,6 +247,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
+  // The JSON Lines show the entries as they stand: standard input, which
+  // cannot be read again, is kept aside for them.
+  if (outputs.json != JsonTarget::none)
+    files.nodelistspool.keep();
+  else
+    files.nodelistspool.drop();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
 
@@ -313,6 +320,13 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   }
   if (check) settlecomparison(r, *check, comparison);
   const bool lastrunkept = comparison.kept;
+  // Read again for the lines the JSON Lines show, and kept until they are
+  // written.
+  EntryLines entrylines;
+  if (json) {
+    entrylines = readentrylines(files, report.items.entries);
+    giveentries(report.items.entries, entrylines);
+  }
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
