@@ -11,14 +11,27 @@ namespace {
 // interrupted.
 constexpr std::int64_t interruptinterval = 4096;
 
+// The lines' texts are kept in pieces of this size (or one of a longer
+// line's own).
+constexpr std::size_t chunksize = std::size_t{1} << 20;
+
+std::string_view keep(EntryLines& lines, std::string_view text) {
+  if (lines.chunks.empty() || lines.chunks.back().capacity() - lines.chunks.back().size() < text.size()) {
+    lines.chunks.emplace_back();
+    lines.chunks.back().reserve(std::max(chunksize, text.size()));
+  }
+  std::string& chunk = lines.chunks.back();
+  const std::size_t at = chunk.size();
+  chunk.append(text);
+  return std::string_view(chunk).substr(at);
+}
+
 }  // namespace
 
 std::string_view EntryLines::line(std::int64_t number) const {
   const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
   if (at == numbers.end() || *at != number) return {};
-  const auto i = static_cast<std::size_t>(at - numbers.begin());
-  const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-  return std::string_view(texts).substr(begin, ends[i] - begin);
+  return texts[static_cast<std::size_t>(at - numbers.begin())];
 }
 
 EntryLines readentrylines(ProgramFiles& files, std::span<const ReportItem> items) {
@@ -29,6 +42,8 @@ EntryLines readentrylines(ProgramFiles& files, std::span<const ReportItem> items
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   if (wanted.empty()) return lines;
+  lines.numbers.reserve(wanted.size());
+  lines.texts.reserve(wanted.size());
 
   // A file is read again through the descriptor the run read: a list
   // renamed over it meanwhile is not the list checked.
@@ -50,8 +65,7 @@ EntryLines readentrylines(ProgramFiles& files, std::span<const ReportItem> items
     if (number % interruptinterval == 0) stopifinterrupted();
     if (number != wanted[next]) continue;
     lines.numbers.push_back(number);
-    lines.texts.append(line);
-    lines.ends.push_back(lines.texts.size());
+    lines.texts.push_back(keep(lines, line));
     ++next;
   }
   return lines;

@@ -15,11 +15,12 @@
 #include "report/report.h"
 #include "run/programfiles.h"
 
-// The lines kept: numbers rising, each line's text in texts up to its end.
+// The lines kept: numbers rising, each line's text in one of the chunks,
+// which never move once filled (no copy of the whole when they grow).
 struct EntryLines {
   std::vector<std::int64_t> numbers;
-  std::vector<std::size_t> ends;
-  std::string texts;
+  std::vector<std::string_view> texts;
+  std::vector<std::string> chunks;
   // The text of line number, empty when it was not kept.
   std::string_view line(std::int64_t number) const;
 };
