@@ -119,6 +119,16 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
   }
   // Last, added on the first finding and kept: every run has it or not.
   if (compared) object["new"] = item.isnew;
+  // The entry as read, where the run gave it: put in for this finding
+  // alone, so that the next does not carry it.
+  if (!item.entry.empty()) {
+    Json& entry = object["entry"];
+    entry = std::string();
+    latin1toutf8(item.entry.view(), entry.get_ref<std::string&>());
+    std::string line = dumped(object);
+    object.erase("entry");
+    return line;
+  }
   return dumped(object);
 }
 

@@ -72,3 +72,31 @@ TEST(JsonSummary, TheListItsDateAndTheCounts) {
             "{\"summary\":true,\"nodelist\":\"n\xC3\xA4.1\",\"idline\":null,\"date\":null,\"daynumber\":null,"
             "\"range\":\"2:0:240:0\",\"total\":15,\"listed\":3}");
 }
+
+// The entry comes last, escaped like the texts, on the item that has one
+// alone: the next item without one carries none.
+TEST(JsonFinding, EntryLastOnlyWhereGiven) {
+  const EntryPosition p{Level::none, Keyword::node, 2, 24, 240, 0, 240, 5};
+  const std::string line = ",5,M\xFCnchen\tBBS,Town,Sysop,49-1,300,CM,V52B";
+  ReportItem withentry = item(p, "Unknown normal flag", "v52b", 9, "checknormalflags");
+  withentry.entry = ItemText::viewing(line);
+  const ReportItem without = item(p, "Duplicate AKA.", "", 9, "checkduplicateaka");
+  const std::string expected =
+      "\"detail\":\"v52b\",\"new\":true,\"entry\":\",5,M\xC3\xBCnchen\\tBBS,Town,Sysop,49-1,300,CM,V52B\"}";
+  withentry.isnew = true;
+  const std::string first = jsonfinding(withentry, true);
+  EXPECT_TRUE(first.ends_with(expected)) << first;
+  std::vector<ReportItem> items{withentry, without};
+  JsonSummary summary;
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(writejsonlines(file, items, summary));
+  std::rewind(file);
+  std::string written(4096, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  const std::size_t second = written.find('\n') + 1;
+  EXPECT_EQ(written.substr(0, second - 1), jsonfinding(withentry));
+  EXPECT_EQ(written.substr(second, written.find('\n', second) - second), jsonfinding(without));
+  EXPECT_EQ(jsonfinding(without).find("entry"), std::string::npos);
+}

@@ -94,6 +94,11 @@ struct ReportItem {
   bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
   bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
   bool isnew = false;           // not among the previous list's findings (checkchanges)
+  // The entry's line as it stands in the list (case and all, no line end),
+  // for the outputs that show it (the JSON Lines' "entry"); given to the
+  // items those outputs take, empty otherwise and for findings about the
+  // list.
+  ItemText entry;
 };
 
 // What the report shows of the comparison with the previous list of the

@@ -82,6 +82,11 @@ void showhelp(Stream stream) {
                "              --check-config   read Zorvane.cfg as a run would and show its\n"
                "                               sections, switches, rules and every problem\n"
                "                               with its line; no nodelist, nothing written\n"
+               "              --format gnu     one line per finding, PATH:LINE: Z:N/F MESSAGE\n"
+               "                               DETAIL [CHECK], in place of the banner and the\n"
+               "                               lines --quiet hides (text: the usual console)\n"
+               "              --list-checks    every [checks] key, whether Zorvane.cfg switches\n"
+               "                               it on, and its messages; nothing written\n"
                "          -h, --help           this text\n"
                "          -V, --version        the version\n"
                "          --                   ends the options\n"
@@ -167,4 +172,52 @@ void showsummary(std::int64_t errors, const ReportChanges* changes) {
   else
     summary += " (no earlier list to compare with).";
   showmessage(summary);
+}
+
+namespace {
+
+// Text from the list or the command line on the console: it cannot steer
+// the terminal.
+void appendshowable(std::string& to, std::string_view text) {
+  for (const char c : text) to += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+}
+
+}  // namespace
+
+std::string gnuline(std::string_view path, const ReportItem& item) {
+  std::string line;
+  appendshowable(line, path);
+  line += ':';
+  const EntryPosition& p = item.position;
+  if (p.keyword != Keyword::none) {
+    if (item.line > 0) line += std::to_string(item.line) + ":";
+    line += " " + std::to_string(p.zone) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node);
+  }
+  std::string_view text = reporttext(item);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  line += ' ';
+  appendshowable(line, text);
+  if (!item.check.empty()) {
+    line += " [";
+    appendshowable(line, item.check);
+    line += ']';
+  }
+  if (item.accepted) line += " [accepted]";
+  return line;
+}
+
+void showgnulines(std::string_view path, const ArrangedItems& items) {
+  // Written in pieces: a list with a million findings is no one string.
+  std::string chunk;
+  const auto show = [&](const ReportItem& item) {
+    chunk += gnuline(path, item);
+    chunk += '\n';
+    if (chunk.size() >= 65536) {
+      writeconsole(Stream::out, chunk);
+      chunk.clear();
+    }
+  };
+  for (const ReportItem& item : items.list) show(item);
+  for (const ReportItem& item : items.entries) show(item);
+  if (!chunk.empty()) writeconsole(Stream::out, chunk);
 }

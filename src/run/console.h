@@ -41,3 +41,10 @@ void showemptyrange(Log& log, const Settings& settings);
 // comparison " Errors found: N (M new, K fixed).", or without an earlier
 // list " Errors found: N (no earlier list to compare with).".
 void showsummary(std::int64_t errors, const ReportChanges* changes = nullptr);
+// --format gnu: the line of one finding as compilers and linters write
+// theirs, "PATH:LINE: Z:N/F MESSAGE DETAIL [CHECK]" (about the list as a
+// whole "PATH: MESSAGE DETAIL [CHECK]"), "[accepted]" after an accepted
+// one; control characters shown as "?", no line end.
+std::string gnuline(std::string_view path, const ReportItem& item);
+// The lines of the items the report lists, in its order, on stdout.
+void showgnulines(std::string_view path, const ArrangedItems& items);

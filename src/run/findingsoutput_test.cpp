@@ -183,7 +183,8 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
   ASSERT_GE(items.size(), 15u) << report;
   EXPECT_EQ(asreportitems(json.findings), items);
 
-  // Each line is the line of the entry: its keyword and its number.
+  // Each line is the line of the entry: its keyword and its number, and
+  // the entry is that line.
   const Strings list = splitlines(fixture);
   std::set<std::string> checks;
   for (const Json& f : json.findings) {
@@ -207,7 +208,10 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
     Strings keys;
     for (const auto& [key, value] : f.items()) keys.push_back(key);
     EXPECT_EQ(keys, (Strings{"zone", "region", "host", "hub", "net", "node", "keyword", "line", "check", "message",
-                             "detail"}));
+                             "detail", "entry"}));
+    // The entry as it stands in the list, also for the findings written
+    // long after their line.
+    EXPECT_EQ(f.at("entry").get<std::string>(), entry);
   }
   // The later findings name the entries they are about.
   const std::map<std::string, std::size_t> latefindings = {
@@ -563,7 +567,8 @@ TEST(JsonLines, NoWeekdayAndTheRepeatUnderAHub) {
       R"({"keyword":"list","check":"checkdaynumber","message":"No weekday","detail":"in the identification line."})");
   EXPECT_EQ(json.findings[1].dump(),
             R"({"zone":2,"region":24,"host":240,"hub":100,"net":240,"node":4,"keyword":"node","line":7,)"
-            R"("check":"checkduplicateaka","message":"Duplicate AKA.","detail":""})");
+            R"("check":"checkduplicateaka","message":"Duplicate AKA.","detail":"",)"
+            R"("entry":",4,Node_4_Again,Town,Fourth,49-30-2415,9600,CM"})");
   const std::string report = dir.read("results/list.352.0");
   EXPECT_NE(report.find("\nNo weekday in the identification line.\n"), std::string::npos) << report;
   EXPECT_NE(report.find("\nHub 2:24:240:100\n2:240/4 Duplicate AKA. \n"), std::string::npos) << report;

@@ -27,7 +27,9 @@
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/entryblocks.h"
+#include "run/entrylines.h"
 #include "run/lasting.h"
+#include "run/listchecks.h"
 #include "run/options.h"
 #include "run/outputs.h"
 #include "run/programdir.h"
@@ -303,6 +305,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
+  // The JSON Lines show the entries as they stand: standard input, which
+  // cannot be read again, is kept aside for them.
+  if (outputs.json != JsonTarget::none)
+    files.nodelistspool.keep();
+  else
+    files.nodelistspool.drop();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
   // Also with --quiet: a mail from cron says which list it is about.
   showmessage("Checking nodelist " + files.nodelistpath);
@@ -361,7 +369,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
   const bool json = outputs.json != JsonTarget::none;
-  if (outputs.report || check || json) {
+  const bool gnu = options.format == "gnu";
+  if (outputs.report || check || json || gnu) {
     items = readreportitems(files.findings);
     accepted.items = takeaccepted(items, r.settings.accepted);
     total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
@@ -380,7 +389,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
       report =
           writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
       listed = report.listed;
-    } else if (json) {
+    } else if (json || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
     }
   } catch (...) {
@@ -388,6 +397,13 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     throw;
   }
   if (check) settlecomparison(r, *check, comparison, pending);
+  // Read again for the lines the JSON Lines show, and kept until they are
+  // written.
+  EntryLines entrylines;
+  if (json) {
+    entrylines = readentrylines(files, report.items.entries);
+    giveentries(report.items.entries, entrylines);
+  }
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   // New findings the report lists (without a report: in the whole list);
   // a list checked before brings none, whatever its report marks.
@@ -399,6 +415,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   }
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
+  // In place of the lines that --quiet hides: one line per finding listed.
+  if (gnu) showgnulines(files.nodelisteditorname, report.items);
   // The last point where a signal ends the run: the lasting files are
   // still the old ones.
   stopifinterrupted();
@@ -430,19 +448,25 @@ int mainrun(int argc, char** argv) {
   }
   // The check's output is its result: no banner above it.
   const bool check = options.error.empty() && options.checkconfig;
+  // The listing is its output too; it reads the configuration and no list.
+  const bool listing = options.error.empty() && options.listchecks && !check;
   // The JSON Lines alone go to the standard output; every console line
   // goes to stderr from here on.
   File jsonout;
-  if (options.error.empty() && !check && options.json == "-") jsonout = takestandardoutput();
-  if (!options.quiet && !check) showbanner();
+  if (options.error.empty() && !check && !listing && options.json == "-") jsonout = takestandardoutput();
+  // --format gnu: a console an editor reads, the findings' lines in place
+  // of the banner and of what --quiet hides.
+  const bool gnu = options.format == "gnu";
+  if (!options.quiet && !check && !listing && !gnu) showbanner();
   Run r;
-  r.quiet = options.quiet;
+  r.quiet = options.quiet || gnu;
   r.jsonout = std::move(jsonout);
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
     r.files.programdir = dir.path;
     if (check) return checkconfiguration(dir, options.quiet);
+    if (listing) return listchecks(dir);
     return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);

@@ -13,8 +13,10 @@ constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
 constexpr int failonnewkey = 261;
+constexpr int listcheckskey = 262;
+constexpr int formatkey = 263;
 
-constexpr std::array<OptionSpec, 13> table{{
+constexpr std::array<OptionSpec, 15> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -28,6 +30,8 @@ constexpr std::array<OptionSpec, 13> table{{
     {"split-nets", splitnetskey, false},
     {"fail-on-new", failonnewkey, false},
     {"no-update", 'n', false},
+    {"list-checks", listcheckskey, false},
+    {"format", formatkey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -64,6 +68,14 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case splitnetskey: options.splitnets = true; break;
       case failonnewkey: options.failonnew = true; break;
       case 'n': options.noupdate = true; break;
+      case listcheckskey: options.listchecks = true; break;
+      case formatkey:
+        if (given.value == "text" || given.value == "gnu") {
+          options.format = given.value;
+        } else if (options.error.empty()) {
+          options.error = "Option needs text or gnu (--format " + given.value + ").";
+        }
+        break;
       default: break;
     }
   }
@@ -78,5 +90,7 @@ Options readoptions(const std::vector<std::string>& arguments) {
   // look checked.
   if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
     options.error = "Option takes no nodelist (--check-config).";
+  if (options.error.empty() && options.listchecks && !options.nodelists.empty())
+    options.error = "Option takes no nodelist (--list-checks).";
   return options;
 }

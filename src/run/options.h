@@ -17,6 +17,8 @@ struct Options {
   std::optional<std::string> json;   // --json FILE ("-": stdout)
   bool checkconfig = false;          // --check-config: read Zorvane.cfg, say what it holds, check no list
   bool all = false;                  // --all: accepted findings listed too
+  bool listchecks = false;           // --list-checks: every [checks] key, whether on, its messages
+  std::string format = "text";       // --format text|gnu: gnu, one "PATH:LINE: ..." line per finding
   std::optional<std::string> dir;    // -d, --dir DIR
   std::optional<std::string> range;  // -r, --range Z[:R[:H[:H]]]
   std::optional<int> jobs;           // -j, --jobs N: threads for the entries (1 to maxjobs)

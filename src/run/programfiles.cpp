@@ -25,9 +25,11 @@ void lockprogramdir(ProgramFiles& files) {
 void openfiles(ProgramFiles& files) {
   files.configpath = files.programdir + "Zorvane.cfg";
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
-  OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
+  OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist, &files.nodelistspool);
   files.nodelistpath = std::move(opened.name);
   files.nodelistreportname = std::move(opened.reportname);
+  files.nodelisteditorname = std::move(opened.editorname);
+  files.nodelistchosen = std::move(opened.chosen);
   files.nodelistinarchive = opened.archive;
   files.holddownpath = files.programdir + "HoldDown.dat";
   files.lastrunpath = files.programdir + "LastRun.dat";

@@ -10,6 +10,7 @@
 #include "output/log.h"
 #include "output/recordstore.h"
 #include "platform/filelock.h"
+#include "platform/spool.h"
 #include "platform/textfile.h"
 
 // The records of the cross-entry checks.
@@ -31,6 +32,11 @@ struct ProgramFiles {
   std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
   std::string nodelistreportname;  // the report file's name before ".n"
   bool nodelistinarchive = false;
+  std::string nodelisteditorname;  // --format gnu: the path, "ARCHIVE(MEMBER)", "-"
+  std::string nodelistchosen;      // the candidate opened; empty for standard input
+  // What standard input gave, kept when an output shows the entries as
+  // they stand (the JSON Lines); before the reader, which reads into it.
+  Spool nodelistspool;
   TextReader nodelist;
   CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat

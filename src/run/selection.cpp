@@ -36,7 +36,7 @@ std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) 
 // the nodelist member of an archive read here. The reason it cannot be
 // opened, or "" when reader is open; the member is named into opened.
 std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
-  opened = OpenedNodelist{path, lastpart(path), false};
+  opened = OpenedNodelist{path, lastpart(path), false, path, path};
   const FileKind kind = readfilekind(path);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
@@ -58,6 +58,7 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   opened.reportname = showable(lastpart(member.name), '_');
   if (opened.reportname.empty()) opened.reportname = "nodelist";
   opened.archive = true;
+  opened.editorname = path + "(" + showable(member.name, '?') + ")";
   return {};
 }
 
@@ -124,13 +125,14 @@ std::string problemof(const std::string& path) {
 }
 
 // "-": the list as it comes, never a file of that name.
-OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, TextReader& reader) {
-  auto peeked = std::make_unique<PeekedSource>(standardinput());
+OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, TextReader& reader, Spool* spool) {
+  auto peeked =
+      std::make_unique<PeekedSource>(spool != nullptr ? spoolingsource(standardinput(), *spool) : standardinput());
   if (!peeked->failure().empty()) failnodelist(arguments, peeked->failure());
   const FileKind kind = peeked->kind();
   if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
   reader.open(std::move(peeked));
-  return OpenedNodelist{"standard input", "stdin", false};
+  return OpenedNodelist{"standard input", "stdin", false, "-", ""};
 }
 
 }  // namespace
@@ -174,8 +176,8 @@ std::string whynonodelist(const std::vector<std::string>& arguments) {
   return reason.empty() ? std::string("No file matches.") : reason;
 }
 
-OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader) {
-  if (arguments.size() == 1 && arguments.front() == "-") return openstandardinput(arguments, reader);
+OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader, Spool* spool) {
+  if (arguments.size() == 1 && arguments.front() == "-") return openstandardinput(arguments, reader, spool);
   const std::string chosen = selectnodelist(arguments);
   if (chosen.empty()) failnodelist(arguments, whynonodelist(arguments));
   OpenedNodelist opened;
@@ -187,4 +189,9 @@ OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReade
     failnodelist(arguments, now.empty() ? problem : now);
   }
   return opened;
+}
+
+bool reopennodelist(const std::string& chosen, TextReader& reader) {
+  OpenedNodelist opened;
+  return opencandidate(chosen, reader, opened).empty();
 }

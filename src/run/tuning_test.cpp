@@ -90,7 +90,9 @@ bool phonefinding(const std::string& finding) {
 TEST(Tuning, UnpublishedPlaceholderTakesAwayThePhoneFindingsAndNothingElse) {
   const Checked before = checklist(sourcefile("config/Zorvane.cfg"));
   ASSERT_EQ(before.out.exitcode, 0) << before.out.console;
-  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 27" + firstrun)) << before.out.console;
+  // A word is no phone number: no cross-net findings at Unpublished even
+  // before it is listed, only its two bad-phone findings.
+  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 15" + firstrun)) << before.out.console;
   Strings kept;
   for (const std::string& f : before.findings) {
     if (atunpublished(f) && phonefinding(f)) continue;
