@@ -26,6 +26,7 @@
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
+#include "run/difflist.h"
 #include "run/entryblocks.h"
 #include "run/options.h"
 #include "run/outputs.h"
@@ -237,6 +238,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
+  files.diffpath = options.diff.value_or("");
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
@@ -245,8 +247,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
-  writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
-  if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
+  const std::string checking =
+      files.nodelistorigin.empty() ? files.nodelistpath : files.nodelistpath + " " + files.nodelistorigin;
+  writelog(files.log, markinfo, "Checking nodelist", checking);
+  if (!r.quiet) showmessage("Checking nodelist " + checking);
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
@@ -314,7 +318,9 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
-  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
+  const bool listwritten =
+      !options.writelist || writemadelist(*options.writelist, files.nodelistpath, *files.madelist, files.log, r.quiet);
+  if (history.state != HistoryState::written || !lastrunkept || !listwritten) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
   showsummary(total, compared);

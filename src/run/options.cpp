@@ -12,8 +12,10 @@ constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
+constexpr int diffkey = 261;
+constexpr int writelistkey = 262;
 
-constexpr std::array<OptionSpec, 11> table{{
+constexpr std::array<OptionSpec, 13> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -25,6 +27,8 @@ constexpr std::array<OptionSpec, 11> table{{
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
+    {"diff", diffkey, true},
+    {"write-list", writelistkey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -59,6 +63,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
+      case diffkey: options.diff = given.value; break;
+      case writelistkey: options.writelist = given.value; break;
       default: break;
     }
   }
@@ -73,5 +79,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
   // look checked.
   if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
     options.error = "Option takes no nodelist (--check-config).";
+  // Only a list made in memory is written out.
+  if (options.error.empty() && options.writelist && !options.diff)
+    options.error = "Option needs --diff (--write-list).";
   return options;
 }

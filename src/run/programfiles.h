@@ -3,6 +3,7 @@
 // holds this bundle; every unit below gets the one file it works on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct ProgramFiles {
   std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
   std::string nodelistreportname;  // the report file's name before ".n"
   bool nodelistinarchive = false;
+  std::string diffpath;                         // --diff: the nodelist is the list it makes of the chosen one
+  std::string nodelistorigin;                   // with a diff: "(OLD + DIFF)", shown after the name
+  std::shared_ptr<const std::string> madelist;  // with a diff: the new list's text
   TextReader nodelist;
   CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat

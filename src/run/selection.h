@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive.h"
 #include "platform/textfile.h"
 
 // The chosen nodelist of the command-line arguments (several arguments are
@@ -32,3 +33,11 @@ struct OpenedNodelist {
 // nodelist (ARGUMENTS)", the reason on the next line and in the log, then
 // the usage.
 OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader);
+
+// The candidates of the arguments as selectnodelist sees them: several
+// arguments are the candidates, one is a pattern.
+std::vector<std::string> nodelistcandidates(const std::vector<std::string>& arguments);
+// Opens one named text into reader as a candidate is opened: the file, or
+// the member of an archive that choice names. The reason it cannot be
+// opened, or "" when reader is open.
+std::string opentext(const std::string& path, MemberChoice choice, TextReader& reader, OpenedNodelist& opened);
