@@ -266,6 +266,9 @@ TEST(Nodediff, WriteListWritesTheDistributionFormAndNeverReplaces) {
   EXPECT_TRUE(contains(dir.log(), "! ")) << dir.log();
   EXPECT_EQ(dir.list("lists"), (std::vector<std::string>{".keep", "NODELIST.099"}));
 
+  const RunOutput help = dir.run({"--help"});
+  EXPECT_TRUE(contains(help.console, "--diff FILE")) << help.console;
+  EXPECT_TRUE(contains(help.console, "--write-list DIR")) << help.console;
   const RunOutput alone = dir.run({"--write-list", "lists", "NODELIST.092"});
   EXPECT_EQ(alone.exitcode, 8);
   EXPECT_TRUE(contains(alone.console, "Option needs --diff (--write-list).")) << alone.console;
