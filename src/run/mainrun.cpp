@@ -32,6 +32,7 @@
 #include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
+#include "run/segment.h"
 #include "run/steps.h"
 
 namespace {
@@ -249,8 +250,19 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
   const std::string checking =
       files.nodelistorigin.empty() ? files.nodelistpath : files.nodelistpath + " " + files.nodelistorigin;
-  writelog(files.log, markinfo, "Checking nodelist", checking);
-  if (!r.quiet) showmessage("Checking nodelist " + checking);
+  // A segment is checked inside the list it joins, and named by itself.
+  std::optional<SegmentRun> segment;
+  if (options.segment) {
+    checkassegment(r.settings);
+    segment =
+        mergesegment(*options.segment, options.zone, r.settings, files.nodelist, checking, files.nodelistinarchive);
+    files.nodelistinarchive = false;
+    files.nodelistpath = segment->name;
+    files.nodelistreportname = segment->reportname;
+  }
+  const std::string checked = segment ? "Checking segment" : "Checking nodelist";
+  writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
+  if (!r.quiet) showmessage(checked + " " + (segment ? segment->shown : checking));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
@@ -287,10 +299,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
   const bool json = outputs.json != JsonTarget::none;
-  if (outputs.report || check || json) {
+  if (outputs.report || check || json || segment) {
     items = readreportitems(files.findings);
+    if (segment) keepsegmentitems(items, segment->scope);
     accepted.items = takeaccepted(items, r.settings.accepted);
-    total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
+    total = segment ? static_cast<std::int64_t>(items.size())
+                    : files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }

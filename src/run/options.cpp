@@ -14,8 +14,10 @@ constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
 constexpr int diffkey = 261;
 constexpr int writelistkey = 262;
+constexpr int segmentkey = 263;
+constexpr int zonekey = 264;
 
-constexpr std::array<OptionSpec, 13> table{{
+constexpr std::array<OptionSpec, 15> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -29,6 +31,8 @@ constexpr std::array<OptionSpec, 13> table{{
     {"split-nets", splitnetskey, false},
     {"diff", diffkey, true},
     {"write-list", writelistkey, true},
+    {"segment", segmentkey, true},
+    {"zone", zonekey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -65,6 +69,8 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case splitnetskey: options.splitnets = true; break;
       case diffkey: options.diff = given.value; break;
       case writelistkey: options.writelist = given.value; break;
+      case segmentkey: options.segment = given.value; break;
+      case zonekey: options.zone = given.value; break;
       default: break;
     }
   }
@@ -82,5 +88,6 @@ Options readoptions(const std::vector<std::string>& arguments) {
   // Only a list made in memory is written out.
   if (options.error.empty() && options.writelist && !options.diff)
     options.error = "Option needs --diff (--write-list).";
+  if (options.error.empty() && options.zone && !options.segment) options.error = "Option needs --segment (--zone).";
   return options;
 }

@@ -20,6 +20,8 @@ struct Options {
   std::optional<int> jobs;               // -j, --jobs N: threads for the entries (1 to maxjobs)
   std::optional<std::string> diff;       // --diff FILE: the nodelist checked is the one it makes
   std::optional<std::string> writelist;  // --write-list DIR: that list written there
+  std::optional<std::string> segment;    // --segment FILE: that part checked inside the nodelist
+  std::optional<std::string> zone;       // --zone Z[:R[:H]]: where a segment without a unique place goes
   std::vector<std::string> nodelists;
   // The console line for a command line that does not read ("Unknown
   // option (-x)."); empty when it reads.
