@@ -231,6 +231,29 @@ TEST(Nodediff, TheListIsChosenByTheDiffsFirstLineAndCanComeZipped) {
   }
 }
 
+TEST(Nodediff, AnArchiveWithoutOneNodediffIsNamedWithTheReason) {
+  struct Case {
+    std::vector<ArchiveFile> members;
+    const char* reason;
+  } cases[] = {
+      {{{"README", "x"}, {"FILE_ID.DIZ", "y"}},
+       "Is a zip archive without a nodediff: no file in it is named nodediff.* or *.Dnn."},
+      {{{"NODEDIFF.099", "x"}, {"OTHER.D99", "y"}},
+       "Is a zip archive that holds several nodediffs: NODEDIFF.099, OTHER.D99."},
+  };
+  for (const Case& c : cases) {
+    TempProgramDir dir;
+    prepare(dir);
+    dir.write("NODELIST.092", weekof({{'C', 303, {}}}).oldlist);
+    ASSERT_TRUE(writearchive(dir.path() + "NODEDIFF.Z99", ArchiveFormat::zip, c.members));
+    const RunOutput out = dir.run({"--diff", "NODEDIFF.Z99", "NODELIST.092"});
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_TRUE(contains(out.console, std::string(" Could not open nodediff (NODEDIFF.Z99)\n ") + c.reason + "\n"))
+        << out.console;
+    EXPECT_TRUE(dir.list("results").empty());
+  }
+}
+
 TEST(Nodediff, WriteListWritesTheDistributionFormAndNeverReplaces) {
   // Old list and diff with LF ends: the list written has CR LF and a Ctrl-Z.
   const Week week =
