@@ -94,7 +94,11 @@ std::vector<Part> partsof(const Lines& list, bool casesensitive) {
   Context context;
   Keyword keyword = Keyword::none;
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
-    const PartStart start = entrystart(list.at(i), casesensitive, keyword);
+    // Every part's keyword begins with one of these: most lines are passed
+    // over at their first byte.
+    const std::string_view line = list.at(i);
+    if (line.empty() || std::string_view("ZRHzrh").find(line.front()) == std::string_view::npos) continue;
+    const PartStart start = entrystart(line, casesensitive, keyword);
     if (start.level == Level::none) continue;
     carry(context, start.level, start.number);
     parts.push_back({i, list.lines.size(), start.level, start.number, context});
