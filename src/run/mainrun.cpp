@@ -248,8 +248,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
-  const std::string checking =
-      files.nodelistorigin.empty() ? files.nodelistpath : files.nodelistpath + " " + files.nodelistorigin;
+  const std::string listname = files.nodelistpath;
+  const std::string checking = files.nodelistorigin.empty() ? listname : listname + " " + files.nodelistorigin;
   // A segment is checked inside the list it joins, and named by itself.
   std::optional<SegmentRun> segment;
   if (options.segment) {
@@ -333,7 +333,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
                     r.jsonout.get(), r.quiet);
   const bool listwritten =
-      !options.writelist || writemadelist(*options.writelist, files.nodelistpath, *files.madelist, files.log, r.quiet);
+      !options.writelist || writemadelist(*options.writelist, listname, *files.madelist, files.log, r.quiet);
   if (history.state != HistoryState::written || !lastrunkept || !listwritten) return endfatal(r);
 
   if (!r.quiet) showgoodbye();

@@ -262,17 +262,20 @@ TEST(Segment, IsCheckedInsideTheListADiffMakes) {
   const std::string old = joinedlist();
   dir.write("NODELIST.092",
             ";A SegNet Nodelist for Friday, April 2, 2027 -- Day number 92 : 1\r\n" + old.substr(old.find("\r\n") + 2));
-  dir.write("NODELIST.099", "");
   dir.write("NODEDIFF.099", ";A SegNet Nodelist for Friday, April 2, 2027 -- Day number 92 : 1\r\nD1\r\nA1\r\n" +
                                 old.substr(0, old.find("\r\n")) + "\r\nC22\r\n\x1a");
   dir.write("seg.txt", lines({entry("Host", 240), entry("", 1, "1234")}));
-  const RunOutput out = dir.run({"--diff", "NODEDIFF.099", "--segment", "seg.txt", "NODELIST.092"});
+  dir.write("lists/.keep", "");
+  const RunOutput out =
+      dir.run({"--diff", "NODEDIFF.099", "--segment", "seg.txt", "--write-list", "lists", "NODELIST.092"});
   ASSERT_EQ(out.exitcode, 0) << out.console;
   EXPECT_TRUE(
       contains(out.console, "\n Checking segment seg.txt (Host 2:240) in NODELIST.099 (NODELIST.092 + NODEDIFF.099)\n"))
       << out.console;
   EXPECT_EQ(findinglines(dir.read("results/seg.txt.0")),
             (std::vector<std::string>{"Zone 2", "Region 2:24", "Host 2:24:240", "2:240/1 Illegal baud rate 1234"}));
+  // The list written is the one the diff made, without the segment.
+  EXPECT_EQ(dir.read("lists/NODELIST.099"), old);
 }
 
 }  // namespace
