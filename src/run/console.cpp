@@ -117,6 +117,7 @@ std::string showableline(std::string line) {
 
 void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number) {
   failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
+  failure.line = number;
 }
 
 void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE_VERSION + "\n"); }

@@ -269,7 +269,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // the thread waiting past the end of the run.
   if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  checkentries(r, work, threads, options.jobs.has_value());
+  try {
+    checkentries(r, work, threads, options.jobs.has_value());
+  } catch (FatalError& failure) {
+    if (segment) namesegmentline(failure, segment->scope);
+    throw;
+  }
   if (metincorrectvalue(work.rules)) showrulehint(r);
   stopifinterrupted();
   // With more than one thread LastRun.dat is read while the final steps

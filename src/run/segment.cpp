@@ -417,3 +417,16 @@ void keepsegmentitems(std::vector<ReportItem>& items, const SegmentScope& scope)
   }
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
+
+void namesegmentline(FatalError& failure, const SegmentScope& scope) {
+  if (!failure.entryfault || failure.line <= 0) return;
+  const std::string named = "Nodelist line " + std::to_string(failure.line);
+  if (!failure.detail.starts_with(named)) return;
+  const std::int64_t line = failure.line;
+  const bool insegment = line >= scope.first && line < scope.first + scope.lines;
+  const std::int64_t renamed = insegment            ? line - scope.first + 1
+                               : line < scope.first ? line
+                                                    : line - scope.lines + scope.replaced;
+  failure.line = renamed;
+  failure.detail.replace(0, named.size(), (insegment ? "Segment line " : "Nodelist line ") + std::to_string(renamed));
+}

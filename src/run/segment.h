@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "output/fatal.h"
 #include "output/position.h"
 #include "platform/textfile.h"
 #include "report/report.h"
@@ -62,3 +63,6 @@ void writenolastingfiles(Settings& settings);
 // addresses that a segment entry shares, each named by its line in the
 // segment file, or in the list for an entry of the list.
 void keepsegmentitems(std::vector<ReportItem>& items, const SegmentScope& scope);
+// An entry that stopped the run named by its line in the segment file
+// ("Segment line N: ..."), or in the list, in place of the merged list's.
+void namesegmentline(FatalError& failure, const SegmentScope& scope);

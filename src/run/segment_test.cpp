@@ -246,8 +246,13 @@ TEST(Segment, ASegmentThatCannotBePlacedEndsTheRun) {
     EXPECT_FALSE(dir.exists("HoldDown.dat"));
     EXPECT_FALSE(dir.exists("LastRun.dat"));
   }
+  // An entry the parser refuses is named by its line in the segment.
   TempProgramDir dir;
   prepare(dir);
+  dir.write("seg.txt", lines({";S comment", entry("Host", 240), "Boss,17,x,y,z,1-1,300,CM"}));
+  const RunOutput refused = dir.run({"--segment", "seg.txt", "NODELIST.099"});
+  EXPECT_EQ(refused.exitcode, 8);
+  EXPECT_TRUE(contains(refused.console, "\n Segment line 3: Boss,17,x,y,z,1-1,300,CM\n")) << refused.console;
   const RunOutput alone = dir.run({"--zone", "2", "NODELIST.099"});
   EXPECT_EQ(alone.exitcode, 8);
   EXPECT_TRUE(contains(alone.console, "Option needs --segment (--zone).")) << alone.console;
