@@ -275,7 +275,7 @@ TEST(Nodediff, WriteListWritesTheDistributionFormAndNeverReplaces) {
   EXPECT_TRUE(contains(out.console, " Nodelist written to lists/NODELIST.099.\n")) << out.console;
   EXPECT_EQ(dir.list("lists"), (std::vector<std::string>{".keep", "NODELIST.099"}));
   // The LF lines of the list that was made are a finding; the list written is not.
-  EXPECT_TRUE(contains(dir.read("results/NODELIST.099.0"), "Nodelist as a whole:"))
+  EXPECT_TRUE(contains(dir.read("results/NODELIST.099.0"), "Not ended by CR LF:"))
       << dir.read("results/NODELIST.099.0");
 
   // A second run finds the list there: the report is still written, the file kept, exit 8.
