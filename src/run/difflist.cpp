@@ -10,6 +10,7 @@
 #include "output/fatal.h"
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
+#include "platform/fileinfo.h"
 #include "platform/memorysource.h"
 #include "platform/temporaryfile.h"
 
@@ -43,7 +44,7 @@ struct OldList {
   LineEnd firstend = LineEnd::none;
 };
 
-OldList findoldlist(const std::vector<std::string>& arguments, const std::string& diffname,
+OldList findoldlist(const std::vector<std::string>& arguments, const std::string& diffpath, const std::string& diffname,
                     const std::string& firstline, TextReader& reader) {
   OldList old;
   const std::vector<std::string> candidates = nodelistcandidates(arguments);
@@ -57,6 +58,9 @@ OldList findoldlist(const std::vector<std::string>& arguments, const std::string
     }
   }
   for (const std::string& candidate : candidates) {
+    // The diff begins with the list's first line too: a pattern that
+    // takes it in must not make it its own list.
+    if (issamefile(candidate, diffpath)) continue;
     TextReader opened;
     if (!opentext(candidate, MemberChoice::nodelist, opened, old.opened).empty()) continue;
     if (!opened.readline(old.firstline) || old.firstline != firstline) continue;
@@ -101,7 +105,7 @@ DiffedList opendiffedlist(const std::vector<std::string>& arguments, const std::
     fatalwithdetail("Nodediff is empty", diffname, ConsoleForm::messagewithtext, diffname + " holds no line.");
   }
   TextReader list;
-  const OldList old = findoldlist(arguments, diffname, firstline, list);
+  const OldList old = findoldlist(arguments, diffpath, diffname, firstline, list);
   const NodediffNames names{diffname, old.opened.name};
   const std::optional<std::int64_t> size = list.knownsize();
   auto text = std::make_shared<const std::string>(

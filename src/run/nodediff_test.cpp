@@ -208,8 +208,8 @@ TEST(Nodediff, TheListIsChosenByTheDiffsFirstLineAndCanComeZipped) {
       {"the only file of a gzip",
        ArchiveFormat::gz,
        {{"whatever", week.diff}},
-       "lists/diff.gz",
-       "lists/diff.gz (diff)"},
+       "lists/0diff.gz",
+       "lists/0diff.gz (0diff)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,7 +221,8 @@ TEST(Nodediff, TheListIsChosenByTheDiffsFirstLineAndCanComeZipped) {
     // list zipped is.
     dir.write("lists/NODELIST.150", listof("Friday, May 30, 2027", 150, {";S other"}));
     ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z92", ArchiveFormat::zip, {{"NODELIST.092", week.oldlist}}));
-    const RunOutput out = dir.run({"--diff", c.diff, "lists/NODELIST.*"});
+    // The pattern takes in the diff, which begins with the same line.
+    const RunOutput out = dir.run({"--diff", c.diff, "lists/*"});
     ASSERT_EQ(out.exitcode, 0) << out.console;
     EXPECT_TRUE(
         contains(out.console,
