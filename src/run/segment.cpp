@@ -241,15 +241,16 @@ struct Place {
 Place placeof(const Segment& segment, const std::vector<Part>& parts, std::size_t listlines,
               const std::optional<ZoneOption>& option, const std::string& name, const std::string& listname) {
   const Level level = segment.level;
+  // The part's own number is the segment's: --zone's parts at its level
+  // and below say nothing of which one it is.
+  std::optional<ZoneOption> around = option;
+  if (around && level == Level::region) around->region = around->net = 0;
+  if (around && level == Level::host) around->net = 0;
   std::vector<const Part*> same;
   for (const Part& part : parts)
-    if (part.level == level && part.number == segment.number && (level == Level::zone || matches(part, option)))
+    if (part.level == level && part.number == segment.number && (level == Level::zone || matches(part, around)))
       same.push_back(&part);
-  if (same.size() == 1) {
-    Context above = same.front()->context;
-    above.region = level == Level::region ? 0 : above.region;
-    return Place{same.front()->begin, same.front()->end, above};
-  }
+  if (same.size() == 1) return Place{same.front()->begin, same.front()->end, same.front()->context};
   const std::string what = std::string(levelname(level)) + " " + std::to_string(segment.number);
   if (same.size() > 1) failplace(name, what + " stands in " + listname + " as " + joinednames(same));
   // A new part, at the end of the part above it.
