@@ -77,6 +77,15 @@ void showhelp(Stream stream) {
                "              --json FILE      the findings as JSON Lines into FILE, in place of\n"
                "                               jsonfile (-: to stdout, the console to stderr)\n"
                "              --split-nets     also a report per net, in results/NAME.n.nets/\n"
+               "              --diff FILE      check the list the nodediff FILE (or an archive's\n"
+               "                               nodediff.*, *.Dnn) makes of the nodelist whose\n"
+               "                               first line is its first line\n"
+               "              --write-list DIR also write that list into DIR (CR LF, Ctrl-Z),\n"
+               "                               never over a file there\n"
+               "              --segment FILE   check the part FILE (a Zone, Region, Host or Hub\n"
+               "                               and what stands under it) inside the nodelist\n"
+               "                               it joins; only its findings, nothing lasting\n"
+               "              --zone Z[:R[:H]] where a segment without a unique place goes\n"
                "              --all            list the findings of [accepted] too, marked\n"
                "                               [accepted] (they still do not count)\n"
                "              --check-config   read Zorvane.cfg as a run would and show its\n"
@@ -128,6 +137,7 @@ std::string showableline(std::string line) {
 
 void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number) {
   failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
+  failure.line = number;
 }
 
 void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE_VERSION + "\n"); }

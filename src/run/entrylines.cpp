@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/fatal.h"
+#include "platform/memorysource.h"
 #include "run/selection.h"
 
 namespace {
@@ -49,7 +50,9 @@ EntryLines readentrylines(ProgramFiles& files, std::span<const ReportItem> items
   // renamed over it meanwhile is not the list checked.
   TextReader again;
   TextReader* reader = &again;
-  if (files.nodelistchosen.empty()) {
+  if (files.checkedtext != nullptr) {
+    again.open(std::make_unique<MemorySource>(files.checkedtext));
+  } else if (files.nodelistchosen.empty()) {
     std::unique_ptr<ByteSource> kept = files.nodelistspool.replay();
     if (kept == nullptr) return lines;
     again.open(std::move(kept));

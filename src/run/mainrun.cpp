@@ -26,6 +26,7 @@
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
+#include "run/difflist.h"
 #include "run/entryblocks.h"
 #include "run/entrylines.h"
 #include "run/lasting.h"
@@ -34,6 +35,7 @@
 #include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
+#include "run/segment.h"
 #include "run/seriesdates.h"
 #include "run/steps.h"
 
@@ -290,6 +292,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
+  files.diffpath = options.diff.value_or("");
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
   // Read with the notes of --check-config, whose reading is the same: a
@@ -299,7 +302,9 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   checkrulewords(r.settings, configcheck);
   if (!configcheck.problems.empty()) showconfigproblems(files.log, configcheck.problems.size());
   if (options.range) setreportrange(r.settings, *options.range);
-  const LastingAccess access{true, !options.noupdate};
+  // A segment is no list of the series: its run neither reads nor writes
+  // the history.
+  const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
   applyaccess(r.settings, access);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   // A reader of the JSON Lines that goes away fails the write, and the run
@@ -311,16 +316,35 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     files.nodelistspool.keep();
   else
     files.nodelistspool.drop();
-  writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
+  const std::string listname = files.nodelistpath;
+  const std::string checking = files.nodelistorigin.empty() ? listname : listname + " " + files.nodelistorigin;
+  // A segment is checked inside the list it joins, and named by itself.
+  std::optional<SegmentRun> segment;
+  if (options.segment) {
+    checkassegment(r.settings);
+    segment =
+        mergesegment(*options.segment, options.zone, r.settings, files.nodelist, checking, files.nodelistinarchive);
+    files.nodelistinarchive = false;
+    files.nodelistpath = segment->name;
+    files.nodelistreportname = segment->reportname;
+    files.checkedtext = segment->text;
+  }
+  const std::string checked = segment ? "Checking segment" : "Checking nodelist";
+  writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
   // Also with --quiet: a mail from cron says which list it is about.
-  showmessage("Checking nodelist " + files.nodelistpath);
+  showmessage(checked + " " + (segment ? segment->shown : checking));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
   // the thread waiting past the end of the run.
   if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  checkentries(r, work, threads, options.jobs.has_value());
+  try {
+    checkentries(r, work, threads, options.jobs.has_value());
+  } catch (FatalError& failure) {
+    if (segment) namesegmentline(failure, segment->scope);
+    throw;
+  }
   if (metincorrectvalue(work.rules)) showrulehint(r);
   // A range that holds no entry lists nothing: said also when quiet, so
   // that a mistyped range is not taken for a clean part of the list.
@@ -369,11 +393,21 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
   const bool json = outputs.json != JsonTarget::none;
+  // The entries as they stand, for the JSON Lines; kept until they are written.
+  EntryLines entrylines;
   const bool gnu = options.format == "gnu";
-  if (outputs.report || check || json || gnu) {
+  if (outputs.report || check || json || gnu || segment) {
     items = readreportitems(files.findings);
+    // A segment's items are renumbered to its own lines: their entries are
+    // taken from the merged list first.
+    if (segment && json) {
+      entrylines = readentrylines(files, items);
+      giveentries(items, entrylines);
+    }
+    if (segment) keepsegmentitems(items, segment->scope);
     accepted.items = takeaccepted(items, r.settings.accepted);
-    total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
+    total = segment ? static_cast<std::int64_t>(items.size())
+                    : files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
@@ -399,8 +433,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (check) settlecomparison(r, *check, comparison, pending);
   // Read again for the lines the JSON Lines show, and kept until they are
   // written.
-  EntryLines entrylines;
-  if (json) {
+  if (json && !segment) {
     entrylines = readentrylines(files, report.items.entries);
     giveentries(report.items.entries, entrylines);
   }
@@ -420,10 +453,12 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The last point where a signal ends the run: the lasting files are
   // still the old ones.
   stopifinterrupted();
-  if (!access.write) tell(r, "History not updated (--no-update).");
+  if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
   if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
-  if (history.state != HistoryState::written || !comparison.kept) return endfatal(r);
+  const bool listwritten =
+      !options.writelist || writemadelist(*options.writelist, listname, *files.madelist, files.log, r.quiet);
+  if (history.state != HistoryState::written || !comparison.kept || !listwritten) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
   showsummary(total, compared);

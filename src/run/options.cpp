@@ -15,8 +15,12 @@ constexpr int splitnetskey = 260;
 constexpr int failonnewkey = 261;
 constexpr int listcheckskey = 262;
 constexpr int formatkey = 263;
+constexpr int diffkey = 264;
+constexpr int writelistkey = 265;
+constexpr int segmentkey = 266;
+constexpr int zonekey = 267;
 
-constexpr std::array<OptionSpec, 15> table{{
+constexpr std::array<OptionSpec, 19> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -32,6 +36,10 @@ constexpr std::array<OptionSpec, 15> table{{
     {"no-update", 'n', false},
     {"list-checks", listcheckskey, false},
     {"format", formatkey, true},
+    {"diff", diffkey, true},
+    {"write-list", writelistkey, true},
+    {"segment", segmentkey, true},
+    {"zone", zonekey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -76,6 +84,10 @@ Options readoptions(const std::vector<std::string>& arguments) {
           options.error = "Option needs text or gnu (--format " + given.value + ").";
         }
         break;
+      case diffkey: options.diff = given.value; break;
+      case writelistkey: options.writelist = given.value; break;
+      case segmentkey: options.segment = given.value; break;
+      case zonekey: options.zone = given.value; break;
       default: break;
     }
   }
@@ -92,5 +104,9 @@ Options readoptions(const std::vector<std::string>& arguments) {
     options.error = "Option takes no nodelist (--check-config).";
   if (options.error.empty() && options.listchecks && !options.nodelists.empty())
     options.error = "Option takes no nodelist (--list-checks).";
+  // Only a list made in memory is written out.
+  if (options.error.empty() && options.writelist && !options.diff)
+    options.error = "Option needs --diff (--write-list).";
+  if (options.error.empty() && options.zone && !options.segment) options.error = "Option needs --segment (--zone).";
   return options;
 }

@@ -3,6 +3,7 @@
 // holds this bundle; every unit below gets the one file it works on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct ProgramFiles {
   // What standard input gave, kept when an output shows the entries as
   // they stand (the JSON Lines); before the reader, which reads into it.
   Spool nodelistspool;
+  std::string diffpath;                         // --diff: the nodelist is the list it makes of the chosen one
+  std::string nodelistorigin;                   // with a diff: "(OLD + DIFF)", shown after the name
+  std::shared_ptr<const std::string> madelist;  // with a diff: the new list's text
+  // The list checked when it was made in memory (a diff's, a segment's
+  // merge), read again from here for the entries as they stand.
+  std::shared_ptr<const std::string> checkedtext;
   TextReader nodelist;
   CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat

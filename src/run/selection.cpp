@@ -35,14 +35,15 @@ std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) 
 // Opens the nodelist text of a candidate into reader: the file itself, or
 // the nodelist member of an archive read here. The reason it cannot be
 // opened, or "" when reader is open; the member is named into opened.
-std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
+std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened,
+                          MemberChoice choice = MemberChoice::nodelist) {
   opened = OpenedNodelist{path, lastpart(path), false, path, path};
   const FileKind kind = readfilekind(path);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
     return "Is " + std::string(kindname(kind)) + ", which cannot be read: unpack it first.";
   if (!isreadablearchive(kind)) return nottext(kind);
-  const ArchiveMember member = findnodelistmember(path, kind);
+  const ArchiveMember member = findnodelistmember(path, kind, choice);
   if (!member.problem.empty()) return member.problem;
   std::string problem;
   std::unique_ptr<ByteSource> source = openarchivemember(path, kind, member, problem);
@@ -51,7 +52,8 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   if (!peeked->failure().empty()) return peeked->failure();
   const FileKind memberkind = peeked->kind();
   if (memberkind != FileKind::text)
-    return "Is " + std::string(kindname(kind)) + " whose nodelist " + showable(member.name, '?') + " is " +
+    return "Is " + std::string(kindname(kind)) + " whose " +
+           (choice == MemberChoice::nodelist ? "nodelist " : "nodediff ") + showable(member.name, '?') + " is " +
            std::string(kindname(memberkind)) + ", not a nodelist text.";
   reader.open(std::move(peeked));
   opened.name = path + " (" + showable(member.name, '?') + ")";
@@ -194,4 +196,12 @@ OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReade
 bool reopennodelist(const std::string& chosen, TextReader& reader) {
   OpenedNodelist opened;
   return opencandidate(chosen, reader, opened).empty();
+}
+
+std::vector<std::string> nodelistcandidates(const std::vector<std::string>& arguments) {
+  return candidatesof(arguments);
+}
+
+std::string opentext(const std::string& path, MemberChoice choice, TextReader& reader, OpenedNodelist& opened) {
+  return opencandidate(path, reader, opened, choice);
 }

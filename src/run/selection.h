@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive.h"
 #include "platform/spool.h"
 #include "platform/textfile.h"
 
@@ -39,3 +40,10 @@ OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReade
 // Opens the chosen candidate again, as opennodelist opened it (an
 // archive's member streamed from its start); false when it cannot.
 bool reopennodelist(const std::string& chosen, TextReader& reader);
+// The candidates of the arguments as selectnodelist sees them: several
+// arguments are the candidates, one is a pattern.
+std::vector<std::string> nodelistcandidates(const std::vector<std::string>& arguments);
+// Opens one named text into reader as a candidate is opened: the file, or
+// the member of an archive that choice names. The reason it cannot be
+// opened, or "" when reader is open.
+std::string opentext(const std::string& path, MemberChoice choice, TextReader& reader, OpenedNodelist& opened);
