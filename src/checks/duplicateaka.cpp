@@ -104,8 +104,9 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
                                            numbers.begin())];
   };
 
-  // Each address's records in the order of listedbefore; all but the last
-  // repeat one after them.
+  // Each address's records in the order of listedbefore; every one but the
+  // first in the list repeats the address, wherever it stands (under
+  // another hub, with another keyword), and the finding is its own.
   std::vector<Listed> group;
   for (std::size_t start = 0; start < keys.size();) {
     std::size_t end = start + 1;
@@ -113,8 +114,10 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     group.clear();
     for (std::size_t k = start; k < end; ++k) group.push_back(listedof(keys[k]));
     std::sort(group.begin(), group.end(), listedbefore);
-    for (std::size_t k = 0; k + 1 < group.size(); ++k)
-      writeerror(findings, group[k].position, group[k].line, "Duplicate AKA.", "");
+    const auto first =
+        std::min_element(group.begin(), group.end(), [](const Listed& a, const Listed& b) { return a.line < b.line; });
+    for (auto listing = group.begin(); listing != group.end(); ++listing)
+      if (listing != first) writeerror(findings, listing->position, listing->line, "Duplicate AKA.", "");
     start = end;
   }
 }

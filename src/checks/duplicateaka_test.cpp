@@ -42,26 +42,37 @@ const std::vector<AkaCase> akacases = {
     {"NodeTwice",
      {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
       ",5,B,T,S,P,9600,CM"},
-     {"2:24:240:0:240/5/5 Duplicate AKA. "}},
+     {"2:24:240:0:240/5/5 Duplicate AKA. \t5"}},
     {"NodeThreeTimes",
      {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
       ",5,B,T,S,P,9600,CM", ",5,C,T,S,P,9600,CM"},
-     {"2:24:240:0:240/5/5 Duplicate AKA. ", "2:24:240:0:240/5/5 Duplicate AKA. "}},
-    // The plain 240/2 must not hide the Hold entry of 240/1.
+     {"2:24:240:0:240/5/5 Duplicate AKA. \t6", "2:24:240:0:240/5/5 Duplicate AKA. \t5"}},
+    // The plain 240/2 must not hide the Hold entry of 240/1, which repeats
+    // the address: the finding is the Hold line's.
     {"NodeAndHoldWithNodeBetween",
      {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",1,A,T,S,P,9600,CM",
       ",2,B,T,S,P,9600,CM", "Hold,1,C,T,S,P,9600,CM"},
-     {"2:24:240:0:240/1/5 Duplicate AKA. "}},
+     {"2:24:240:0:240/1/6 Duplicate AKA. \t6"}},
     {"NodeUnderTwoHubs",
      {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM",
       ",5,A,T,S,P,9600,CM", ",7,B,T,S,P,9600,CM", "Hub,200,H2,T,S,P,9600,CM", ",6,C,T,S,P,9600,CM",
       ",5,D,T,S,P,9600,CM"},
-     {"2:24:240:100:240/5/5 Duplicate AKA. "}},
+     {"2:24:240:200:240/5/5 Duplicate AKA. \t9"}},
+    // The repeat under another hub is named where it stands, also when it
+    // sorts first.
+    {"RepeatUnderAHubBeforeTheHost",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
+      "Hub,100,H1,T,S,P,9600,CM", ",5,B,T,S,P,9600,CM"},
+     {"2:24:240:100:240/5/5 Duplicate AKA. \t6"}},
+    {"RepeatUnderTheHostAfterAHub",
+     {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM",
+      ",5,A,T,S,P,9600,CM", "Host,241,H,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,B,T,S,P,9600,CM"},
+     {"2:24:240:0:240/0/3 Duplicate AKA. \t7", "2:24:240:0:240/5/5 Duplicate AKA. \t8"}},
     // A Hub line's address is net/hub: a node of that number clashes.
     {"HubAndNodeOfItsNumber",
      {"Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",100,A,T,S,P,9600,CM",
       ",101,B,T,S,P,9600,CM", "Hub,100,H1,T,S,P,9600,CM"},
-     {"2:24:240:0:240/100/5 Duplicate AKA. "}},
+     {"2:24:240:100:240/100/4 Duplicate AKA. \t6"}},
     {"SameNetAndNodeInTwoZones",
      {"Zone,1,Z,T,S,P,9600,CM", "Region,10,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,A,T,S,P,9600,CM",
       "Zone,2,Z,T,S,P,9600,CM", "Region,24,R,T,S,P,9600,CM", "Host,240,H,T,S,P,9600,CM", ",5,B,T,S,P,9600,CM"},
@@ -84,16 +95,18 @@ void PrintTo(const AkaCase& c, std::ostream* os) { *os << c.name; }
 
 class DuplicateAka : public testing::TestWithParam<AkaCase> {};
 
-TEST_P(DuplicateAka, ReportsEachRepeatAtTheFirstOfThePair) {
+TEST_P(DuplicateAka, ReportsEachRepeatAtItsOwnEntryAndLine) {
   const AkaCase& c = GetParam();
   AkaRun run;
   run.record(c.lines);
-  const std::vector<std::string> before = run.t.resultlines();
+  const std::vector<std::string> before = run.t.rawresultlines();
   const std::int64_t counted = run.t.findings.count;
   findduplicateakas(run.t.aka, run.t.findings);
   const auto found = static_cast<int>(run.t.findings.count - counted);
-  std::vector<std::string> written = run.t.resultlines();
+  std::vector<std::string> written = run.t.rawresultlines();
   written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  // The record and its line.
+  for (std::string& line : written) line = line.substr(0, line.find('\t', line.find('\t') + 1));
   EXPECT_EQ(written, c.expected);
   EXPECT_EQ(found, static_cast<int>(c.expected.size()));
 }
@@ -123,7 +136,8 @@ TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
   // The records are sorted by keys of the address alone, the rest looked up
   // on ties: the findings must come as a sort by zone, net, node, level,
   // keyword, region, host, hub and the later line first puts them, with
-  // signs and extremes in the numbers.
+  // signs and extremes in the numbers; each address's first line is the
+  // one without a finding.
   const std::int32_t numbers[] = {0, 1, -1, 2147483647, -2147483647 - 1};
   struct Listed {
     EntryPosition position;
@@ -153,11 +167,22 @@ TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
       return std::tie(p.zone, p.net, p.node, p.level, p.keyword, p.region, p.host, p.hub, b.line) <
              std::tie(q.zone, q.net, q.node, q.level, q.keyword, q.region, q.host, q.hub, a.line);
     });
-    std::vector<std::string> expected;
-    for (std::size_t k = 0; k + 1 < listed.size(); ++k) {
+    const auto sameaddress = [&](std::size_t k, std::size_t j) {
       const EntryPosition& p = listed[k].position;
-      const EntryPosition& q = listed[k + 1].position;
-      if (p.zone != q.zone || p.net != q.net || p.node != q.node) continue;
+      const EntryPosition& q = listed[j].position;
+      return p.zone == q.zone && p.net == q.net && p.node == q.node;
+    };
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      const EntryPosition& p = listed[k].position;
+      bool repeated = false;
+      bool first = true;
+      for (std::size_t j = 0; j < listed.size(); ++j) {
+        if (j == k || !sameaddress(j, k)) continue;
+        repeated = true;
+        if (listed[j].line < listed[k].line) first = false;
+      }
+      if (!repeated || first) continue;
       expected.push_back(std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
                          std::to_string(p.hub) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) + "/" +
                          std::to_string(codeof(p.keyword)) + " Duplicate AKA. \t" + std::to_string(listed[k].line));

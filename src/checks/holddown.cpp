@@ -158,32 +158,32 @@ bool readwhole(const std::string& historypath, std::string& bytes) {
   return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
-// The history about to be replaced, copied to HoldDown.bak beside it and
-// renamed over the last one; true also when there is none to keep.
-bool keepbackup(const std::string& historypath, const HistoryWriter& writer) {
+// The history about to be replaced, copied to HoldDown.bak's temporary
+// name; backup is false when there is none to keep.
+bool preparebackup(const std::string& historypath, const HistoryWriter& writer, bool& backup) {
+  backup = false;
   if (!pathexists(historypath)) return true;
   std::string bytes;
   if (!readwhole(historypath, bytes)) return false;
-  const std::string backup = holddownbackuppath(historypath);
-  const std::string newpath = newhistorypath(backup);
+  const std::string newpath = newhistorypath(holddownbackuppath(historypath));
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
             writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  ok = ok && closed && writer.replace(newpath, backup);
+  ok = ok && closed;
   if (!ok) std::remove(newpath.c_str());
+  backup = ok;
   return ok;
 }
 
-HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryState::unwritable, {}, {}}; }
+HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryState::unwritable, {}, {}, {}, {}}; }
 
-// The new history beside the old one, then renamed over it; on any
-// failure the old history stays and the new file is removed. With
-// keepbackup the old history is kept as HoldDown.bak first, once the new
-// one is written whole.
-bool savehistory(const std::string& historypath, const NodelistDate& date, const std::vector<Record>& records,
-                 const HistoryWriter& writer, bool backup = false) {
+// The new history beside the old one, written whole and synced; on any
+// failure nothing is left of it. With backup the old history is prepared
+// as HoldDown.bak too, once the new one is written whole.
+bool preparehistory(const std::string& historypath, const NodelistDate& date, const std::vector<Record>& records,
+                    const HistoryWriter& writer, bool backup, PreparedHistory& prepared) {
   const Header header = makeheader(date, records.size());
   const std::string newpath = newhistorypath(historypath);
   File file = createreplacement(newpath);
@@ -193,20 +193,24 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
     ok = writer.write(file.get(), records[i].data(), records[i].size());
   ok = ok && writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  ok = ok && closed && (!backup || keepbackup(historypath, writer)) && writer.replace(newpath, historypath);
-  if (!ok) std::remove(newpath.c_str());
-  return ok;
+  bool backedup = false;
+  ok = ok && closed && (!backup || preparebackup(historypath, writer, backedup));
+  if (!ok) {
+    std::remove(newpath.c_str());
+    return false;
+  }
+  prepared = PreparedHistory{historypath, backedup};
+  return true;
 }
 
 // A history that could not be written is not said to be re-created; why
-// it was re-created goes to the log and, for the caller to show, into the
-// result.
+// it was re-created goes into the result, for the caller to log and show.
 HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                        const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
-  if (!savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup))
-    return writtenif(false);
-  writelog(log, markinfo, why, "");
+                        const std::string& historypath, const HistoryWriter& writer, std::string_view why) {
   HistoryUpdate update = writtenif(true);
+  if (!preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup,
+                      update.prepared))
+    return writtenif(false);
   update.recreated = why;
   return update;
 }
@@ -235,25 +239,34 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& ho
   appendrecord(holddowns, record.data(), record.size());
 }
 
-HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                             const std::string& historypath, Findings& findings, Log& log,
-                             const HistoryWriter& writer) {
+HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
+                              const std::string& historypath, Findings& findings, const HistoryWriter& writer) {
   StoredHistory stored;
   std::string reason;
   switch (readstoredhistory(historypath, stored, reason)) {
-    case Stored::missing: return writtenif(recreateholddown(date, holddowns, historypath, writer));
-    case Stored::unreadable: return {HistoryState::unreadable, reason, {}};
+    case Stored::missing: {
+      HistoryUpdate update = writtenif(true);
+      if (!preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, update.prepared))
+        return writtenif(false);
+      return update;
+    }
+    case Stored::unreadable: return {HistoryState::unreadable, reason, {}, {}, {}};
     case Stored::damaged:
-      return startover(settings, date, holddowns, historypath, log, writer,
+      return startover(settings, date, holddowns, historypath, writer,
                        "Hold/down data damaged. Hold/down data re-created.");
     case Stored::read: break;
   }
   if (stored.idtext != storedid(date.idtext))
-    return startover(settings, date, holddowns, historypath, log, writer, "ID mismatch. Hold/down data re-created.");
+    return startover(settings, date, holddowns, historypath, writer, "ID mismatch. Hold/down data re-created.");
+  const HistoryDate storeddate{stored.year, stored.month, stored.day};
   const std::int32_t storeddays = daycount(stored.day, stored.month, stored.year);
   const std::int32_t days = daycount(date.day, date.month, date.year);
-  if (days < storeddays)
-    return startover(settings, date, holddowns, historypath, log, writer, "Date mismatch. Hold/down data re-created.");
+  if (days < storeddays) {
+    HistoryUpdate update =
+        startover(settings, date, holddowns, historypath, writer, "Date mismatch. Hold/down data re-created.");
+    update.stored = storeddate;
+    return update;
+  }
   // A later list moves the weeks on; the same list again only looks up
   // the weeks of the run that moved them, so it reports the same.
   const bool later = days > storeddays;
@@ -280,10 +293,43 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
     else if (position.keyword == Keyword::down && weeks > settings.maxweekdown)
       writeerror(findings, position, run.line, std::to_string(weeks), "Weeks down");
   }
-  return writtenif(!later || savehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup));
+  HistoryUpdate update = writtenif(true);
+  update.stored = storeddate;
+  if (later &&
+      !preparehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup, update.prepared))
+    return writtenif(false);
+  return update;
+}
+
+bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer) {
+  if (prepared.path.empty()) return true;
+  const std::string backup = holddownbackuppath(prepared.path);
+  const bool ok = (!prepared.backup || writer.replace(newhistorypath(backup), backup)) &&
+                  writer.replace(newhistorypath(prepared.path), prepared.path);
+  drophistory(prepared);
+  return ok;
+}
+
+void drophistory(PreparedHistory& prepared) {
+  if (prepared.path.empty()) return;
+  std::remove(newhistorypath(prepared.path).c_str());
+  if (prepared.backup) std::remove(newhistorypath(holddownbackuppath(prepared.path)).c_str());
+  prepared = PreparedHistory{};
+}
+
+HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
+                             const std::string& historypath, Findings& findings, Log& log,
+                             const HistoryWriter& writer) {
+  HistoryUpdate update = prepareholddown(settings, date, holddowns, historypath, findings, writer);
+  if (update.state != HistoryState::written) return update;
+  if (!placehistory(update.prepared, writer)) return writtenif(false);
+  if (!update.recreated.empty()) writelog(log, markinfo, update.recreated, "");
+  return update;
 }
 
 bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
                       const HistoryWriter& writer) {
-  return savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer);
+  PreparedHistory prepared;
+  return preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) &&
+         placehistory(prepared, writer);
 }

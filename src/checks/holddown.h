@@ -9,12 +9,17 @@
 // and renamed over it, so the file is always the old or the new history.
 // With keepholddownbackup the history a run replaces is kept as
 // HoldDown.bak (one generation, replaced the same way).
+//
+// A run prepares the new files (prepareholddown: written whole and synced
+// under their temporary names) and puts them in place as its last step
+// (placehistory), so that a run stopped before that leaves the old ones.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "config/settings.h"
@@ -38,10 +43,27 @@ enum class HistoryState {
   unwritable,  // the new history could not be put in place: the old stays
 };
 
+// A new history written whole and synced under its temporary name and,
+// with keepholddownbackup, the history it replaces under the backup's.
+struct PreparedHistory {
+  std::string path;     // HoldDown.dat; empty: nothing to put in place
+  bool backup = false;  // HoldDown.bak too, put in place first
+};
+
+// The date of the stored history, as its header gives it.
+struct HistoryDate {
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+};
+
 struct HistoryUpdate {
   HistoryState state = HistoryState::written;
   std::string reason;     // why an unreadable history could not be read
   std::string recreated;  // why a written history was re-created, as logged
+  PreparedHistory prepared;
+  // The stored history of this list's series (the same ID text), if read.
+  std::optional<HistoryDate> stored;
 };
 
 // One block of the new history; false when it could not be written.
@@ -68,10 +90,19 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // is created, one that is damaged, of another series or of a later list
 // is re-created (the log and the result say why). A history that is there but cannot
 // be opened or read is left untouched. Failures are the caller's to show
-// and log.
+// and log. The run itself uses the two halves below.
 [[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                                            const std::string& historypath, Findings& findings, Log& log,
                                            const HistoryWriter& writer = {});
+// The same in two halves: the new history (and its backup) prepared, the
+// why of a re-creation left to the caller to log once it is in place, and
+// then put in place, the backup first, or dropped. placehistory is false,
+// with the old files kept, when a rename fails.
+[[nodiscard]] HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
+                                            const std::string& historypath, Findings& findings,
+                                            const HistoryWriter& writer = {});
+bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer = {});
+void drophistory(PreparedHistory& prepared);
 // Writes a history that holds this run's records alone; false when it
 // could not be written.
 bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,

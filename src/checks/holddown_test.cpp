@@ -617,3 +617,48 @@ TEST(HoldDownProgram, HistoryThatCannotBeReadOrWrittenEndsTheRunWithCode8) {
     }
   }
 }
+
+TEST(HoldDown, PreparedHistoryStaysAsideUntilPlaced) {
+  Series s;
+  s.settings.keepholddownbackup = true;
+  s.run(week1, holddown);
+  s.run(week2, holddown);
+  const std::string old = s.history();
+  const std::string oldbackup = s.backup();
+  const std::string newbackup = newhistorypath(holddownbackuppath(s.historypath()));
+  for (const bool place : {false, true}) {
+    SCOPED_TRACE(place ? "placed" : "dropped");
+    RecordStore records;
+    Findings findings;
+    NodelistDate date;
+    date.idline = week3;
+    readidline(date);
+    NodelistEntry entry;
+    for (const std::string& line : holddown) {
+      parseline(line, s.settings, entry, findings);
+      recordholddown(entry, s.settings, records);
+    }
+    HistoryUpdate update = prepareholddown(s.settings, date, records, s.historypath(), findings);
+    ASSERT_EQ(update.state, HistoryState::written);
+    // The stored history's date, for the caller to compare the list with.
+    ASSERT_TRUE(update.stored.has_value());
+    EXPECT_EQ(update.stored->day, 13);
+    // Written whole beside the old files, which are as they were.
+    EXPECT_TRUE(s.newfileleft());
+    EXPECT_TRUE(fs::exists(newbackup));
+    EXPECT_EQ(s.history(), old);
+    EXPECT_EQ(s.backup(), oldbackup);
+    if (place) {
+      EXPECT_TRUE(placehistory(update.prepared));
+      EXPECT_EQ(s.backup(), old);
+      EXPECT_EQ(s.history().size(), old.size());
+      EXPECT_NE(s.history(), old);
+    } else {
+      drophistory(update.prepared);
+      EXPECT_EQ(s.history(), old);
+      EXPECT_EQ(s.backup(), oldbackup);
+    }
+    EXPECT_FALSE(s.newfileleft());
+    EXPECT_FALSE(fs::exists(newbackup));
+  }
+}

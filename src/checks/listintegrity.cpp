@@ -54,7 +54,31 @@ std::string_view dayextension(std::string_view name) {
   return extension;
 }
 
-void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Findings& findings) {
+// A date written without its weekday ("for April 16, 1999"): the word
+// before the first comma is a day of month, and the word before that a
+// month name. The date is not read then, but it is there.
+bool hasdatewithoutweekday(std::string_view idline) {
+  const std::string_view day = idlineweekday(idline);
+  if (day.empty()) return false;
+  for (const char c : day) {
+    if (c < '0' || c > '9') return false;
+  }
+  const auto start = static_cast<std::size_t>(day.data() - idline.data());
+  if (start < 2 || !iswhite(idline[start - 1])) return false;
+  const std::size_t end = start - 1;
+  std::size_t i = end;
+  while (i > 0 && !iswhite(idline[i - 1]) && idline[i - 1] != ';') --i;
+  const std::string_view word = idline.substr(i, end - i);
+  for (std::int32_t month = 1; month <= 12; ++month) {
+    if (word == monthname(month)) return true;
+  }
+  return false;
+}
+
+// Lists are made a week or two ahead of their date, not more.
+constexpr std::int32_t maxdaysahead = 14;
+
+void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, std::int32_t today, Findings& findings) {
   if (date.idline.empty()) {
     writefinding(findings, "No date", "in the identification line.");
     return;
@@ -71,7 +95,8 @@ void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Fi
 
   const std::int32_t day = dayofyear(date.day, date.month, date.year);
   if (date.month == 0) {
-    writefinding(findings, "No date", "in the identification line.");
+    writefinding(findings, hasdatewithoutweekday(date.idline) ? "No weekday" : "No date",
+                 "in the identification line.");
   } else if (day == 0) {
     writefinding(findings, "No valid date", "in the identification line.");
   } else {
@@ -87,6 +112,9 @@ void finishdaynumber(const NodelistDate& date, std::string_view nodelistname, Fi
       writefinding(findings, "Weekday " + std::string(weekday),
                    "does not match the date " + datetext(date) + " (a " + std::string(expected) + ").");
     }
+    const std::int64_t ahead = std::int64_t{daycount(date.day, date.month, date.year)} - today;
+    if (today > 0 && ahead > maxdaysahead)
+      writefinding(findings, "Dated " + std::to_string(ahead) + " days after today.", "");
   }
 
   const std::size_t slash = nodelistname.rfind('/');
@@ -133,13 +161,14 @@ void checklistline(ListIntegrityState& state, const Settings& settings, std::str
 }
 
 void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
-                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log) {
+                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log,
+                         std::int32_t today) {
   // Findings about the list name no line, and the switch that asked for them.
   findings.line = 0;
   findings.check = "checkcrc";
   if (settings.checkcrc) finishcrc(state, findings);
   findings.check = "checkdaynumber";
-  if (settings.checkdaynumber) finishdaynumber(date, nodelistname, findings);
+  if (settings.checkdaynumber) finishdaynumber(date, nodelistname, today, findings);
   findings.check = "checklineends";
   if (settings.checklineends) finishlineends(state, end, findings, log);
 }

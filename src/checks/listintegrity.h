@@ -40,6 +40,8 @@ void checklistline(ListIntegrityState& state, const Settings& settings, std::str
 // After the last line: the findings of the switched-on checks; date is the
 // one read from the identification line, nodelistname is the list's file
 // name (an archive's member's; a path counts by its last part). A
-// missing Ctrl-Z is a notice in the log, not a finding.
+// missing Ctrl-Z is a notice in the log, not a finding. today, a day
+// count (0: not known), is what a list dated too far ahead is told by.
 void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
-                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log);
+                         std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log,
+                         std::int32_t today = 0);

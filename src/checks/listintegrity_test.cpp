@@ -48,6 +48,7 @@ struct ListRun {
   Settings settings = defaultsettings();
   Strings findings;  // the texts of the records, position checked
   Strings log;
+  std::int32_t today = 0;
 
   ListRun() { settings.checkcrc = settings.checkdaynumber = settings.checklineends = true; }
 
@@ -67,7 +68,7 @@ struct ListRun {
       checklistline(state, settings, line, reader.lastlineend());
     }
     const TextEnd end{reader.endedatctrlz(), reader.bytesafterctrlz()};
-    finishlistintegrity(state, settings, date, t.dir() + name, end, t.findings, t.log);
+    finishlistintegrity(state, settings, date, t.dir() + name, end, t.findings, t.log, today);
     for (const std::string& record : t.resultlines()) {
       // The position of no entry: every number and the keyword 0.
       EXPECT_EQ(record.substr(0, 14), "0:0:0:0:0/0/0 ") << record;
@@ -186,6 +187,23 @@ TEST(ListIntegrity, DayNumberDateWeekdayAndFileName) {
        "nodelist.099",
        list(";A Net for Friday, Avril 9, 1999 -- Day number 099"),
        {"No date in the identification line."}},
+      // The date without the weekday before it is not read, but it is there.
+      {"a date without its weekday",
+       "nodelist.106",
+       list(";A Net for April 16, 1999 -- Day number 106"),
+       {"No weekday in the identification line."}},
+      {"a date without its weekday right after the ;A",
+       "nodelist.106",
+       list(";A April 16, 1999 -- Day number 106"),
+       {"No weekday in the identification line."}},
+      {"a month name but no day before the comma",
+       "nodelist.106",
+       list(";A Net for Friday April, 1999 -- Day number 106"),
+       {"No date in the identification line."}},
+      {"a day but no month name before it",
+       "nodelist.106",
+       list(";A Net for Avril 16, 1999 -- Day number 106"),
+       {"No date in the identification line."}},
       {"a date that does not exist",
        "nodelist.061",
        list(";A Net for Friday, February 30, 2026 -- Day number 061"),
@@ -195,6 +213,39 @@ TEST(ListIntegrity, DayNumberDateWeekdayAndFileName) {
        list(";A Net for Friday, Avril 9, 1999 -- Day number 099"),
        {"No date in the identification line.", "Day number 99 does not match the file name nodelist.062."}},
   });
+}
+
+TEST(ListIntegrity, ListDatedTooFarAheadOfToday) {
+  const std::int32_t listday = daycount(9, 4, 1999);
+  const struct {
+    const char* what;
+    std::int32_t today;
+    Strings findings;
+  } cases[] = {
+      {"today not known", 0, {}},
+      {"dated today", listday, {}},
+      {"an old list", listday + 300, {}},
+      {"two weeks ahead, as lists are made", listday - 14, {}},
+      {"one day more", listday - 15, {"Dated 15 days after today. "}},
+      {"a year ahead", listday - 365, {"Dated 365 days after today. "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListRun r;
+    r.today = c.today;
+    r.run("nodelist.099", withcrc(friday, body) + "\x1a");
+    EXPECT_EQ(r.findings, c.findings);
+  }
+  // Only a list with a date is dated ahead, and only under its switch.
+  ListRun undated;
+  undated.today = listday - 100;
+  undated.run("nodelist.099", withcrc(";A Net for Friday, Avril 9, 1999 -- Day number 099", body) + "\x1a");
+  EXPECT_EQ(undated.findings, Strings{"No date in the identification line."});
+  ListRun off;
+  off.settings.checkdaynumber = false;
+  off.today = listday - 100;
+  off.run("nodelist.099", withcrc(friday, body) + "\x1a");
+  EXPECT_EQ(off.findings, Strings{});
 }
 
 TEST(ListIntegrity, LineEndsTrailingBlanksAndTheEndOfTheText) {

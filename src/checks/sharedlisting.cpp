@@ -18,6 +18,12 @@ constexpr std::size_t textmax = 64;
 constexpr const char* phonemessage = "Phone also listed in net";
 constexpr const char* sysopmessage = "Sysop also listed in net";
 
+// An entry names at most this many other places; the rest are counted in
+// one more finding ("Phone also listed in N more nets."), so that a phone
+// shared by thousands gives findings that grow with the list, not its
+// square.
+constexpr std::size_t placesnamed = 10;
+
 // The record holds a zero-ended text: it stops at a stray NUL and after
 // 64 characters.
 std::string_view recordedtext(std::string_view field) {
@@ -73,6 +79,8 @@ struct Group {
   // net and the places of its zone.
   std::vector<std::size_t> nets, place;
   std::vector<std::size_t> netfirst, netend, zoneplacefirst, zoneplaceend;
+  // Per member: the members shared across nets with it, all of them.
+  std::vector<std::size_t> shared;
 };
 
 // Runs of equal neighbours in items [0, n): first[k] and end[k] bound the
@@ -102,15 +110,47 @@ void arrange(Group& g) {
       g.nets.size(),
       [&](std::size_t a, std::size_t b) { return samezone(a, b) && m[g.nets[a]].net == m[g.nets[b]].net; }, g.netfirst,
       g.netend);
+  // Those of other zones, and for a member in a net those in other nets
+  // of its zone: counted by zone and by net of a zone, in sorted order.
+  std::vector<std::size_t> order(count);
+  for (std::size_t k = 0; k < count; ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (m[a].zone != m[b].zone) return m[a].zone < m[b].zone;
+    if (m[a].innet != m[b].innet) return m[a].innet;
+    return m[a].innet && m[a].net < m[b].net;
+  });
+  g.shared.assign(count, 0);
+  for (std::size_t zonestart = 0; zonestart < count;) {
+    std::size_t zoneend = zonestart;
+    while (zoneend < count && m[order[zoneend]].zone == m[order[zonestart]].zone) ++zoneend;
+    std::size_t innets = 0;
+    while (zonestart + innets < zoneend && m[order[zonestart + innets]].innet) ++innets;
+    for (std::size_t netstart = zonestart; netstart < zoneend;) {
+      std::size_t netend = netstart + 1;
+      const bool nets = m[order[netstart]].innet;
+      while (nets && netend < zoneend && m[order[netend]].innet && m[order[netend]].net == m[order[netstart]].net)
+        ++netend;
+      for (std::size_t k = netstart; k < netend; ++k)
+        g.shared[order[k]] = (count - (zoneend - zonestart)) + (nets ? innets - (netend - netstart) : 0);
+      netstart = netend;
+    }
+    zonestart = zoneend;
+  }
+}
+
+// "Phone also listed in N more nets.": the places an entry does not name.
+std::string morelisted(const char* message, std::size_t more) {
+  std::string text = message;
+  text.resize(text.size() - 3);  // "net"
+  return text + std::to_string(more) + " more nets.";
 }
 
 // For every member in order, one finding per other member shared across
-// nets with it: the members before it first, nearest first, then those
-// after it, nearest first. Two ways lead to them, merged by member number:
-// the members of other zones, passing over each run of the member's own
-// zone at once, and for a member in a net, the members in other nets of
-// its zone, passing over each run of its own net at once. position(k) is
-// member k's position, line(k) its nodelist line.
+// nets with it, up to placesnamed of them and then one that counts the rest: the members before it first, nearest
+// first, then those after it, nearest first. Two ways lead to them, merged by member number: the members of other
+// zones, passing over each run of the member's own zone at once, and for a member in a net, the members in other nets
+// of its zone, passing over each run of its own net at once. position(k) is member k's position, line(k) its nodelist
+// line.
 template <typename Position, typename Line>
 void reportgroup(const char* message, const Group& g, Position position, Line line, Findings& findings) {
   const std::vector<Member>& m = g.members;
@@ -121,15 +161,17 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
     const std::size_t at = inanet ? g.place[i] : 0;
     const EntryPosition here = position(i);
     const std::int64_t hereline = line(i);
+    std::size_t named = 0;
     const auto report = [&](std::size_t j) {
       writeerror(findings, here, hereline, alsolisted(message, position(j)), "");
+      ++named;
     };
 
     // Before: a cursor c stands for the candidate c - 1.
     std::size_t zonec = i;
     std::size_t netc = at;
     const std::size_t netlow = inanet ? g.zoneplacefirst[at] : 0;
-    for (;;) {
+    while (named < placesnamed) {
       if (zonec > 0 && m[zonec - 1].zone == current.zone) zonec = g.zonefirst[zonec - 1];
       if (netc > netlow && m[g.nets[netc - 1]].net == current.net) netc = g.netfirst[netc - 1];
       const bool other = zonec > 0;
@@ -145,7 +187,7 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
     zonec = i + 1;
     netc = at + 1;
     const std::size_t nethigh = inanet ? g.zoneplaceend[at] : 0;
-    for (;;) {
+    while (named < placesnamed) {
       if (zonec < count && m[zonec].zone == current.zone) zonec = g.zoneend[zonec];
       if (netc < nethigh && m[g.nets[netc]].net == current.net) netc = g.netend[netc];
       const bool other = zonec < count;
@@ -157,6 +199,7 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
         report(zonec++);
       }
     }
+    if (g.shared[i] > named) writeerror(findings, here, hereline, morelisted(message, g.shared[i] - named), "");
   }
 }
 
@@ -260,6 +303,10 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
 void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones) {
   restartatpart(phones, entry.position);
   if (isphoneplaceholder(entry.phonefield, settings)) return;
+  // A word ("Unpublished") or a field of dashes is no number two nets
+  // could share.
+  if (std::none_of(entry.phonefield.begin(), entry.phonefield.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return;
   recordlisting(entry.phonefield, entry, phones);
 }
 

@@ -64,32 +64,33 @@ struct NetCase {
 
 const std::vector<NetCase> netcases = {
     {"SameNet",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h"), line("", 1, "same"),
-      line("Hub", 100, "same"), line("", 3, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h"), line("", 1, "555-same"),
+      line("Hub", 100, "555-same"), line("", 3, "555-same")},
      {}},
     {"TwoNetsNodes",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 5, "same"),
-      line("Host", 241, "h2"), line("", 7, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 5, "555-same"),
+      line("Host", 241, "h2"), line("", 7, "555-same")},
      {"2:24:240:0:240/5/5 {} 2:241 (/7) ", "2:24:241:0:241/7/5 {} 2:240 (/5) "}},
     {"TwoNetsHostAndHub",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "same"), line("Host", 241, "h2"),
-      line("Hub", 300, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "555-same"), line("Host", 241, "h2"),
+      line("Hub", 300, "555-same")},
      {"2:24:240:0:240/0/3 {} 2:241 (/300) ", "2:24:241:300:241/300/4 {} 2:240 (/0) "}},
     {"RegionLineAndNode",
-     {line("Zone", 2, "z"), line("Region", 24, "same"), line("Host", 240, "h"), line("", 5, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "555-same"), line("Host", 240, "h"), line("", 5, "555-same")},
      {}},
     {"NodeUnderRegionAndNode",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("", 9, "same"), line("Host", 240, "h"), line("", 5, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("", 9, "555-same"), line("Host", 240, "h"),
+      line("", 5, "555-same")},
      {}},
-    {"ZoneLineAndNode", {line("Zone", 2, "same"), line("Host", 240, "h"), line("", 5, "same")}, {}},
+    {"ZoneLineAndNode", {line("Zone", 2, "555-same"), line("Host", 240, "h"), line("", 5, "555-same")}, {}},
     {"TwoZones",
-     {line("Zone", 1, "z1"), line("Region", 10, "r1"), line("", 3, "same"), line("Zone", 2, "same"),
+     {line("Zone", 1, "z1"), line("Region", 10, "r1"), line("", 3, "555-same"), line("Zone", 2, "555-same"),
       line("Host", 240, "h"), line("", 5, "x")},
      {"1:10:0:0:10/3/5 {} 2:2 (/0) ", "2:0:0:0:2/0/1 {} 1:10 (/3) "}},
-    // "aaa" sorts first; three nets give each entry two findings.
+    // "111-aaa" sorts first; three nets give each entry two findings.
     {"FirstSortedRecordInThreeNets",
-     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 1, "aaa"),
-      line("Host", 241, "h2"), line("", 2, "aaa"), line("Host", 242, "h3"), line("", 3, "aaa")},
+     {line("Zone", 2, "z"), line("Region", 24, "r"), line("Host", 240, "h1"), line("", 1, "111-aaa"),
+      line("Host", 241, "h2"), line("", 2, "111-aaa"), line("Host", 242, "h3"), line("", 3, "111-aaa")},
      {"2:24:240:0:240/1/5 {} 2:241 (/2) ", "2:24:240:0:240/1/5 {} 2:242 (/3) ", "2:24:241:0:241/2/5 {} 2:240 (/1) ",
       "2:24:241:0:241/2/5 {} 2:242 (/3) ", "2:24:242:0:242/3/5 {} 2:240 (/1) ", "2:24:242:0:242/3/5 {} 2:241 (/2) "}},
     // A text that begins another is a different text.
@@ -102,25 +103,25 @@ const std::vector<NetCase> netcases = {
      {}},
     // The record holds a zero-ended text: a stray NUL ends it.
     {"StrayNulEndsTheText",
-     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string("ab\0x", 4)), line("Host", 241, "h2"),
-      line("", 2, std::string("ab\0y", 4))},
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string("1b\0x", 4)), line("Host", 241, "h2"),
+      line("", 2, std::string("1b\0y", 4))},
      {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
     // A net that comes back after another: its entries share nothing with
     // each other, each with the entry of the other net.
     {"NetComesBack",
-     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "same"), line("Host", 241, "h2"), line("", 2, "same"),
-      line("Host", 240, "h3"), line("", 3, "same")},
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "555-same"), line("Host", 241, "h2"),
+      line("", 2, "555-same"), line("Host", 240, "h3"), line("", 3, "555-same")},
      {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) ", "2:0:241:0:241/2/5 {} 2:240 (/3) ",
       "2:0:240:0:240/3/5 {} 2:241 (/2) "}},
     // Region-level entries between the nets share with none of them.
     {"RegionEntriesBetweenNets",
-     {line("Zone", 2, "z"), line("Region", 24, "same"), line("Host", 240, "h1"), line("", 1, "same"),
-      line("Region", 25, "same"), line("", 2, "same"), line("Host", 241, "same")},
+     {line("Zone", 2, "z"), line("Region", 24, "555-same"), line("Host", 240, "h1"), line("", 1, "555-same"),
+      line("Region", 25, "555-same"), line("", 2, "555-same"), line("Host", 241, "555-same")},
      {"2:24:240:0:240/1/5 {} 2:241 (/0) ", "2:25:241:0:241/0/3 {} 2:240 (/1) "}},
     // Only the first 64 characters are kept, so these two read alike.
     {"LongTextsCutTo64",
-     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, 'a') + "x"), line("Host", 241, "h2"),
-      line("", 2, std::string(64, 'a') + "y")},
+     {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, '1') + "x"), line("Host", 241, "h2"),
+      line("", 2, std::string(64, '1') + "y")},
      {"2:0:240:0:240/1/5 {} 2:241 (/2) ", "2:0:241:0:241/2/5 {} 2:240 (/1) "}},
 };
 
@@ -160,37 +161,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedListing,
 // before it, nearest first, then those after it, nearest first.
 TEST(SharedListing, FindingsInOrderOfNearness) {
   ListingRun run;
-  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 1, "z1"), line("", 5, "same"), line("Zone", 2, "z2"),
-                                           line("Host", 240, "h1"), line("", 1, "same"), line("", 2, "same"),
-                                           line("Host", 241, "h2"), line("", 3, "same"), line("Zone", 3, "same")}),
-            (std::vector<std::string>{
-                "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/1) ",
-                "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/2) ",
-                "1:0:0:0:1/5/5 Phone also listed in net 2:241 (/3) ",
-                "1:0:0:0:1/5/5 Phone also listed in net 3:3 (/0) ",
-                "2:0:240:0:240/1/5 Phone also listed in net 1:1 (/5) ",
-                "2:0:240:0:240/1/5 Phone also listed in net 2:241 (/3) ",
-                "2:0:240:0:240/1/5 Phone also listed in net 3:3 (/0) ",
-                "2:0:240:0:240/2/5 Phone also listed in net 1:1 (/5) ",
-                "2:0:240:0:240/2/5 Phone also listed in net 2:241 (/3) ",
-                "2:0:240:0:240/2/5 Phone also listed in net 3:3 (/0) ",
-                "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/2) ",
-                "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/1) ",
-                "2:0:241:0:241/3/5 Phone also listed in net 1:1 (/5) ",
-                "2:0:241:0:241/3/5 Phone also listed in net 3:3 (/0) ",
-                "3:0:0:0:3/0/1 Phone also listed in net 2:241 (/3) ",
-                "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/2) ",
-                "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/1) ",
-                "3:0:0:0:3/0/1 Phone also listed in net 1:1 (/5) ",
-            }));
+  EXPECT_EQ(
+      run.findings(Instance::phone, {line("Zone", 1, "z1"), line("", 5, "555-same"), line("Zone", 2, "z2"),
+                                     line("Host", 240, "h1"), line("", 1, "555-same"), line("", 2, "555-same"),
+                                     line("Host", 241, "h2"), line("", 3, "555-same"), line("Zone", 3, "555-same")}),
+      (std::vector<std::string>{
+          "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/1) ",
+          "1:0:0:0:1/5/5 Phone also listed in net 2:240 (/2) ",
+          "1:0:0:0:1/5/5 Phone also listed in net 2:241 (/3) ",
+          "1:0:0:0:1/5/5 Phone also listed in net 3:3 (/0) ",
+          "2:0:240:0:240/1/5 Phone also listed in net 1:1 (/5) ",
+          "2:0:240:0:240/1/5 Phone also listed in net 2:241 (/3) ",
+          "2:0:240:0:240/1/5 Phone also listed in net 3:3 (/0) ",
+          "2:0:240:0:240/2/5 Phone also listed in net 1:1 (/5) ",
+          "2:0:240:0:240/2/5 Phone also listed in net 2:241 (/3) ",
+          "2:0:240:0:240/2/5 Phone also listed in net 3:3 (/0) ",
+          "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/2) ",
+          "2:0:241:0:241/3/5 Phone also listed in net 2:240 (/1) ",
+          "2:0:241:0:241/3/5 Phone also listed in net 1:1 (/5) ",
+          "2:0:241:0:241/3/5 Phone also listed in net 3:3 (/0) ",
+          "3:0:0:0:3/0/1 Phone also listed in net 2:241 (/3) ",
+          "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/2) ",
+          "3:0:0:0:3/0/1 Phone also listed in net 2:240 (/1) ",
+          "3:0:0:0:3/0/1 Phone also listed in net 1:1 (/5) ",
+      }));
 }
 
 // Random lists of zones, regions, hosts, hubs and nodes, each entry with
 // one of a few texts: the same findings in the same order as comparing
-// every pair of records of a text.
+// every pair of records of a text, at most ten named per record.
 TEST(SharedListing, SameFindingsAsComparingEveryPair) {
   const char* const keywords[] = {"Zone", "Region", "Host", "Hub", "", "", "", ""};
-  const char* const texts[] = {"aa", "aa", "aa", "bb", "bb", "cc"};
+  const char* const texts[] = {"11", "11", "11", "22", "22", "33"};
   std::mt19937 random(14);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (int n = 0; n < 300; ++n) {
@@ -227,8 +229,16 @@ TEST(SharedListing, SameFindingsAsComparingEveryPair) {
           expected.push_back(address(a) + " Phone also listed in net " + std::to_string(b.zone) + ":" +
                              std::to_string(b.net) + " (/" + std::to_string(b.node) + ") ");
       };
+      const std::size_t before = expected.size();
       for (std::size_t j = i; j-- > 0;) compare(j);
       for (std::size_t j = i + 1; j < records.size(); ++j) compare(j);
+      // The first ten named, the rest counted.
+      const std::size_t places = expected.size() - before;
+      if (places > 10) {
+        const std::string at = expected.back().substr(0, expected.back().find(' ') + 1);
+        expected.resize(before + 10);
+        expected.push_back(at + "Phone also listed in " + std::to_string(places - 10) + " more nets. ");
+      }
     }
 
     findsharedphones(run.t.phone, run.t.findings);
@@ -242,7 +252,7 @@ TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
     ListingRun run;
     run.settings.checkcasesensitive = casesensitive;
     EXPECT_TRUE(
-        run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-Unpublished-"),
+        run.findings(Instance::phone, {line("Zone", 2, "2"), line("Host", 240, "h1"), line("", 1, "-Unpublished-"),
                                        line("Host", 241, "h2"), line("", 2, "-Unpublished-")})
             .empty())
         << casesensitive;
@@ -251,27 +261,34 @@ TEST(SharedPhone, UnpublishedIsNotRecordedInEitherCaseMode) {
   }
 }
 
-TEST(SharedPhone, OtherSpellingsOfUnpublishedCountWhenCaseSensitive) {
-  ListingRun run;
-  run.settings.checkcasesensitive = true;
-  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "-unpublished-"),
-                                           line("Host", 241, "h2"), line("", 2, "-unpublished-")}),
-            (std::vector<std::string>{"2:0:240:0:240/1/5 Phone also listed in net 2:241 (/2) ",
-                                      "2:0:241:0:241/2/5 Phone also listed in net 2:240 (/1) "}));
+// A phone without a digit is no number: never compared across nets,
+// whatever the case mode; a sysop field of the same words is.
+TEST(SharedPhone, FieldsWithoutDigitAreNotCompared) {
+  for (const bool casesensitive : {false, true}) {
+    const std::vector<std::string> lines = {
+        line("Zone", 2, "z"),         line("Host", 240, "ha"),    line("", 1, "-unpublished-"),
+        line("", 2, "Unpublished"),   line("", 3, "---"),         line("Host", 241, "hb"),
+        line("", 4, "-unpublished-"), line("", 5, "Unpublished"), line("", 6, "---")};
+    ListingRun phones;
+    phones.settings.checkcasesensitive = casesensitive;
+    EXPECT_TRUE(phones.findings(Instance::phone, lines).empty()) << casesensitive;
+    EXPECT_EQ(phones.t.phone.count, 0) << casesensitive;
+    ListingRun sysops;
+    sysops.settings.checkcasesensitive = casesensitive;
+    EXPECT_EQ(sysops.findings(Instance::sysop, lines).size(), 6u) << casesensitive;
+  }
 }
 
 TEST(SharedPhone, PlaceholdersOfTheSectionAreNotRecorded) {
   ListingRun run;
-  run.settings.phoneplaceholders.add("unpublished");
-  run.settings.phoneplaceholders.add("none*");
-  EXPECT_EQ(
-      run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, "Unpublished"),
-                                     line("", 2, "None-given"), line("", 3, "-Unpublished-"), line("Host", 241, "h2"),
-                                     line("", 4, "UNPUBLISHED"), line("", 5, "none"), line("", 6, "-Unpublished-")}),
-      // The section takes the place of "-Unpublished-": no longer a placeholder.
-      (std::vector<std::string>{"2:0:240:0:240/3/5 Phone also listed in net 2:241 (/6) ",
-                                "2:0:241:0:241/6/5 Phone also listed in net 2:240 (/3) "}));
-  EXPECT_EQ(run.t.phone.count, 5);  // the zone's and both hosts' phones, the two -Unpublished-
+  run.settings.phoneplaceholders.add("000-000-000");
+  run.settings.phoneplaceholders.add("9-*");
+  EXPECT_EQ(run.findings(Instance::phone, {line("Zone", 2, "z"), line("Host", 240, "ha"), line("", 1, "000-000-000"),
+                                           line("", 2, "9-1"), line("", 3, "1-234"), line("Host", 241, "hb"),
+                                           line("", 4, "000-000-000"), line("", 5, "9-1"), line("", 6, "1-234")}),
+            (std::vector<std::string>{"2:0:240:0:240/3/5 Phone also listed in net 2:241 (/6) ",
+                                      "2:0:241:0:241/6/5 Phone also listed in net 2:240 (/3) "}));
+  EXPECT_EQ(run.t.phone.count, 2);  // the two 1-234; the zone's and hosts' fields hold no digit
 }
 
 TEST(SharedSysop, NamesDifferingInCaseAreDifferentOnlyWhenCaseSensitive) {
@@ -324,7 +341,7 @@ TEST(SharedListing, OtherAddressWithSignsAndExtremes) {
 // as recorded, whatever the line's size.
 TEST(SharedListingRecords, KeepTextCutTo64PositionAndLine) {
   ListingRun run;
-  for (const std::string& l : {line("Zone", 2, "z"), line("Host", 240, std::string(70, 'x'))}) {
+  for (const std::string& l : {line("Zone", 2, "2"), line("Host", 240, std::string(70, '9'))}) {
     ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings));
     run.entry.linenumber += 0x100000001;
     recordphone(run.entry, run.settings, run.t.phone);
@@ -332,13 +349,13 @@ TEST(SharedListingRecords, KeepTextCutTo64PositionAndLine) {
   EXPECT_EQ(run.t.phone.count, 2);
   const std::vector<Listing> listings = listingsof(run.t.phone);
   ASSERT_EQ(listings.size(), 2u);
-  EXPECT_EQ(listings[0].text, "z");
+  EXPECT_EQ(listings[0].text, "2");
   EXPECT_EQ(listings[0].position.level, Level::zone);
   EXPECT_EQ(listings[0].position.keyword, Keyword::zone);
   EXPECT_EQ(listings[0].position.zone, 2);
   EXPECT_EQ(listings[0].position.net, 2);
   EXPECT_EQ(listings[0].line, 0x100000001);
-  EXPECT_EQ(listings[1].text, std::string(64, 'x'));
+  EXPECT_EQ(listings[1].text, std::string(64, '9'));
   EXPECT_EQ(listings[1].position.level, Level::host);
   EXPECT_EQ(listings[1].position.host, 240);
   EXPECT_EQ(listings[1].position.net, 240);
@@ -346,3 +363,55 @@ TEST(SharedListingRecords, KeepTextCutTo64PositionAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// count nodes, each the only node of a net of its own, all with one phone
+// and one sysop.
+std::vector<std::string> netsofone(int count) {
+  std::vector<std::string> lines{line("Zone", 2, "z")};
+  for (int n = 1; n <= count; ++n) {
+    const std::string net = std::to_string(1000 + n);
+    lines.push_back("Host," + net + ",Net,Town,Host_" + net + ",9-" + net + ",9600,CM");
+    lines.push_back(line("", 1, "1-234-5678"));
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Up to ten other places an entry names them all, as it always did; from
+// eleven on the first ten in the check's order (before it nearest first,
+// then after it) and one finding that counts the rest.
+TEST(SharedListing, AtMostTenPlacesNamedAndTheRestCounted) {
+  for (const InstanceCase& instance : instances) {
+    for (const int places : {10, 11, 14}) {
+      ListingRun run;
+      const std::vector<std::string> written = run.findings(instance.which, netsofone(places + 1));
+      const std::string message = instance.message;
+      const std::string more = message.substr(0, message.size() - 3);
+      const std::size_t named = std::min(places, 10);
+      ASSERT_EQ(written.size(), (places + 1) * (named + (places > 10 ? 1 : 0))) << places;
+      // The fifth node: four before it, then those after it.
+      std::vector<std::string> fifth;
+      for (const std::string& w : written)
+        if (w.rfind("2:0:1005:0:1005/1/5 ", 0) == 0) fifth.push_back(w.substr(20));
+      std::vector<std::string> expected;
+      for (const int net : {1004, 1003, 1002, 1001, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015})
+        if (expected.size() < named && net <= 1000 + places + 1)
+          expected.push_back(message + " 2:" + std::to_string(net) + " (/1) ");
+      if (places > 10) expected.push_back(more + std::to_string(places - 10) + " more nets. ");
+      EXPECT_EQ(fifth, expected) << instance.name << " " << places;
+    }
+  }
+}
+
+// 2,000 nodes in as many nets with one phone: eleven findings each, not
+// 1,999.
+TEST(SharedListing, TwoThousandSharingOnePhoneGiveBoundedFindings) {
+  ListingRun run;
+  int found = 0;
+  const std::vector<std::string> written = run.findings(Instance::phone, netsofone(2000), &found);
+  EXPECT_EQ(found, 2000 * 11);
+  EXPECT_EQ(written.back(), "2:0:3000:0:3000/1/5 Phone also listed in 1989 more nets. ");
+}

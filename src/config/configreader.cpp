@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "config/accepted.h"
+#include "config/checkkeys.h"
 #include "config/rulereader.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct NamedSwitch {
   SwitchField field;
 };
 
-constexpr std::array<NamedField, 9> generalnumbers{{
+constexpr std::array<NamedField, 10> generalnumbers{{
     {"numberfields", &Settings::numberfields},
     {"numberfieldmin", &Settings::numberfieldmin},
     {"numberfieldmax", &Settings::numberfieldmax},
@@ -36,48 +37,7 @@ constexpr std::array<NamedField, 9> generalnumbers{{
     {"maxweekdown", &Settings::maxweekdown},
     {"normalflagmaxlength", &Settings::normalflagmaxlength},
     {"maxshrinkpercent", &Settings::maxshrinkpercent},
-}};
-
-// Plain switches of [checks]; stripuserflags and checkredundanthub do more
-// and are handled on their own.
-constexpr std::array<NamedSwitch, 37> checkswitches{{
-    {"checkcasesensitive", &Settings::checkcasesensitive},
-    {"cutinternetflags", &Settings::cutinternetflags},
-    {"splitmailperiodflags", &Settings::splitmailperiodflags},
-    {"reportnoflags", &Settings::reportnoflags},
-    {"checkholddown", &Settings::checkholddown},
-    {"checkascii", &Settings::checkascii},
-    {"checknumberfield", &Settings::checknumberfield},
-    {"checkduplicateaka", &Settings::checkduplicateaka},
-    {"checknodefieldempty", &Settings::checknodefieldempty},
-    {"checklocationfieldempty", &Settings::checklocationfieldempty},
-    {"checksysopfieldempty", &Settings::checksysopfieldempty},
-    {"checksysopversusnet", &Settings::checksysopversusnet},
-    {"checkphonefieldempty", &Settings::checkphonefieldempty},
-    {"checkphonesubfields", &Settings::checkphonesubfields},
-    {"checkphoneascii", &Settings::checkphoneascii},
-    {"checkphoneversusnet", &Settings::checkphoneversusnet},
-    {"checkbaudfieldempty", &Settings::checkbaudfieldempty},
-    {"checkbaudrates", &Settings::checkbaudrates},
-    {"checknormalflags", &Settings::checknormalflags},
-    {"checkmodemflags", &Settings::checkmodemflags},
-    {"checkisdnflags", &Settings::checkisdnflags},
-    {"checkinternetflags", &Settings::checkinternetflags},
-    {"checkotherflags", &Settings::checkotherflags},
-    {"checkuserflags", &Settings::checkuserflags},
-    {"checkmodemuserflags", &Settings::checkmodemuserflags},
-    {"checkisdnuserflags", &Settings::checkisdnuserflags},
-    {"checkinternetuserflags", &Settings::checkinternetuserflags},
-    {"checkotheruserflags", &Settings::checkotheruserflags},
-    {"checkuseofuserflag", &Settings::checkuseofuserflag},
-    {"checknormalflaglength", &Settings::checknormalflaglength},
-    {"checkemailaddressinflag", &Settings::checkemailaddressinflag},
-    {"checkncflag", &Settings::checkncflag},
-    {"checkrules", &Settings::checkrules},
-    {"checkcrc", &Settings::checkcrc},
-    {"checkdaynumber", &Settings::checkdaynumber},
-    {"checklineends", &Settings::checklineends},
-    {"checkchanges", &Settings::checkchanges},
+    {"maxdategap", &Settings::maxdategap},
 }};
 
 constexpr std::array<NamedSwitch, 6> hubcompares{{
@@ -192,10 +152,7 @@ bool isgeneralkey(std::string_view key) {
 }
 
 bool ischeckskey(std::string_view key) {
-  for (const NamedSwitch& n : checkswitches) {
-    if (key == n.key) return true;
-  }
-  return key == "stripuserflags" || key == "checkredundanthub";
+  return std::any_of(checkkeys().begin(), checkkeys().end(), [&](const CheckKey& k) { return key == k.key; });
 }
 
 // The known key nearest to a typo, when it is near enough to be meant.
@@ -218,9 +175,7 @@ std::string nearestkey(std::string_view key, bool general) {
     consider("jsonfile");
     consider("htmlfile");
   } else {
-    for (const NamedSwitch& n : checkswitches) consider(n.key);
-    consider("stripuserflags");
-    consider("checkredundanthub");
+    for (const CheckKey& k : checkkeys()) consider(k.key);
   }
   return best;
 }
@@ -488,9 +443,9 @@ void setreportrange(Settings& settings, std::string_view value) {
 }
 
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value) {
-  for (const NamedSwitch& n : checkswitches) {
-    if (key == n.key) {
-      settings.*n.field = true;
+  for (const CheckKey& k : checkkeys()) {
+    if (k.plain && key == k.key) {
+      settings.*k.field = true;
       return;
     }
   }
@@ -509,11 +464,9 @@ void applycheckskey(Settings& settings, std::string_view key, std::optional<std:
 }
 
 std::string_view checkskey(bool Settings::*field) {
-  for (const NamedSwitch& n : checkswitches) {
-    if (n.field == field) return n.key;
+  for (const CheckKey& k : checkkeys()) {
+    if (k.field == field) return k.key;
   }
-  if (field == &Settings::stripuserflags) return "stripuserflags";
-  if (field == &Settings::checkredundanthub) return "checkredundanthub";
   return {};
 }
 
@@ -522,8 +475,8 @@ std::vector<std::string> onswitchkeys(const Settings& settings) {
   if (settings.keepresult) on.emplace_back("keepresult");
   if (settings.keepholddownbackup) on.emplace_back("keepholddownbackup");
   if (settings.splitnets) on.emplace_back("splitnets");
-  for (const NamedSwitch& n : checkswitches) {
-    if (settings.*n.field) on.emplace_back(n.key);
+  for (const CheckKey& k : checkkeys()) {
+    if (k.plain && settings.*k.field) on.emplace_back(k.key);
   }
   if (settings.stripuserflags) on.emplace_back("stripuserflags");
   if (settings.checkredundanthub) {

@@ -130,6 +130,7 @@ void expectdefaults(const Settings& s) {
   EXPECT_EQ(s.maxweekhold, 2);
   EXPECT_EQ(s.maxweekdown, 2);
   EXPECT_EQ(s.maxshrinkpercent, 10);
+  EXPECT_EQ(s.maxdategap, 28);
   EXPECT_FALSE(s.keepresult);
   EXPECT_FALSE(s.splitnets);
   EXPECT_EQ(s.jsonfile, "");
@@ -261,6 +262,7 @@ TEST(ReadConfiguration, GeneralKeyForms) {
       {"maxweekhold 5", &Settings::maxweekhold, 5},
       {"maxweekdown 7", &Settings::maxweekdown, 7},
       {"maxshrinkpercent 25", &Settings::maxshrinkpercent, 25},
+      {"maxdategap 7", &Settings::maxdategap, 7},
       {"MaxShrinkPercent 0", &Settings::maxshrinkpercent, 0},
       // Beyond 32 bits a number is clamped.
       {"numberfieldmax 99999999999", &Settings::numberfieldmax, INT32_MAX},

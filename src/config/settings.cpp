@@ -50,6 +50,7 @@ void setdefaults(Settings& settings) {
   settings.maxweekhold = 2;
   settings.maxweekdown = 2;
   settings.maxshrinkpercent = 10;
+  settings.maxdategap = 28;
 }
 
 void indexflaglists(Settings& settings) {

@@ -170,6 +170,9 @@ struct Settings {
   // A list with more than this share of the previous list's entries fewer
   // is reported.
   std::int32_t maxshrinkpercent = 0;
+  // A list dated more than this many days after the previous list of its
+  // series is reported.
+  std::int32_t maxdategap = 0;
   ConfigList baudrates;
   ConfigList modemflags;
   ConfigList modemuserflags;

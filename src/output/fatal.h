@@ -4,6 +4,7 @@
 // exits with 8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class ConsoleForm {
@@ -21,6 +22,7 @@ struct FatalError {
   std::string detail;       // one more console line after the message (the reason, the place); none when empty
   std::string logtext;      // the log text instead of text, when not empty
   bool entryfault = false;  // the nodelist line being read is at fault: the main run adds where it is
+  std::int64_t line = 0;    // that line's number, once the main run has named it
 };
 
 [[noreturn]] void fatal(std::string message, std::string text = {}, ConsoleForm form = ConsoleForm::message);

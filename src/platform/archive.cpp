@@ -54,16 +54,39 @@ std::string lastpart(std::string_view name) {
   return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
-bool isnodelistname(std::string_view name) {
-  const std::string part = lastpart(name);
-  constexpr std::string_view prefix = "nodelist.";
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startswithword(const std::string& part, std::string_view prefix) {
   if (part.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = part[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (lowered(part[i]) != prefix[i]) return false;
   return true;
+}
+
+// An othernet's diff is NAME.Dnn, and a zipped one keeps that name inside.
+bool hasdiffextension(const std::string& part) {
+  const std::size_t dot = part.rfind('.');
+  if (dot == std::string::npos || part.size() - dot != 4) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return lowered(part[dot + 1]) == 'd' && digit(part[dot + 2]) && digit(part[dot + 3]);
+}
+
+bool iswantedname(std::string_view name, MemberChoice choice) {
+  const std::string part = lastpart(name);
+  if (choice == MemberChoice::nodelist) return startswithword(part, "nodelist.");
+  return startswithword(part, "nodediff.") || hasdiffextension(part);
+}
+
+// The words of the sentences about what an archive holds.
+struct MemberWords {
+  std::string_view one;
+  std::string_view several;
+  std::string_view named;
+};
+
+MemberWords wordsof(MemberChoice choice) {
+  if (choice == MemberChoice::nodelist) return {"nodelist", "nodelists", "nodelist.*"};
+  return {"nodediff", "nodediffs", "nodediff.* or *.Dnn"};
 }
 
 // The name of the one member of a compressed plain file: the archive's
@@ -210,7 +233,8 @@ bool isreadablearchive(FileKind kind) {
   return false;
 }
 
-ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
+ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberChoice choice) {
+  const MemberWords words = wordsof(choice);
   ArchiveMember chosen;
   std::string error;
   const Descriptor fd(openforreading(path, error));
@@ -236,7 +260,7 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
   for (std::int64_t index = 0; nextentry(a.get(), entry, error); ++index) {
     if (!ismember(entry)) continue;
     Found found{membername(a.get(), entry, path), index, archive_entry_is_encrypted(entry) != 0};
-    if (isnodelistname(found.name)) {
+    if (iswantedname(found.name, choice)) {
       if (++namedcount <= shownnamesmax) named.push_back(std::move(found));
     } else if (others.size() < 2) {
       others.push_back(std::move(found));
@@ -250,7 +274,7 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
     std::string names;
     for (std::size_t i = 0; i < named.size(); ++i) names += (i == 0 ? "" : ", ") + showable(named[i].name);
     if (namedcount > named.size()) names += " and " + std::to_string(namedcount - named.size()) + " more";
-    chosen.problem = isa(kind) + " that holds several nodelists: " + names + ".";
+    chosen.problem = isa(kind) + " that holds several " + std::string(words.several) + ": " + names + ".";
     return chosen;
   }
   const std::vector<Found>& from = named.empty() ? others : named;
@@ -259,12 +283,13 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind) {
     return chosen;
   }
   if (from.size() > 1) {
-    chosen.problem = isa(kind) + " without a nodelist: no file in it is named nodelist.*.";
+    chosen.problem = isa(kind) + " without a " + std::string(words.one) + ": no file in it is named " +
+                     std::string(words.named) + ".";
     return chosen;
   }
   const Found& member = from.front();
   if (member.encrypted) {
-    chosen.problem = isa(kind) + " whose nodelist " + showable(member.name) + " is encrypted.";
+    chosen.problem = isa(kind) + " whose " + std::string(words.one) + " " + showable(member.name) + " is encrypted.";
     return chosen;
   }
   chosen.name = member.name;

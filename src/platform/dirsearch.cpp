@@ -17,7 +17,10 @@ std::vector<std::string> findmatchingfiles(const std::string& path) {
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
-    if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+    // Lists are distributed as NODELIST.nnn and named in lower case as
+    // often: the name matches without regard to case, as an archive's
+    // members do.
+    if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD | FNM_CASEFOLD) != 0) continue;
     struct stat st {};
     if (::stat((dirpart + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     names.push_back(name);

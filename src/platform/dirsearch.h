@@ -1,5 +1,6 @@
 // Directory search by wildcard: the regular files of a directory whose
-// names match a POSIX pattern ("*", "?", "[...]"), hidden files left out.
+// names match a POSIX pattern ("*", "?", "[...]") without regard to case,
+// hidden files left out; the directory part is taken as written.
 #pragma once
 
 #include <string>

@@ -15,5 +15,8 @@ bool pathexists(const std::string& path);
 std::optional<std::int64_t> regularfilesize(std::FILE* file);
 // Whether path itself is a symbolic link, dangling or not.
 bool issymboliclink(const std::string& path);
+// Whether both paths reach one file (the same device and inode); false
+// when either cannot be reached.
+bool issamefile(const std::string& a, const std::string& b);
 // A failure is not reported: the directory usually exists already.
 void makedirectory(const std::string& path);

@@ -37,6 +37,26 @@ std::string readproblem(const std::string& path) {
   return {};
 }
 
+std::string makeprivatedirectory(const std::string& path) {
+  for (std::size_t end = 1; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/') continue;
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      // Whatever the umask takes away, the owner can work in it.
+      ::chmod(part.c_str(), 0700);
+      continue;
+    }
+    const int error = errno;
+    // What is there already is judged at the end; a missing or refused
+    // part shows in the parts after it.
+    if (error == EEXIST) continue;
+    if (error == EACCES) return "Permission denied.";
+    if (error == ENOTDIR) return "Is not a directory.";
+    if (error != ENOENT) return sentence(error);
+  }
+  return directoryproblem(path);
+}
+
 std::string directoryproblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

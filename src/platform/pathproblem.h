@@ -10,3 +10,7 @@ std::string readproblem(const std::string& path);
 // "" when path is a directory; otherwise "No such directory.", "Is not a
 // directory.", "Permission denied.", ...
 std::string directoryproblem(const std::string& path);
+// Makes the directory path and those above it that are missing, each
+// for its owner alone (mode 0700); "" when path is a directory then,
+// otherwise why not, as directoryproblem says it.
+std::string makeprivatedirectory(const std::string& path);

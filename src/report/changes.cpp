@@ -343,6 +343,19 @@ SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<Repor
 
 bool finishsavechanges(SavingChanges& saving) { return !saving.needed || finishlastrun(saving.written); }
 
+bool syncsavechanges(SavingChanges& saving) { return !saving.needed || synclastrun(saving.written); }
+
+bool placesavechanges(SavingChanges& saving) {
+  if (!saving.needed) return true;
+  saving.needed = false;
+  return placelastrun(saving.written);
+}
+
+void dropsavechanges(SavingChanges& saving) {
+  if (saving.needed) droplastrun(saving.written);
+  saving.needed = false;
+}
+
 void logsavednotice(const ChangeCheck& check, Log& log) {
   if (!check.keepfile && !check.notice.empty()) writelog(log, markinfo, check.notice, "");
 }

@@ -75,6 +75,11 @@ struct SavingChanges {
 };
 SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items);
 bool finishsavechanges(SavingChanges& saving);
+// finishsavechanges in two steps (synclastrun, placelastrun), and the new
+// file removed when it is not to be put in place.
+bool syncsavechanges(SavingChanges& saving);
+bool placesavechanges(SavingChanges& saving);
+void dropsavechanges(SavingChanges& saving);
 // After a saved file: the log line that says why it was re-created, if any.
 void logsavednotice(const ChangeCheck& check, Log& log);
 

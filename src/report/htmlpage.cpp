@@ -96,9 +96,9 @@ std::string_view detailof(const ReportItem& item) {
   return item.text.view().substr(std::min<std::size_t>(item.text.size(), item.messagesize + std::size_t{1}));
 }
 
-// The entry as it stands in the list: not kept with the findings yet, so
-// its cell stays empty and the line number tells where it is.
-std::string_view entryof(const ReportItem& /*item*/) { return {}; }
+// The entry as it stands in the list, given to the items the page takes;
+// empty for a finding about the list.
+std::string_view entryof(const ReportItem& item) { return item.entry; }
 
 void writefinding(Out& out, const ReportItem& item, SeasonDate since, SeasonDate today, bool compared) {
   out << "<tr class=\"finding\"><td class=\"addr\">";

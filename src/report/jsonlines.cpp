@@ -67,7 +67,7 @@ bool put(std::FILE* file, const std::string& line) {
 
 // The objects of the findings, kept from finding to finding so that their
 // keys and strings are not made anew for each: one with the line, one
-// without.
+// without, and one for the findings about the list as a whole.
 class FindingObjects {
  public:
   // compared: the comparison is on, and each object says whether it is new.
@@ -82,19 +82,32 @@ class FindingObjects {
     for (const char* key : {"check", "message", "detail"}) object[key] = "";
     return object;
   }
+  // The list as a whole is no entry: no position, keyword "list".
+  static Json listshaped() {
+    Json object;
+    object["keyword"] = "list";
+    for (const char* key : {"check", "message", "detail"}) object[key] = "";
+    return object;
+  }
   Json withline_ = shaped(true);
   Json withoutline_ = shaped(false);
+  Json list_ = listshaped();
 };
 
 std::string FindingObjects::line(const ReportItem& item, bool compared) {
   const RecordText record = recordtextof(item);
-  Json& object = record.line > 0 ? withline_ : withoutline_;
   const EntryPosition& p = item.position;
+  const bool aboutlist = p.keyword == Keyword::none;
+  Json& object = aboutlist ? list_ : record.line > 0 ? withline_ : withoutline_;
   // The values in the order of the keys, each assigned in place.
   auto value = object.begin();
-  for (const std::int32_t number : {p.zone, p.region, p.host, p.hub, p.net, p.node}) *value++ = number;
-  value++->get_ref<std::string&>() = keywordname(p.keyword);
-  if (record.line > 0) *value++ = record.line;
+  if (aboutlist) {
+    ++value;
+  } else {
+    for (const std::int32_t number : {p.zone, p.region, p.host, p.hub, p.net, p.node}) *value++ = number;
+    value++->get_ref<std::string&>() = keywordname(p.keyword);
+    if (record.line > 0) *value++ = record.line;
+  }
   const std::string_view detail = record.text.substr(std::min(record.text.size(), record.messagesize + 1));
   for (const std::string_view text : {record.check, record.text.substr(0, record.messagesize), detail})
     latin1toutf8(text, value++->get_ref<std::string&>());
@@ -106,6 +119,16 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
   }
   // Last, added on the first finding and kept: every run has it or not.
   if (compared) object["new"] = item.isnew;
+  // The entry as read, where the run gave it: put in for this finding
+  // alone, so that the next does not carry it.
+  if (!item.entry.empty()) {
+    Json& entry = object["entry"];
+    entry = std::string();
+    latin1toutf8(item.entry.view(), entry.get_ref<std::string&>());
+    std::string line = dumped(object);
+    object.erase("entry");
+    return line;
+  }
   return dumped(object);
 }
 

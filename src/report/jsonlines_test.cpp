@@ -27,9 +27,9 @@ TEST(JsonFinding, KeysInTheirOrderAndTextsEscaped) {
       jsonfinding(item(p, "No entry in Hub redundant to Hub.", "", 17, "checkredundanthub")),
       "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"hub\",\"line\":17,"
       "\"check\":\"checkredundanthub\",\"message\":\"No entry in Hub redundant to Hub.\",\"detail\":\"\"}");
-  // No line: no key. Keyword none reads as node. Every control character
-  // escaped, DEL and 128..159 too; the other bytes above 127 as Latin-1.
-  p.keyword = Keyword::none;
+  // No line: no key. Every control character escaped, DEL and 128..159
+  // too; the other bytes above 127 as Latin-1.
+  p.keyword = Keyword::node;
   EXPECT_EQ(jsonfinding(item(p, "Unknown normal flag", std::string("\"\\\t\x01\x7F\x80\x9F\xA0\xE4\xFF", 10), 0,
                              "checknormalflags")),
             "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":100,\"net\":240,\"node\":100,\"keyword\":\"node\","
@@ -39,6 +39,17 @@ TEST(JsonFinding, KeysInTheirOrderAndTextsEscaped) {
   EXPECT_NE(
       jsonfinding(item(p, "3", "Weeks hold", 4, "checkholddown")).find("\"message\":\"3\",\"detail\":\"Weeks hold\""),
       std::string::npos);
+}
+
+TEST(JsonFinding, ListAsAWholeHasNoPosition) {
+  // Of the list, whatever the position holds: it is no entry.
+  const EntryPosition list{};
+  EXPECT_EQ(jsonfinding(item(list, "No CRC", "in the identification line.", 0, "checkcrc")),
+            "{\"keyword\":\"list\",\"check\":\"checkcrc\",\"message\":\"No CRC\",\"detail\":\"in the "
+            "identification line.\"}");
+  EXPECT_EQ(jsonfinding(item(list, "Trailing blanks:", "line 3.", 0, "checklineends"), true),
+            "{\"keyword\":\"list\",\"check\":\"checklineends\",\"message\":\"Trailing blanks:\",\"detail\":"
+            "\"line 3.\",\"new\":false}");
 }
 
 TEST(JsonSummary, TheListItsDateAndTheCounts) {
@@ -60,4 +71,32 @@ TEST(JsonSummary, TheListItsDateAndTheCounts) {
   EXPECT_EQ(jsonsummary(summary, 3),
             "{\"summary\":true,\"nodelist\":\"n\xC3\xA4.1\",\"idline\":null,\"date\":null,\"daynumber\":null,"
             "\"range\":\"2:0:240:0\",\"total\":15,\"listed\":3}");
+}
+
+// The entry comes last, escaped like the texts, on the item that has one
+// alone: the next item without one carries none.
+TEST(JsonFinding, EntryLastOnlyWhereGiven) {
+  const EntryPosition p{Level::none, Keyword::node, 2, 24, 240, 0, 240, 5};
+  const std::string line = ",5,M\xFCnchen\tBBS,Town,Sysop,49-1,300,CM,V52B";
+  ReportItem withentry = item(p, "Unknown normal flag", "v52b", 9, "checknormalflags");
+  withentry.entry = ItemText::viewing(line);
+  const ReportItem without = item(p, "Duplicate AKA.", "", 9, "checkduplicateaka");
+  const std::string expected =
+      "\"detail\":\"v52b\",\"new\":true,\"entry\":\",5,M\xC3\xBCnchen\\tBBS,Town,Sysop,49-1,300,CM,V52B\"}";
+  withentry.isnew = true;
+  const std::string first = jsonfinding(withentry, true);
+  EXPECT_TRUE(first.ends_with(expected)) << first;
+  std::vector<ReportItem> items{withentry, without};
+  JsonSummary summary;
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(writejsonlines(file, items, summary));
+  std::rewind(file);
+  std::string written(4096, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  const std::size_t second = written.find('\n') + 1;
+  EXPECT_EQ(written.substr(0, second - 1), jsonfinding(withentry));
+  EXPECT_EQ(written.substr(second, written.find('\n', second) - second), jsonfinding(without));
+  EXPECT_EQ(jsonfinding(without).find("entry"), std::string::npos);
 }

@@ -339,10 +339,30 @@ WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, co
 }
 
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {
+  return synclastrun(written, writer) && placelastrun(written, writer);
+}
+
+bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   if (!written.file) return false;
   bool ok = written.ok && writer.sync(written.file.get());
   const bool closed = std::fclose(written.file.release()) == 0;
-  ok = ok && closed && writer.replace(written.newpath, written.path);
+  ok = ok && closed;
   if (!ok) std::remove(written.newpath.c_str());
+  written.ok = ok;
   return ok;
+}
+
+bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer) {
+  if (!written.ok || written.file) return false;
+  written.ok = false;
+  if (writer.replace(written.newpath, written.path)) return true;
+  std::remove(written.newpath.c_str());
+  return false;
+}
+
+void droplastrun(WrittenLastRun& written) {
+  const bool pending = written.file || written.ok;
+  if (written.file) std::fclose(written.file.release());
+  if (pending) std::remove(written.newpath.c_str());
+  written.ok = false;
 }

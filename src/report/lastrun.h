@@ -112,3 +112,10 @@ WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, co
                             const ListSummary& current, const std::vector<ReportItem>& findings,
                             const LastRunWriter& writer = {});
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
+// finishlastrun in two steps, so that a run can put the file in place as
+// its last step: synced and closed under its new name, then renamed over
+// the old one. Each is false, with the new file removed, when it fails;
+// droplastrun removes a new file that is not to be put in place.
+bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
+bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
+void droplastrun(WrittenLastRun& written);

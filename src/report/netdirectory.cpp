@@ -92,6 +92,10 @@ void notenetline(NetDirectory& directory, const Settings& settings, std::string_
   directory.heads.push_back(std::move(head));
 }
 
+void keepheadsbetween(NetDirectory& directory, std::int64_t first, std::int64_t last) {
+  std::erase_if(directory.heads, [&](const NetHead& head) { return head.line < first || head.line > last; });
+}
+
 std::string rowtitle(const NetRow& row) {
   if (row.kind == "zone") return "zone " + std::to_string(row.zone);
   return row.kind + " " + row.address;

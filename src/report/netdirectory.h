@@ -39,6 +39,10 @@ struct NetDirectory {
 // is a Zone, Region or Host line.
 void notenetline(NetDirectory& directory, const Settings& settings, std::string_view line, std::int64_t number);
 
+// Keeps the heads of the lines first to last alone: the nets of a part
+// of the list.
+void keepheadsbetween(NetDirectory& directory, std::int64_t first, std::int64_t last);
+
 // One part of the report as the index lists it: a host with its hubs and
 // nodes, or the entries above any net, with their region or zone.
 struct NetRow {

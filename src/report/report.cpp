@@ -52,12 +52,7 @@ class ReportWriter {
   bool failed_ = false;
 };
 
-bool inrange(const ReportItem& item, const Settings& s) {
-  if (s.resultzone == -1) return true;
-  const EntryPosition& p = item.position;
-  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
-         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
-}
+bool inrange(const ReportItem& item, const Settings& s) { return positioninrange(item.position, s); }
 
 // take(item) for every finding, in the order written.
 template <typename Take>
@@ -319,6 +314,12 @@ void ItemText::release() noexcept {
 std::ostream& operator<<(std::ostream& out, const ItemText& text) { return out << text.view(); }
 
 std::string_view reporttext(const ReportItem& item) { return item.text; }
+
+bool positioninrange(const EntryPosition& p, const Settings& s) {
+  if (s.resultzone == -1) return true;
+  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
+         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
+}
 
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
   if (zone == -1) return "all Zones, Regions, Hosts and Hubs: ";

@@ -94,6 +94,11 @@ struct ReportItem {
   bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
   bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
   bool isnew = false;           // not among the previous list's findings (checkchanges)
+  // The entry's line as it stands in the list (case and all, no line end),
+  // for the outputs that show it (the JSON Lines' "entry"); given to the
+  // items those outputs take, empty otherwise and for findings about the
+  // list.
+  ItemText entry;
 };
 
 // What the report shows of the comparison with the previous list of the
@@ -158,6 +163,8 @@ struct WrittenReport {
   ArrangedItems items;     // what it lists, for the outputs beside it
 };
 
+// Whether a position lies in the report range (resultrange, --range).
+bool positioninrange(const EntryPosition& position, const Settings& settings);
 // The range line's words for a zone, region, host and hub (-1: any part):
 // "all Zones, Regions, Hosts and Hubs: ", "Zone 2, Host 240: ".
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub);

@@ -251,9 +251,9 @@ TEST(WeekOverWeek, HoldDownBackupAndConsoleNotice) {
   EXPECT_FALSE(has(out.console, "Hold/down data re-created")) << out.console;
   EXPECT_TRUE(has(w.report(), "\n2:240/3 3 Weeks hold\n")) << w.report();
 
-  // Quiet, the summary is all: the notice stays in the log.
+  // Quiet, the list's name and the summary are all: the notice stays in the log.
   out = w.check({"--quiet"}, "other.027", list(27, 5, {}, "OtherNet"));
-  EXPECT_EQ(out.console, " Errors found: 0 (no earlier list to compare with).\n");
+  EXPECT_EQ(out.console, " Checking nodelist other.027\n Errors found: 0 (no earlier list to compare with).\n");
   const std::string runlog = w.dir.log().substr(w.dir.log().rfind("Zorvane started."));
   EXPECT_TRUE(has(runlog, " ID mismatch. Hold/down data re-created. \n")) << runlog;
 }
@@ -271,7 +271,7 @@ TEST(WeekOverWeek, OneBlockForTheListAsAWhole) {
   const std::vector<std::string> options = {"-q", "--fail-on-findings"};
   RunOutput out = w.check(options, "nodelist.006", blank(list(6, 20, {})));
   EXPECT_EQ(out.exitcode, 1);
-  EXPECT_EQ(out.console, " Errors found: 1 (no earlier list to compare with).\n");
+  EXPECT_EQ(out.console, " Checking nodelist nodelist.006\n Errors found: 1 (no earlier list to compare with).\n");
   // Quiet writes no report line: the report is the only one there.
   const auto report = [&](const std::string& name) { return maskstamps(w.dir.read("results/" + name + ".0")); };
   EXPECT_TRUE(has(report("nodelist.006"),
@@ -281,7 +281,7 @@ TEST(WeekOverWeek, OneBlockForTheListAsAWhole) {
 
   out = w.check(options, "nodelist.013", blank(list(13, 15, {})));
   EXPECT_EQ(out.exitcode, 1);
-  EXPECT_EQ(out.console, " Errors found: 2 (1 new, 0 fixed).\n");
+  EXPECT_EQ(out.console, " Checking nodelist nodelist.013\n Errors found: 2 (1 new, 0 fixed).\n");
   EXPECT_TRUE(has(report("nodelist.013"),
                   "\n\nNodelist as a whole:    2 errors.\n\nTrailing blanks: line 2.\n"
                   "+ The list has 17 entries, 5 fewer than the list of January 6, 2023. \n\n"
@@ -290,7 +290,7 @@ TEST(WeekOverWeek, OneBlockForTheListAsAWhole) {
 
   out = w.check(options, "nodelist.020", list(20, 15, {}));
   EXPECT_EQ(out.exitcode, 0);
-  EXPECT_EQ(out.console, " Errors found: 0 (0 new, 2 fixed).\n");
+  EXPECT_EQ(out.console, " Checking nodelist nodelist.020\n Errors found: 0 (0 new, 2 fixed).\n");
   const std::string third = report("nodelist.020");
   EXPECT_FALSE(has(third, "Nodelist as a whole")) << third;
   EXPECT_TRUE(has(third,

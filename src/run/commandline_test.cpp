@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,11 +108,17 @@ TEST(CommandLine, OptionsThatDoNotReadShowTheHelpOnStderr) {
     const RunOutput out = dir.run(c.args, "", Streams::apart);
     SCOPED_TRACE(c.line);
     EXPECT_EQ(out.exitcode, 8);
-    EXPECT_TRUE(out.errors.starts_with(c.line)) << out.errors;
-    EXPECT_TRUE(contains(out.errors, "\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.errors;
-    EXPECT_TRUE(contains(out.errors, "--fail-on-findings"));
-    // The banner alone on stdout (none with -q), no summary.
-    EXPECT_EQ(out.console, c.args.front() == "-qx" ? "" : banner);
+    // The banner alone on stdout, no summary; with -q neither the banner
+    // nor the help, but the message before the reason.
+    if (c.args.front() == "-qx") {
+      EXPECT_EQ(out.errors, " Incorrect use of program.\n" + std::string(c.line));
+      EXPECT_EQ(out.console, "");
+    } else {
+      EXPECT_TRUE(out.errors.starts_with(c.line)) << out.errors;
+      EXPECT_TRUE(contains(out.errors, "\n usage:   zorvane [options] [--] <nodelist>...\n")) << out.errors;
+      EXPECT_TRUE(contains(out.errors, "--fail-on-findings"));
+      EXPECT_EQ(out.console, banner);
+    }
     EXPECT_EQ(maskstamps(dir.log()),
               "\n"
               "*  DD.MM.YYYY HH:MM:SS Zorvane started.\n"
@@ -129,26 +138,45 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowTheNodelist) {
   dir.write("list", cleanlist);
   out = dir.run({"list", "-q"});
   EXPECT_EQ(out.exitcode, 0);
-  EXPECT_EQ(out.console, " Errors found: 0.\n");
+  EXPECT_EQ(out.console, " Checking nodelist list\n Errors found: 0.\n");
 }
 
-TEST(CommandLine, QuietShowsFatalMessagesAndTheSummaryAlone) {
+TEST(CommandLine, QuietShowsTheListFatalMessagesAndTheSummaryAlone) {
   TempProgramDir dir;
   writesample(dir);
+  // The second run checks the same list again, which quiet says too.
+  const std::string again = " nodelist.352 was checked before (December 18, 2026, same entries): no new list.\n";
   for (const char* quiet : {"-q", "--quiet"}) {
     const RunOutput out = dir.run({quiet, "nodelist.352"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 0);
-    EXPECT_EQ(out.console, " Errors found: 15 (no earlier list to compare with).\n");
+    EXPECT_EQ(out.console, " Checking nodelist nodelist.352\n" + std::string(quiet[1] == '-' ? again : "") +
+                               " Errors found: 15 (no earlier list to compare with).\n");
     EXPECT_EQ(out.errors, "");
   }
   // The log and the report are those of any run.
   EXPECT_TRUE(dir.exists("results/nodelist.352.1"));
   EXPECT_TRUE(contains(dir.log(), "Checking nodelist nodelist.352\n"));
 
-  const RunOutput fatal = dir.run({"-q", "missing"}, "", Streams::apart);
-  EXPECT_EQ(fatal.exitcode, 8);
-  EXPECT_EQ(fatal.console, "");
-  EXPECT_TRUE(fatal.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n")) << fatal.errors;
+  // A fatal error: its message and reason, never the usage or the help.
+  struct Case {
+    std::vector<std::string> args;
+    const char* errors;
+  } cases[] = {
+      {{"-q", "missing"}, " Could not open nodelist (missing)\n No such file.\n"},
+      {{"-q"}, " Incorrect use of program.\n"},
+      {{"--quiet", "--bogus", "nodelist.352"}, " Incorrect use of program.\n Unknown option (--bogus).\n"},
+      {{"-q", "-", "nodelist.352"},
+       " Incorrect use of program.\n Standard input (-) is the only nodelist of its run.\n"},
+  };
+  for (const Case& c : cases) {
+    const RunOutput fatal = dir.run(c.args, "", Streams::apart);
+    EXPECT_EQ(fatal.exitcode, 8);
+    EXPECT_EQ(fatal.console, "");
+    EXPECT_EQ(fatal.errors, c.errors);
+  }
+  // Without quiet the usage follows as before.
+  const RunOutput loud = dir.run({"missing"}, "", Streams::apart);
+  EXPECT_TRUE(loud.errors.starts_with(" Could not open nodelist (missing)\n No such file.\n\n usage:")) << loud.errors;
 }
 
 TEST(CommandLine, SummaryEndsEveryCompleteRun) {
@@ -238,6 +266,61 @@ TEST(CommandLine, RangeTakesThePlaceOfResultrange) {
     EXPECT_TRUE(contains(report, c.rangeline)) << report;
     EXPECT_TRUE(contains(report, "Total number of errors in nodelist: 15\n"));
   }
+}
+
+TEST(CommandLine, RangeThatHoldsNoEntryIsTold) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* told;  // nullptr: the range holds entries
+  } cases[] = {
+      // 653 meant as a net, read as a region.
+      {{"-r", "6:653"}, "The range (Zone 6, Region 653) holds no entry of the list."},
+      {{"-r", "2:0:653"}, "The range (Zone 2, Host 653) holds no entry of the list."},
+      {{"-r", "1:10:240"}, "The range (Zone 1, Region 10, Host 240) holds no entry of the list."},
+      {{"-r", "2:24:240:300"}, "The range (Zone 2, Region 24, Host 240, Hub 300) holds no entry of the list."},
+      {{"-r", "2:0:240:200"}, nullptr},
+      {{"-r", "2:24"}, nullptr},
+      {{"-r", "1"}, nullptr},
+      {{}, nullptr},
+  };
+  TempProgramDir dir;
+  writesample(dir);
+  for (const Case& c : cases) {
+    // One thread, and the blocks of several, where only the lines of the
+    // parts are parsed as they are read.
+    for (const char* jobs : {"1", "3"}) {
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"-j", jobs, "nodelist.352"});
+      SCOPED_TRACE(args.front() + " " + (args.size() > 3 ? args[1] : "") + " -j " + jobs);
+      const std::string before = dir.log();
+      const RunOutput out = dir.run(args);
+      ASSERT_EQ(out.exitcode, 0) << out.console;
+      const std::string log = maskstamps(dir.log().substr(before.size()));
+      if (c.told == nullptr) {
+        EXPECT_FALSE(contains(out.console, "holds no entry")) << out.console;
+        EXPECT_FALSE(contains(log, "holds no entry")) << log;
+        continue;
+      }
+      EXPECT_TRUE(
+          contains(out.console, ";A ExampleNet Nodelist for Friday, December 18, 2026 -- Day number 352 : 12079\n " +
+                                    std::string(c.told) + "\n"))
+          << out.console;
+      EXPECT_TRUE(contains(log, "\n*  DD.MM.YYYY HH:MM:SS " + std::string(c.told) + " \n")) << log;
+      // Also in a cron job's mail.
+      args.insert(args.begin(), "-q");
+      const std::string quiet = dir.run(args).console;
+      EXPECT_TRUE(quiet.starts_with(" Checking nodelist nodelist.352\n " + std::string(c.told) + "\n")) << quiet;
+      EXPECT_TRUE(quiet.ends_with("\n Errors found: 15 (no earlier list to compare with).\n")) << quiet;
+    }
+  }
+  // resultrange alike.
+  TempProgramDir configured;
+  writesample(configured);
+  std::string config = sourcefile("config/Zorvane.cfg");
+  config.insert(config.find("[general]\n") + sizeof "[general]", "resultrange 6:653\n");
+  configured.write("Zorvane.cfg", config);
+  EXPECT_TRUE(contains(configured.run({"-q", "nodelist.352"}).console,
+                       " The range (Zone 6, Region 653) holds no entry of the list.\n"));
 }
 
 TEST(CommandLine, FatalMessagesGoToStderrInTheirOrder) {
@@ -371,6 +454,8 @@ TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
        "Entry has illegal number 0\n"},
       // Control characters cannot reach the terminal; a long line is cut.
       {"Bo\x1b[2Jss,1,N\x07,L", " Entry has illegal keyword (bo\x1b[2jss)\n", "Bo?[2Jss,1,N?,L", nullptr},
+      // A tab too: it would shift what follows on the terminal.
+      {"Boss,1,N\tam,L\t", " Entry has illegal keyword (boss)\n", "Boss,1,N?am,L?", nullptr},
       {"Boss,1," + std::string(500, 'x'), " Entry has illegal keyword (boss)\n",
        "Boss,1," + std::string(193, 'x') + " ...", nullptr},
   };
@@ -513,4 +598,104 @@ TEST(ProgramDirectory, WithoutTemplateANewDirectoryIsFatal) {
                             exe.path() + "Zorvane.cfg exists.\n");
   EXPECT_FALSE(data.exists("Zorvane.cfg"));
   EXPECT_TRUE(contains(data.log(), "Could not open configuration file. " + data.path() + "Zorvane.cfg\n"));
+}
+
+// An installed copy (bin/zorvane, share/zorvane/Zorvane.cfg, no Zorvane.cfg
+// beside the program) keeps its program directory in the user's data
+// home, made for the user alone on first use; a copy with its Zorvane.cfg
+// beside it, --dir and ZORVANE_DIR are as before.
+TEST(ProgramDirectory, InstalledCopyLivesInTheDataHome) {
+  namespace fs = std::filesystem;
+  TempProgramDir t;
+  const std::string root = t.path();
+  t.write("prefix/share/zorvane/Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  t.write("lists/nodelist.352", sourcefile("examples/nodelist.352"));
+  t.write("afile", "");
+  fs::create_directories(root + "prefix/bin");
+  fs::copy_file(root + "zorvane", root + "prefix/bin/zorvane");
+  const std::string program = root + "prefix/bin/zorvane";
+  const std::string templatefile = root + "prefix/share/zorvane/Zorvane.cfg";
+  // The program run with the given environment alone.
+  const auto runwith = [&](const std::vector<std::string>& environment, const std::vector<std::string>& args) {
+    std::string command = "cd " + shellquoted(root + "lists") + " && exec env -i";
+    for (const std::string& e : environment) command += " " + shellquoted(e);
+    command += " " + shellquoted(program);
+    for (const std::string& a : args) command += " " + shellquoted(a);
+    return runcommand(command, Streams::apart);
+  };
+  const auto modeof = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  struct Case {
+    std::vector<std::string> environment;
+    std::string home;
+  } cases[] = {
+      {{"HOME=" + root + "h1"}, root + "h1/.local/share/zorvane/"},
+      {{"HOME=" + root + "h2/"}, root + "h2/.local/share/zorvane/"},
+      {{"HOME=" + root + "h3", "XDG_DATA_HOME=" + root + "xdg/data"}, root + "xdg/data/zorvane/"},
+      // Empty or relative: no data home of its own.
+      {{"HOME=" + root + "h4", "XDG_DATA_HOME="}, root + "h4/.local/share/zorvane/"},
+      {{"HOME=" + root + "h5", "XDG_DATA_HOME=data"}, root + "h5/.local/share/zorvane/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    RunOutput out = runwith(c.environment, {"nodelist.352"});
+    ASSERT_EQ(out.exitcode, 0) << out.console << out.errors;
+    EXPECT_TRUE(contains(out.console, " Created " + c.home + "Zorvane.cfg from the template " + templatefile +
+                                          "; edit it to suit your network.\n"))
+        << out.console;
+    EXPECT_TRUE(out.console.ends_with(" Errors found: 15 (no earlier list to compare with).\n")) << out.console;
+    EXPECT_EQ(modeof(c.home), 0700u);
+    EXPECT_EQ(modeof(fs::path(c.home).parent_path().parent_path().string()), 0700u);
+    std::ifstream report(c.home + "results/nodelist.352.0");
+    EXPECT_EQ(maskstamps(std::string(std::istreambuf_iterator<char>(report), {})),
+              sourcefile("src/run/testdata/nodelist.352.report"));
+    std::ifstream log(c.home + "ZORVN.log");
+    EXPECT_TRUE(contains(std::string(std::istreambuf_iterator<char>(log), {}),
+                         "Configuration file created from template " + templatefile + "\n"));
+    // The next run uses what is there.
+    out = runwith(c.environment, {"-q", "nodelist.352"});
+    EXPECT_EQ(out.exitcode, 0) << out.errors;
+    EXPECT_EQ(out.console,
+              " Checking nodelist nodelist.352\n nodelist.352 was checked before (December 18, 2026, same entries): no "
+              "new list.\n Errors found: 15 (no earlier list to compare with).\n");
+  }
+  EXPECT_FALSE(fs::exists(root + "h3"));
+
+  // --dir and ZORVANE_DIR still win; nothing is made in the data home.
+  t.write("other/list", cleanlist);
+  RunOutput out = runwith({"HOME=" + root + "h6", "ZORVANE_DIR=" + root + "other"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_TRUE(contains(out.console, " Created " + root + "other/Zorvane.cfg from the template")) << out.console;
+  out = runwith({"HOME=" + root + "h6"}, {"--dir", root + "other", "nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_FALSE(fs::exists(root + "h6"));
+
+  // The check makes nothing either.
+  out = runwith({"HOME=" + root + "h7"}, {"--check-config"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors, " Could not open configuration file. (" + root +
+                            "h7/.local/share/zorvane/Zorvane.cfg)\n A run copies the template Zorvane.cfg here first; "
+                            "this check creates nothing.\n");
+  EXPECT_FALSE(fs::exists(root + "h7"));
+
+  // A data home that cannot be made.
+  out = runwith({"HOME=" + root + "afile"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            " Could not use program directory (" + root + "afile/.local/share/zorvane/)\n Is not a directory.\n");
+
+  // Without a data home the executable's directory, as before.
+  out = runwith({}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 8);
+  EXPECT_EQ(out.errors,
+            " Could not open configuration file.\n"
+            " Give --dir DIR or set ZORVANE_DIR to use another program directory.\n");
+  // A copy with its Zorvane.cfg beside it is its own program directory.
+  t.write("prefix/bin/Zorvane.cfg", minimalconfig);
+  out = runwith({"HOME=" + root + "h8"}, {"nodelist.352"});
+  EXPECT_EQ(out.exitcode, 0) << out.errors;
+  EXPECT_TRUE(t.exists("prefix/bin/ZORVN.log"));
+  EXPECT_FALSE(fs::exists(root + "h8"));
 }

@@ -43,8 +43,8 @@ TEST(CheckConfig, ShippedConfigurationHasNoProblemAndNothingIsWritten) {
   EXPECT_TRUE(out.console.starts_with("\n Configuration file " + dir.path() + "Zorvane.cfg\n\n")) << out.console;
   EXPECT_TRUE(out.console.ends_with("\n No problems found.\n")) << out.console;
   for (const char* row :
-       {" [general]                  9  11 keys\n", " [phone placeholders]     182  1 item\n",
-        " [accepted]               191  0 accepted findings\n", " [rules]                  201  0 rules\n"})
+       {" [general]                  9  12 keys\n", " [phone placeholders]     185  1 item\n",
+        " [accepted]               194  0 accepted findings\n", " [rules]                  204  0 rules\n"})
     EXPECT_NE(out.console.find(row), std::string::npos) << row << out.console;
   EXPECT_NE(out.console.find(" Switches on: keepresult, keepholddownbackup, splitmailperiodflags,"), std::string::npos);
   EXPECT_NE(out.console.find("checkredundanthub sysop\n"), std::string::npos);
@@ -136,4 +136,65 @@ TEST(CheckConfig, ReadsTheDirectoryOfTheRunAndTakesNoNodelist) {
   out = exe.run({"--check-config", "nodelist.352"}, "", Streams::apart);
   EXPECT_EQ(out.exitcode, 8);
   EXPECT_TRUE(out.errors.starts_with(" Option takes no nodelist (--check-config).\n")) << out.errors;
+}
+
+// Every run tells that --check-config has something to name, on the
+// console (also when quiet) and in the log, and reads on as before.
+TEST(CheckConfig, EveryRunCountsTheProblemsOfEachKind) {
+  const char* const kinds[] = {
+      // Those a new user met: a check silently off, a key misspelt, a
+      // number read as 0, a section that is not read.
+      "[checks]\n checkascii\n",
+      "[checks]\nchecklineend\n",
+      "[general]\nnumberfields eight\n",
+      "[phone placeholder]\n-Unpublished-\n",
+      "stray\n[general]\n",
+      "[checks]\ncheckascii\n[CHECKS]\ncheckncflag\n",
+      "[general]\ncheckascii\n",
+      "[general]\nnumberfields=8\n",
+      "[general]\nnumberfieldmax 99999999999\n",
+      "[general]\nnumberfields\n",
+      "[general]\nnumberfields 300\n",
+      "[general]\nresultrange all\n",
+      "[general]\nkeepresult no\n",
+      "[checks]\ncheckredundanthub sysop,phon\n",
+      "[baud rates]\n300, 1200\n",
+      "[accepted]\n2:240 Unknown\n",
+      "[rules]\nif keyword(hub) then flag(CM)\n",
+      "[rules]\nif keyword(boss) then flag (CM)\n",
+  };
+  const std::string line = "Configuration problems: 1. Run zorvane --check-config to see which.\n";
+  for (const char* const config : kinds) {
+    SCOPED_TRACE(config);
+    TempProgramDir dir;
+    dir.write("Zorvane.cfg", config);
+    dir.write("list", "Zone,2,Z,L,S,1-1-1,300,CM\r\n");
+    // --check-config names one problem.
+    EXPECT_EQ(splitlines(dir.run({"--check-config", "-q"}).console).size(), 1u);
+    const RunOutput out = dir.run({"list"});
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    EXPECT_NE(out.console.find("\n " + line), std::string::npos) << out.console;
+    EXPECT_NE(maskstamps(dir.log()).find("\n*  DD.MM.YYYY HH:MM:SS " + line), std::string::npos) << dir.log();
+    const RunOutput quiet = dir.run({"-q", "list"});
+    EXPECT_EQ(quiet.exitcode, 0) << quiet.console;
+    // (A resultrange that does not read may leave a range that holds
+    // nothing, which is told as well.)
+    EXPECT_TRUE(quiet.console.starts_with(" " + line)) << quiet.console;
+    EXPECT_NE(quiet.console.find("\n Errors found: "), std::string::npos) << quiet.console;
+  }
+  // The count is --check-config's; the run's own lines are those of a
+  // clean configuration but for it.
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\nkeepresult\nnumberfields=8\n[checks]\ncheckasci\n\tcheckncflag\n");
+  dir.write("list", "Zone,2,Z,L,S,1-1-1,300,CM\r\n");
+  EXPECT_TRUE(dir.run({"--check-config"}).console.ends_with(" Problems found: 3.\n"));
+  const RunOutput out = dir.run({"-q", "list"});
+  EXPECT_EQ(out.console,
+            " Configuration problems: 3. Run zorvane --check-config to see which.\n Checking nodelist list\n Errors "
+            "found: 0.\n");
+  TempProgramDir clean;
+  clean.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckncflag\n");
+  clean.write("list", "Zone,2,Z,L,S,1-1-1,300,CM\r\n");
+  EXPECT_EQ(clean.run({"-q", "list"}).console, " Checking nodelist list\n Errors found: 0.\n");
+  EXPECT_EQ(maskstamps(clean.log()).find("Configuration problems"), std::string::npos);
 }

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
 #include "output/console.h"
 #include "output/fatal.h"
+#include "output/log.h"
 #include "report/report.h"
 
 void showbanner();
@@ -29,7 +31,20 @@ void showgoodbye();
 void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number);
 // " Incorrect rule found in configuration file." and the way to see which.
 void showincorrectrule();
+// " Configuration problems: N. Run zorvane --check-config to see which.",
+// also when quiet, and its "*" log line.
+void showconfigproblems(Log& log, std::size_t count);
+// " The range (Zone 6, Region 653) holds no entry of the list.", also when
+// quiet, and its "*" log line.
+void showemptyrange(Log& log, const Settings& settings);
 // " Errors found: N.": the last line of every complete run; with the
 // comparison " Errors found: N (M new, K fixed).", or without an earlier
 // list " Errors found: N (no earlier list to compare with).".
 void showsummary(std::int64_t errors, const ReportChanges* changes = nullptr);
+// --format gnu: the line of one finding as compilers and linters write
+// theirs, "PATH:LINE: Z:N/F MESSAGE DETAIL [CHECK]" (about the list as a
+// whole "PATH: MESSAGE DETAIL [CHECK]"), "[accepted]" after an accepted
+// one; control characters shown as "?", no line end.
+std::string gnuline(std::string_view path, const ReportItem& item);
+// The lines of the items the report lists, in its order, on stdout.
+void showgnulines(std::string_view path, const ArrangedItems& items);

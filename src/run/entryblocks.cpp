@@ -9,6 +9,7 @@
 #include "nodelist/parser.h"
 #include "output/fatal.h"
 #include "output/log.h"
+#include "report/report.h"
 #include "run/console.h"
 
 namespace {
@@ -322,6 +323,7 @@ void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t numbe
   blocks.scratch.line.assign(line.substr(0, sysopfieldend(line)));
   try {
     parseentry(blocks.settings, blocks.scratch, blocks.scratchfindings);
+    if (!blocks.rangeheld) blocks.rangeheld = positioninrange(blocks.scratch.position, blocks.settings);
   } catch (const FatalError&) {
   }
   blocks.scratchfindings = Findings{};

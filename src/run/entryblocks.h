@@ -72,6 +72,9 @@ struct EntryBlocks {
   NodelistEntry scratch;
   Findings scratchfindings;
   std::string keyword;
+  // A line of the blocks lies in the report range: one of a part does when
+  // any does, as the entries after it share its position.
+  bool rangeheld = false;
 
   // Shared with the threads, under mutex.
   std::mutex mutex;

@@ -178,7 +178,8 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
   ASSERT_GE(items.size(), 15u) << report;
   EXPECT_EQ(asreportitems(json.findings), items);
 
-  // Each line is the line of the entry: its keyword and its number.
+  // Each line is the line of the entry: its keyword and its number, and
+  // the entry is that line.
   const Strings list = splitlines(fixture);
   std::set<std::string> checks;
   for (const Json& f : json.findings) {
@@ -202,7 +203,10 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
     Strings keys;
     for (const auto& [key, value] : f.items()) keys.push_back(key);
     EXPECT_EQ(keys, (Strings{"zone", "region", "host", "hub", "net", "node", "keyword", "line", "check", "message",
-                             "detail"}));
+                             "detail", "entry"}));
+    // The entry as it stands in the list, also for the findings written
+    // long after their line.
+    EXPECT_EQ(f.at("entry").get<std::string>(), entry);
   }
   // The later findings name the entries they are about.
   const std::map<std::string, std::size_t> latefindings = {
@@ -334,7 +338,7 @@ TEST(JsonLines, ToStandardOutputWithTheConsoleOnStandardError) {
   const RunOutput quiet = bare.run({"-q", "--json", "-", "list.352"}, "", Streams::apart);
   ASSERT_EQ(quiet.exitcode, 0) << quiet.errors;
   EXPECT_EQ(parsejsonlines(quiet.console).findings.size(), json.findings.size());
-  EXPECT_EQ(quiet.errors, " Errors found: " + json.summary.at("total").dump() + ".\n");
+  EXPECT_EQ(quiet.errors, " Checking nodelist list.352\n Errors found: " + json.summary.at("total").dump() + ".\n");
   EXPECT_TRUE(bare.list("results").empty());
 }
 
@@ -512,8 +516,8 @@ TEST(JsonLines, ReaderThatGoesAwayEndsTheRunAsFailed) {
     list += "," + std::to_string(node) + ",N,Town,S" + std::to_string(node) + ",49-30-" + std::to_string(node) +
             ",57600,CM\n";
   dir.write("list", list);
-  const RunOutput out =
-      runcommand("cd " + shellquoted(dir.path()) + " && { ./zorvane -q --json - list; echo $? >rc; } | head -c 10");
+  const RunOutput out = runcommand("cd " + shellquoted(dir.path()) +
+                                   " && { ./zorvane -q --json - list 2>/dev/null; echo $? >rc; } | head -c 10");
   EXPECT_EQ(out.console.substr(0, 10), "{\"zone\":2,");
   EXPECT_EQ(dir.read("rc"), "8\n");
   EXPECT_NE(dir.log().find("Could not write JSON file. -"), std::string::npos) << dir.log();
@@ -538,7 +542,11 @@ TEST(JsonLines, ListFindingsAcceptedFindingsAndTheComparison) {
   ASSERT_FALSE(json.findings.empty());
   const Json& first = json.findings.front();
   EXPECT_EQ(first.at("check"), "checkcrc") << first.dump();
-  EXPECT_FALSE(first.contains("line")) << first.dump();
+  // About no entry: keyword list, no position, no line.
+  Strings keys;
+  for (const auto& [key, value] : first.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (Strings{"keyword", "check", "message", "detail", "new"}));
+  EXPECT_EQ(first.at("keyword"), "list");
   const std::string block = "Nodelist as a whole:";
   ASSERT_NE(report.find(block), std::string::npos) << report;
   EXPECT_NE(report.find(latin1(first.at("message").get<std::string>())), std::string::npos) << report;
@@ -552,4 +560,34 @@ TEST(JsonLines, ListFindingsAcceptedFindingsAndTheComparison) {
   EXPECT_EQ(std::count(entries.begin(), entries.end(), "2:240/8 Unknown normal flag @"), 0);
   EXPECT_TRUE(json.summary.contains("new") && json.summary.contains("fixed")) << json.summary.dump();
   EXPECT_EQ(json.summary.at("listed").get<std::size_t>(), json.findings.size());
+}
+
+// Found by new users: the date without its weekday is named as such, and
+// a repeat under a hub is named where it stands, in the report and in the
+// JSON.
+TEST(JsonLines, NoWeekdayAndTheRepeatUnderAHub) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckdaynumber\ncheckduplicateaka\n");
+  dir.write("list.352",
+            ";A Test Nodelist for December 18, 2026 -- Day number 352 : 1\r\n"
+            "Zone,2,Z2,Town,Zed,49-30-0200,300,CM\r\n"
+            "Region,24,R24,Town,Rolf,49-30-0240,300,CM\r\n"
+            "Host,240,H240,Town,Hans,49-30-2400,9600,CM\r\n"
+            ",4,Node_4,Town,Fourth,49-30-2414,9600,CM\r\n"
+            "Hub,100,Hub_100,Town,Hub_Sysop,49-30-2410,9600,CM\r\n"
+            ",4,Node_4_Again,Town,Fourth,49-30-2415,9600,CM\r\n");
+  const RunOutput out = dir.run({"--json", "findings.json", "list.352"});
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  const JsonLines json = parsejsonlines(dir.read("findings.json"));
+  ASSERT_EQ(json.findings.size(), 2u);
+  EXPECT_EQ(
+      json.findings[0].dump(),
+      R"({"keyword":"list","check":"checkdaynumber","message":"No weekday","detail":"in the identification line."})");
+  EXPECT_EQ(json.findings[1].dump(),
+            R"({"zone":2,"region":24,"host":240,"hub":100,"net":240,"node":4,"keyword":"node","line":7,)"
+            R"("check":"checkduplicateaka","message":"Duplicate AKA.","detail":"",)"
+            R"("entry":",4,Node_4_Again,Town,Fourth,49-30-2415,9600,CM"})");
+  const std::string report = dir.read("results/list.352.0");
+  EXPECT_NE(report.find("\nNo weekday in the identification line.\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nHub 2:24:240:100\n2:240/4 Duplicate AKA. \n"), std::string::npos) << report;
 }

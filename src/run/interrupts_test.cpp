@@ -1,6 +1,7 @@
 // The run stopped by a signal: SIGTERM, SIGINT and SIGHUP while the
 // nodelist is read and while the report is written end the run through
-// the fatal path, leaving no work file and no report, whole or cut; a
+// the fatal path, leaving no work file and no report, whole or cut, and
+// every lasting file as it was (none replaced without its report); a
 // signal that was ignored when the run started stays ignored.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testsupport/programdir.h"
 
@@ -191,4 +195,85 @@ TEST(Interrupts, SignalEndsTheWaitForStandardInput) {
     EXPECT_TRUE(workfilesgone(dir));
     EXPECT_TRUE(dir.list("results").empty());
   }
+}
+
+namespace {
+
+// A dated list of net 240: every 50th node held, every 70th without a
+// phone, long enough to be stopped at any point of its run.
+std::string datedlist(int day) {
+  std::string list = ";A StopNet Nodelist for Friday, January " + std::to_string(day) + ", 2023 -- Day number " +
+                     std::to_string(day) + " : 1\r\nZone,2,Z,L,S,1-1-1,300,CM\r\nHost,240,H,L,S,1-1-1,300,CM\r\n";
+  for (int n = 1; n <= 150000; ++n)
+    list += std::string(n % 50 == 0 ? "Hold," : ",") + std::to_string(n) + ",N,L,S," +
+            (n % 70 == day % 70 ? "" : "1-1-1") + ",300,CM\r\n";
+  return list;
+}
+
+const char* const lastingfiles[] = {"HoldDown.dat", "HoldDown.bak", "LastRun.dat"};
+
+std::vector<std::string> lastingbytes(const TempProgramDir& dir) {
+  std::vector<std::string> bytes;
+  for (const char* name : lastingfiles) bytes.push_back(dir.exists(name) ? dir.read(name) : "(none)");
+  return bytes;
+}
+
+}  // namespace
+
+TEST(Interrupts, NoNewLastingFileWithoutItsReport) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg",
+            "[general]\nkeepresult\nkeepholddownbackup\n[checks]\ncheckchanges\ncheckholddown\ncheckphonefieldempty\n");
+  for (const int day : {6, 13}) {
+    dir.write("list", datedlist(day));
+    ASSERT_EQ(dir.run({"list"}).exitcode, 0);
+  }
+  const std::vector<std::string> old = lastingbytes(dir);
+  const std::vector<std::string> reports = dir.list("results");
+  dir.write("list", datedlist(20));
+  // How long a whole run takes, and what it leaves.
+  const auto began = Clock::now();
+  ASSERT_EQ(dir.run({"list"}).exitcode, 0);
+  const auto whole = Clock::now() - began;
+  const std::vector<std::string> renewed = lastingbytes(dir);
+  ASSERT_NE(renewed, old);
+  const auto restore = [&] {
+    for (std::size_t i = 0; i < std::size(lastingfiles); ++i) dir.write(lastingfiles[i], old[i]);
+    for (const std::string& name : dir.list("results"))
+      if (std::find(reports.begin(), reports.end(), name) == reports.end())
+        std::filesystem::remove(dir.path() + "results/" + name);
+  };
+  restore();
+
+  int stopped = 0, finished = 0;
+  for (int step = 0; step <= 40; ++step) {
+    const pid_t pid = start(dir);
+    // Finely spread over the run, then past its end.
+    std::this_thread::sleep_for(whole * step * step / 400);
+    ::kill(pid, SIGTERM);
+    const int status = waitfor(pid);
+    const std::string what = "stopped at " + std::to_string(step * step) + "/400 of a run";
+    // Before its handlers are set the signal ends the program at once.
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    ASSERT_TRUE(WIFEXITED(status) || killed) << what;
+    const std::vector<std::string> now = lastingbytes(dir);
+    const std::vector<std::string> made = dir.list("results");
+    bool leftover = false;
+    for (const std::string& name : dir.list()) leftover = leftover || name.ends_with(".new");
+    EXPECT_FALSE(leftover) << what << ": " << testing::PrintToString(dir.list());
+    if (killed || WEXITSTATUS(status) == 8) {
+      ++stopped;
+      // A report may be whole by then; the history never goes before it.
+      EXPECT_EQ(now, old) << what;
+    } else {
+      ++finished;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+      EXPECT_EQ(now, renewed) << what;
+      EXPECT_EQ(made.size(), reports.size() + 1) << what;
+    }
+    restore();
+  }
+  // Both ends were reached.
+  EXPECT_GT(stopped, 0);
+  EXPECT_GT(finished, 0);
 }

@@ -27,11 +27,17 @@
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
+#include "run/difflist.h"
 #include "run/entryblocks.h"
+#include "run/entrylines.h"
+#include "run/lasting.h"
+#include "run/listchecks.h"
 #include "run/options.h"
 #include "run/outputs.h"
 #include "run/programdir.h"
 #include "run/programfiles.h"
+#include "run/segment.h"
+#include "run/seriesdates.h"
 #include "run/steps.h"
 
 namespace {
@@ -43,8 +49,10 @@ struct Run {
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   File jsonout;                      // --json -: the standard output the program started with
-  bool quiet = false;                // --quiet: fatal messages and the summary alone
+  bool quiet = false;                // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;        // the hint at --check-config, once per run
+  bool rangeheld = false;            // an entry lies in the report range
+  std::int64_t entries = 0;          // entry lines read, at least up to the first
   std::optional<NetDirectory> nets;  // noted for the per-net outputs
 };
 
@@ -65,19 +73,22 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged.
+// logged. With quiet (a cron job's mail) the message and its reason alone,
+// never the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
     case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
     case ConsoleForm::usage:
-    case ConsoleForm::help: break;
+    case ConsoleForm::help:
+      if (r.quiet) showerror(failure.message);
+      break;
   }
   if (!failure.detail.empty()) showerror(failure.detail);
-  if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage)
+  if (!r.quiet && (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage))
     showusage(Stream::err);
-  if (failure.form == ConsoleForm::help) showhelp(Stream::err);
+  if (!r.quiet && failure.form == ConsoleForm::help) showhelp(Stream::err);
   writelog(r.files.log, markfatal, failure.message, failure.logtext.empty() ? failure.text : failure.logtext);
   return endfatal(r);
 }
@@ -170,9 +181,14 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
       if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
       throw;
     }
+    if (!r.rangeheld) r.rangeheld = positioninrange(r.entry.position, r.settings);
     runentrysteps(r.entry, r.settings, work);
   }
-  if (blocks) finishblocks(*blocks);
+  r.entries = entries;
+  if (blocks) {
+    finishblocks(*blocks);
+    r.rangeheld = r.rangeheld || blocks->rangeheld;
+  }
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -184,7 +200,8 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
   const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an
   // archive's member, not the archive.
-  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log);
+  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log,
+                      todaydaycount());
 }
 
 // A LastRun.dat that could not be read or written, shown and logged; the
@@ -196,16 +213,16 @@ bool failcomparison(Run& r, const std::string& failure, const std::string& path)
 }
 
 // With checkchanges: the comparison with the previous list, and the new
-// LastRun.dat written; it is synced and put in place beside the report
-// (settlecomparison), which is all that waits for the disk.
+// LastRun.dat written (when the run may update it); it is synced beside
+// the report (settlecomparison), which is all that waits for the disk, and
+// put in place with the other lasting files as the run's last step.
 struct Comparison {
   ReportChanges changes;
-  SavingChanges saving;
-  std::future<bool> saved;  // valid while the file is being put in place
-  bool kept = true;         // false: LastRun.dat could not be read or written
+  bool kept = true;  // false: LastRun.dat could not be read or written
 };
 
-void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, Comparison& comparison) {
+void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, bool update, Comparison& comparison,
+                     PendingLasting& pending) {
   comparison.changes = comparechanges(check, items);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
@@ -214,25 +231,63 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
     return;
   }
-  comparison.saving = startsavechanges(check, items);
-  comparison.saved =
-      std::async(std::launch::async, [&saving = comparison.saving] { return finishsavechanges(saving); });
+  if (!update) return;
+  pending.lastrun = startsavechanges(check, items);
+  startsyncinglastrun(pending);
 }
 
 // Where the file's outcome was told when nothing went beside it: before
 // anything the report shows or logs.
-void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) {
-  if (!comparison.saved.valid()) return;
-  if (comparison.saved.get())
+void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison, PendingLasting& pending) {
+  if (!pending.lastrunsynced.valid()) return;
+  if (finishsyncinglastrun(pending)) {
     logsavednotice(check, r.files.log);
-  else
-    comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+    return;
+  }
+  dropsavechanges(pending.lastrun);
+  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+}
+
+// A console line that --quiet does not hide, and its "*" log line.
+void tell(Run& r, const std::string& text, bool evenquiet = false) {
+  if (!r.quiet || evenquiet) showmessage(text);
+  writelog(r.files.log, markinfo, text, "");
+}
+
+// The list's date against the stored lists of its series, before the
+// report: the findings written with the comparison's. True when the list
+// was checked before (the date and entries of the latest of its series).
+bool checkseries(Run& r, const ChangeCheck& check) {
+  checkdategap(r.settings, check, r.files.findings);
+  const std::string before = checkedbeforetext(r.files.nodelistpath, check);
+  if (!before.empty()) tell(r, before, true);
+  return !before.empty();
+}
+
+// The latest list of this series that LastRun.dat holds.
+std::optional<ListSummary> latestlist(const std::optional<ChangeCheck>& check) {
+  if (!check || check->stored.idtext != check->idtext || check->stored.lists.empty()) return std::nullopt;
+  return check->stored.lists.back().summary;
+}
+
+// As the run's last step: the prepared lasting files put in place. A
+// signal from here on no longer ends the run; it is noted in the log.
+void placelastingfiles(Run& r, PendingLasting& pending, HistoryUpdate& history, Comparison& comparison,
+                       const std::string& lastrunpath) {
+  const PlacedLasting placed = placelasting(pending);
+  if (!placed.holddown) {
+    history.state = HistoryState::unwritable;
+    showhistoryfailure(r.files.log, history);
+  }
+  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
+  makeprogramdir(dir);
   if (!openlog(files.log, files.programdir)) {
-    if (dir.source == DirSource::executable) showerror(programdirhint);
+    // A directory the user did not name: say how to name another.
+    if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
     return 8;
   }
   writelogbreak(files.log);
@@ -241,25 +296,64 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
+  files.diffpath = options.diff.value_or("");
   provideconfiguration(dir, files.log, r.quiet);
   openfiles(files);
-  if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
+  // Read with the notes of --check-config, whose reading is the same: a
+  // mistake that leaves a check off silently is told on every run.
+  ConfigCheck configcheck;
+  if (readconfiguration(files.config, r.settings, files.log, &configcheck) > 0) showrulehint(r);
+  checkrulewords(r.settings, configcheck);
+  if (!configcheck.problems.empty()) showconfigproblems(files.log, configcheck.problems.size());
   if (options.range) setreportrange(r.settings, *options.range);
+  // A segment is no list of the series: its run neither reads nor writes
+  // the history.
+  const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
+  applyaccess(r.settings, access);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
   if (outputs.nets || outputs.html) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
-  writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
-  if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
+  // The JSON Lines and the page show the entries as they stand: standard
+  // input, which cannot be read again, is kept aside for them.
+  if (outputs.json != JsonTarget::none || outputs.html)
+    files.nodelistspool.keep();
+  else
+    files.nodelistspool.drop();
+  const std::string listname = files.nodelistpath;
+  const std::string checking = files.nodelistorigin.empty() ? listname : listname + " " + files.nodelistorigin;
+  // A segment is checked inside the list it joins, and named by itself.
+  std::optional<SegmentRun> segment;
+  if (options.segment) {
+    checkassegment(r.settings);
+    segment =
+        mergesegment(*options.segment, options.zone, r.settings, files.nodelist, checking, files.nodelistinarchive);
+    files.nodelistinarchive = false;
+    files.nodelistpath = segment->name;
+    files.nodelistreportname = segment->reportname;
+    files.checkedtext = segment->text;
+  }
+  const std::string checked = segment ? "Checking segment" : "Checking nodelist";
+  writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
+  // Also with --quiet: a mail from cron says which list it is about.
+  showmessage(checked + " " + (segment ? segment->shown : checking));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
   // the thread waiting past the end of the run.
   if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
   EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
-  checkentries(r, work, threads, options.jobs.has_value());
+  try {
+    checkentries(r, work, threads, options.jobs.has_value());
+  } catch (FatalError& failure) {
+    if (segment) namesegmentline(failure, segment->scope);
+    throw;
+  }
   if (metincorrectvalue(work.rules)) showrulehint(r);
+  // A range that holds no entry lists nothing: said also when quiet, so
+  // that a mistyped range is not taken for a clean part of the list.
+  if (r.settings.resultzone != -1 && !r.rangeheld) showemptyrange(files.log, r.settings);
   stopifinterrupted();
   // With more than one thread LastRun.dat is read while the final steps
   // run; with one, where the comparison starts.
@@ -267,12 +361,13 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (r.settings.checkchanges)
     changedata = std::async(threads > 1 ? std::launch::async : std::launch::deferred, readchangedata, std::cref(r.date),
                             std::cref(files.lastrunpath));
-  const HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
+  // The new lasting files wait here until the run's last step; whatever
+  // ends the run before it removes them.
+  PendingLasting pending;
+  HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
+  pending.holddown = std::move(history.prepared);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
-  // A history lost by mistake can be taken back from HoldDown.bak: said
-  // where it is seen.
-  if (r.settings.keepholddownbackup && !history.recreated.empty() && !r.quiet) showmessage(history.recreated);
   stopifinterrupted();
   std::optional<ChangeCheck> check;
   // What the comparison finds about the list is written here.
@@ -281,23 +376,54 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (changedata.valid())
     check =
         startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
+  const bool checkedbefore = check && checkseries(r, *check);
+  // A list that cannot carry the history on leaves it as it is.
+  const bool histories = r.settings.checkholddown || r.settings.checkchanges;
+  const std::string kept =
+      histories ? historykeptreason(files.nodelistpath, r.date, r.entries, {history.stored, latestlist(check)}) : "";
+  const bool update = access.write && kept.empty();
+  if (!update) drophistory(pending.holddown);
+  if (!kept.empty()) {
+    tell(r, kept);
+  } else if (update && !history.recreated.empty()) {
+    writelog(files.log, markinfo, history.recreated, "");
+    // A history lost by mistake can be taken back from HoldDown.bak: said
+    // where it is seen.
+    if (r.settings.keepholddownbackup && !r.quiet) showmessage(history.recreated);
+  }
   // The report, the comparison and the other outputs work on the same
   // findings: those no line of [accepted] accepts. Accepted findings never
   // count; without a report every other finding counts as listed.
   std::vector<ReportItem> items;
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
-  const bool json = outputs.json != JsonTarget::none || outputs.html;
-  if (outputs.report || check || json) {
+  const bool json = outputs.json != JsonTarget::none;
+  // The page shows the entries too, and the items as the JSON Lines have them.
+  const bool html = outputs.html;
+  // The entries as they stand, for the JSON Lines; kept until they are written.
+  EntryLines entrylines;
+  const bool gnu = options.format == "gnu";
+  if (outputs.report || check || json || html || gnu || segment) {
     items = readreportitems(files.findings);
+    // A segment's items are renumbered to its own lines: their entries are
+    // taken from the merged list first.
+    if (segment && (json || html)) {
+      entrylines = readentrylines(files, items);
+      giveentries(items, entrylines);
+    }
+    if (segment) keepsegmentitems(items, segment->scope);
+    // The nets of a segment's outputs are its own.
+    if (segment && r.nets)
+      keepheadsbetween(*r.nets, segment->scope.first, segment->scope.first + segment->scope.lines - 1);
     accepted.items = takeaccepted(items, r.settings.accepted);
-    total = files.findings.count - static_cast<std::int64_t>(accepted.items.size());
+    total = segment ? static_cast<std::int64_t>(items.size())
+                    : files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   Comparison comparison;
-  if (check) startcomparison(r, *check, items, comparison);
+  if (check) startcomparison(r, *check, items, update, comparison, pending);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
   const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
@@ -308,27 +434,51 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
       report =
           writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
       listed = report.listed;
-    } else if (json) {
+    } else if (json || html || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
     }
   } catch (...) {
-    if (check) settlecomparison(r, *check, comparison);
+    if (check) settlecomparison(r, *check, comparison, pending);
     throw;
   }
-  if (check) settlecomparison(r, *check, comparison);
-  const bool lastrunkept = comparison.kept;
+  if (check) settlecomparison(r, *check, comparison, pending);
+  // Read again for the lines the JSON Lines show, and kept until they are
+  // written.
+  if ((json || html) && !segment) {
+    entrylines = readentrylines(files, report.items.entries);
+    giveentries(report.items.entries, entrylines);
+  }
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
+  // New findings the report lists (without a report: in the whole list);
+  // a list checked before brings none, whatever its report marks.
+  std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
+  if (listednew > 0 && (outputs.report || json || html)) {
+    listednew = 0;
+    for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
+      listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
+  }
   writeotheroutputs(outputs, r.settings,
                     OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
                                    r.nets ? &*r.nets : nullptr, acceptedcount, files.resultsdir},
                     report, r.jsonout.get(), r.quiet);
-  if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
+  // In place of the lines that --quiet hides: one line per finding listed.
+  if (gnu) showgnulines(files.nodelisteditorname, report.items);
+  // The last point where a signal ends the run: the lasting files are
+  // still the old ones.
+  stopifinterrupted();
+  if (options.noupdate) tell(r, "History not updated (--no-update).");
+  placelastingfiles(r, pending, history, comparison, files.lastrunpath);
+  if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
+  const bool listwritten =
+      !options.writelist || writemadelist(*options.writelist, listname, *files.madelist, files.log, r.quiet);
+  if (history.state != HistoryState::written || !comparison.kept || !listwritten) return endfatal(r);
 
   if (!r.quiet) showgoodbye();
   showsummary(total, compared);
   endlog(r);
   closefiles(files);
-  return options.failonfindings && listed > 0 ? 1 : 0;
+  const bool failed = (options.failonfindings && listed > 0) || (options.failonnew && listednew > 0);
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -346,19 +496,25 @@ int mainrun(int argc, char** argv) {
   }
   // The check's output is its result: no banner above it.
   const bool check = options.error.empty() && options.checkconfig;
+  // The listing is its output too; it reads the configuration and no list.
+  const bool listing = options.error.empty() && options.listchecks && !check;
   // The JSON Lines alone go to the standard output; every console line
   // goes to stderr from here on.
   File jsonout;
-  if (options.error.empty() && !check && options.json == "-") jsonout = takestandardoutput();
-  if (!options.quiet && !check) showbanner();
+  if (options.error.empty() && !check && !listing && options.json == "-") jsonout = takestandardoutput();
+  // --format gnu: a console an editor reads, the findings' lines in place
+  // of the banner and of what --quiet hides.
+  const bool gnu = options.format == "gnu";
+  if (!options.quiet && !check && !listing && !gnu) showbanner();
   Run r;
-  r.quiet = options.quiet;
+  r.quiet = options.quiet || gnu;
   r.jsonout = std::move(jsonout);
   try {
     findprogramdir(r.files, argc > 0 ? argv[0] : nullptr);
     const ProgramDir dir = chooseprogramdir(options.dir, r.files.programdir);
     r.files.programdir = dir.path;
     if (check) return checkconfiguration(dir, options.quiet);
+    if (listing) return listchecks(dir);
     return run(r, options, dir);
   } catch (const FatalError& failure) {
     return fail(r, failure);

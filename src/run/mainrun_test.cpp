@@ -227,6 +227,8 @@ TEST(MainRun, ListIntegrityFindingsFormTheirOwnBlock) {
   ASSERT_EQ(noz.run({"nodelist.099"}).exitcode, 0);
   EXPECT_NE(noz.read("results/nodelist.099.0").find("Total number of errors in nodelist: 0\n"), std::string::npos);
   const auto log = splitlines(maskstamps(noz.log()));
-  ASSERT_EQ(log.size(), 6u);
+  ASSERT_EQ(log.size(), 7u);
   EXPECT_EQ(log[4], "*  DD.MM.YYYY HH:MM:SS No Ctrl-Z at the end of the nodelist. ");
+  // Its one entry stands above any zone: outside resultrange 2.
+  EXPECT_EQ(log[5], "*  DD.MM.YYYY HH:MM:SS The range (Zone 2) holds no entry of the list. ");
 }

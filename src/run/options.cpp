@@ -12,9 +12,16 @@ constexpr int checkconfigkey = 257;
 constexpr int allkey = 258;
 constexpr int jsonkey = 259;
 constexpr int splitnetskey = 260;
-constexpr int htmlkey = 261;
+constexpr int failonnewkey = 261;
+constexpr int listcheckskey = 262;
+constexpr int formatkey = 263;
+constexpr int diffkey = 264;
+constexpr int writelistkey = 265;
+constexpr int segmentkey = 266;
+constexpr int zonekey = 267;
+constexpr int htmlkey = 268;
 
-constexpr std::array<OptionSpec, 12> table{{
+constexpr std::array<OptionSpec, 20> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -26,6 +33,14 @@ constexpr std::array<OptionSpec, 12> table{{
     {"all", allkey, false},
     {"json", jsonkey, true},
     {"split-nets", splitnetskey, false},
+    {"fail-on-new", failonnewkey, false},
+    {"no-update", 'n', false},
+    {"list-checks", listcheckskey, false},
+    {"format", formatkey, true},
+    {"diff", diffkey, true},
+    {"write-list", writelistkey, true},
+    {"segment", segmentkey, true},
+    {"zone", zonekey, true},
     {"html", htmlkey, true},
 }};
 
@@ -61,6 +76,20 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case allkey: options.all = true; break;
       case jsonkey: options.json = given.value; break;
       case splitnetskey: options.splitnets = true; break;
+      case failonnewkey: options.failonnew = true; break;
+      case 'n': options.noupdate = true; break;
+      case listcheckskey: options.listchecks = true; break;
+      case formatkey:
+        if (given.value == "text" || given.value == "gnu") {
+          options.format = given.value;
+        } else if (options.error.empty()) {
+          options.error = "Option needs text or gnu (--format " + given.value + ").";
+        }
+        break;
+      case diffkey: options.diff = given.value; break;
+      case writelistkey: options.writelist = given.value; break;
+      case segmentkey: options.segment = given.value; break;
+      case zonekey: options.zone = given.value; break;
       case htmlkey: options.html = given.value; break;
       default: break;
     }
@@ -76,5 +105,11 @@ Options readoptions(const std::vector<std::string>& arguments) {
   // look checked.
   if (options.error.empty() && options.checkconfig && !options.nodelists.empty())
     options.error = "Option takes no nodelist (--check-config).";
+  if (options.error.empty() && options.listchecks && !options.nodelists.empty())
+    options.error = "Option takes no nodelist (--list-checks).";
+  // Only a list made in memory is written out.
+  if (options.error.empty() && options.writelist && !options.diff)
+    options.error = "Option needs --diff (--write-list).";
+  if (options.error.empty() && options.zone && !options.segment) options.error = "Option needs --segment (--zone).";
   return options;
 }

@@ -35,6 +35,21 @@ std::string joinrelative(std::string dir, std::string_view relative) {
   return dir;
 }
 
+// The installed copy's home, when the user has a data home.
+std::optional<std::string> datahome() {
+  // Relative paths are no data home: they would depend on where the run
+  // starts.
+  std::optional<std::string> base = environmentvalue("XDG_DATA_HOME");
+  if (!base || base->front() != '/') {
+    base = environmentvalue("HOME");
+    if (!base || base->front() != '/') return std::nullopt;
+    if (base->back() != '/') *base += '/';
+    *base += ".local/share";
+  }
+  if (base->back() != '/') *base += '/';
+  return *base + "zorvane/";
+}
+
 }  // namespace
 
 ProgramDir chooseprogramdir(const std::optional<std::string>& option, const std::string& executabledir) {
@@ -49,6 +64,13 @@ ProgramDir chooseprogramdir(const std::optional<std::string>& option, const std:
   if (!given) {
     dir.path = executabledir;
     dir.source = DirSource::executable;
+    // A copy with its Zorvane.cfg beside it, and the build directory, are
+    // program directories of their own; an installed bin/ is not.
+    if (pathexists(executabledir + "Zorvane.cfg") || !isregularfile(templatepaths(executabledir).front())) return dir;
+    if (const std::optional<std::string> home = datahome()) {
+      dir.path = *home;
+      dir.source = DirSource::home;
+    }
     return dir;
   }
   const std::string problem = directoryproblem(*given);
@@ -57,6 +79,13 @@ ProgramDir chooseprogramdir(const std::optional<std::string>& option, const std:
   dir.path = *given;
   if (dir.path.back() != '/') dir.path += '/';
   return dir;
+}
+
+void makeprogramdir(const ProgramDir& dir) {
+  if (dir.source != DirSource::home) return;
+  const std::string problem = makeprivatedirectory(dir.path);
+  if (!problem.empty())
+    fatalwithdetail("Could not use program directory", dir.path, ConsoleForm::messagewithtext, problem);
 }
 
 std::vector<std::string> templatepaths(const std::string& executabledir) {

@@ -6,6 +6,7 @@
 #include "output/fatal.h"
 #include "platform/fileinfo.h"
 #include "platform/programpath.h"
+#include "run/difflist.h"
 #include "run/selection.h"
 
 void findprogramdir(ProgramFiles& files, const char* argv0) {
@@ -25,9 +26,20 @@ void lockprogramdir(ProgramFiles& files) {
 void openfiles(ProgramFiles& files) {
   files.configpath = files.programdir + "Zorvane.cfg";
   if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
-  OpenedNodelist opened = opennodelist(files.nodelistarguments, files.nodelist);
+  OpenedNodelist opened;
+  if (files.diffpath.empty()) {
+    opened = opennodelist(files.nodelistarguments, files.nodelist, &files.nodelistspool);
+  } else {
+    DiffedList made = opendiffedlist(files.nodelistarguments, files.diffpath, files.nodelist);
+    opened = std::move(made.opened);
+    files.nodelistorigin = std::move(made.origin);
+    files.madelist = std::move(made.text);
+    files.checkedtext = files.madelist;
+  }
   files.nodelistpath = std::move(opened.name);
   files.nodelistreportname = std::move(opened.reportname);
+  files.nodelisteditorname = std::move(opened.editorname);
+  files.nodelistchosen = std::move(opened.chosen);
   files.nodelistinarchive = opened.archive;
   files.holddownpath = files.programdir + "HoldDown.dat";
   files.lastrunpath = files.programdir + "LastRun.dat";

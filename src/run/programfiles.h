@@ -3,6 +3,7 @@
 // holds this bundle; every unit below gets the one file it works on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "output/log.h"
 #include "output/recordstore.h"
 #include "platform/filelock.h"
+#include "platform/spool.h"
 #include "platform/textfile.h"
 
 // The records of the cross-entry checks.
@@ -31,6 +33,17 @@ struct ProgramFiles {
   std::string nodelistpath;        // as shown: the path, "ARCHIVE (MEMBER)", "standard input"
   std::string nodelistreportname;  // the report file's name before ".n"
   bool nodelistinarchive = false;
+  std::string nodelisteditorname;  // --format gnu: the path, "ARCHIVE(MEMBER)", "-"
+  std::string nodelistchosen;      // the candidate opened; empty for standard input
+  // What standard input gave, kept when an output shows the entries as
+  // they stand (the JSON Lines); before the reader, which reads into it.
+  Spool nodelistspool;
+  std::string diffpath;                         // --diff: the nodelist is the list it makes of the chosen one
+  std::string nodelistorigin;                   // with a diff: "(OLD + DIFF)", shown after the name
+  std::shared_ptr<const std::string> madelist;  // with a diff: the new list's text
+  // The list checked when it was made in memory (a diff's, a segment's
+  // merge), read again from here for the entries as they stand.
+  std::shared_ptr<const std::string> checkedtext;
   TextReader nodelist;
   CrossEntryRecords records;
   std::string holddownpath;  // HoldDown.dat

@@ -159,6 +159,11 @@ TEST(HtmlPageOverWeeks, EveryFindingOfTheReportOnceAndTheNumberedName) {
   EXPECT_EQ(matches(html, "<circle class=\"pt-total\"[^>]*><title>([^<]*)</title>"),
             (Strings{"2023-01-06: 2 total", "2023-01-13: 3 total"}));
   EXPECT_NE(html.find("<td class=\"since\">2023-01-06</td>"), std::string::npos);
+  // The entry as it stands in the list.
+  EXPECT_NE(html.find("<td class=\"addr\">2:240/3</td><td class=\"line n\">6</td><td class=\"entry\">,3,Node_3,L,S,"
+                      "1-1-1,2400,CM</td>"),
+            std::string::npos)
+      << html;
   EXPECT_EQ(matches(html, "<td><a href=\"#(net-[^\"]*)\">"), (Strings{"net-2-240", "net-2-241", "net-2-242"}));
   // No other output changes, and the report is the one of a run without it.
   EXPECT_EQ(dir.list("results"), (Strings{"season.006.0", "season.013.0"}));

@@ -35,14 +35,15 @@ std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) 
 // Opens the nodelist text of a candidate into reader: the file itself, or
 // the nodelist member of an archive read here. The reason it cannot be
 // opened, or "" when reader is open; the member is named into opened.
-std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
-  opened = OpenedNodelist{path, lastpart(path), false};
+std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened,
+                          MemberChoice choice = MemberChoice::nodelist) {
+  opened = OpenedNodelist{path, lastpart(path), false, path, path};
   const FileKind kind = readfilekind(path);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
     return "Is " + std::string(kindname(kind)) + ", which cannot be read: unpack it first.";
   if (!isreadablearchive(kind)) return nottext(kind);
-  const ArchiveMember member = findnodelistmember(path, kind);
+  const ArchiveMember member = findnodelistmember(path, kind, choice);
   if (!member.problem.empty()) return member.problem;
   std::string problem;
   std::unique_ptr<ByteSource> source = openarchivemember(path, kind, member, problem);
@@ -51,13 +52,15 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   if (!peeked->failure().empty()) return peeked->failure();
   const FileKind memberkind = peeked->kind();
   if (memberkind != FileKind::text)
-    return "Is " + std::string(kindname(kind)) + " whose nodelist " + showable(member.name, '?') + " is " +
+    return "Is " + std::string(kindname(kind)) + " whose " +
+           (choice == MemberChoice::nodelist ? "nodelist " : "nodediff ") + showable(member.name, '?') + " is " +
            std::string(kindname(memberkind)) + ", not a nodelist text.";
   reader.open(std::move(peeked));
   opened.name = path + " (" + showable(member.name, '?') + ")";
   opened.reportname = showable(lastpart(member.name), '_');
   if (opened.reportname.empty()) opened.reportname = "nodelist";
   opened.archive = true;
+  opened.editorname = path + "(" + showable(member.name, '?') + ")";
   return {};
 }
 
@@ -124,13 +127,14 @@ std::string problemof(const std::string& path) {
 }
 
 // "-": the list as it comes, never a file of that name.
-OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, TextReader& reader) {
-  auto peeked = std::make_unique<PeekedSource>(standardinput());
+OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, TextReader& reader, Spool* spool) {
+  auto peeked =
+      std::make_unique<PeekedSource>(spool != nullptr ? spoolingsource(standardinput(), *spool) : standardinput());
   if (!peeked->failure().empty()) failnodelist(arguments, peeked->failure());
   const FileKind kind = peeked->kind();
   if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
   reader.open(std::move(peeked));
-  return OpenedNodelist{"standard input", "stdin", false};
+  return OpenedNodelist{"standard input", "stdin", false, "-", ""};
 }
 
 }  // namespace
@@ -174,8 +178,8 @@ std::string whynonodelist(const std::vector<std::string>& arguments) {
   return reason.empty() ? std::string("No file matches.") : reason;
 }
 
-OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader) {
-  if (arguments.size() == 1 && arguments.front() == "-") return openstandardinput(arguments, reader);
+OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReader& reader, Spool* spool) {
+  if (arguments.size() == 1 && arguments.front() == "-") return openstandardinput(arguments, reader, spool);
   const std::string chosen = selectnodelist(arguments);
   if (chosen.empty()) failnodelist(arguments, whynonodelist(arguments));
   OpenedNodelist opened;
@@ -187,4 +191,17 @@ OpenedNodelist opennodelist(const std::vector<std::string>& arguments, TextReade
     failnodelist(arguments, now.empty() ? problem : now);
   }
   return opened;
+}
+
+bool reopennodelist(const std::string& chosen, TextReader& reader) {
+  OpenedNodelist opened;
+  return opencandidate(chosen, reader, opened).empty();
+}
+
+std::vector<std::string> nodelistcandidates(const std::vector<std::string>& arguments) {
+  return candidatesof(arguments);
+}
+
+std::string opentext(const std::string& path, MemberChoice choice, TextReader& reader, OpenedNodelist& opened) {
+  return opencandidate(path, reader, opened, choice);
 }

@@ -88,6 +88,24 @@ TEST(SelectNodelist, OnlyVisibleRegularFilesThatMatch) {
   EXPECT_EQ(choose({t.dir() + "list[1]"}), t.dir() + "list[1]");
 }
 
+TEST(SelectNodelist, FileNamePartMatchesWithoutRegardToCase) {
+  TestFiles t;
+  t.writefile("Lists/NODELIST.302", nodelistof(302));
+  t.writefile("Lists/Nodelist.316", nodelistof(316));
+  t.writefile("Lists/nodelist.309", nodelistof(309));
+  t.writefile("Lists/NODEDIFF.323", nodelistof(323));
+  EXPECT_EQ(choose({t.dir() + "Lists/nodelist.*"}), t.dir() + "Lists/Nodelist.316");
+  EXPECT_EQ(choose({t.dir() + "Lists/NODELIST.3[0A]?"}), t.dir() + "Lists/nodelist.309");
+  EXPECT_EQ(choose({t.dir() + "Lists/nodelist.302"}), t.dir() + "Lists/NODELIST.302");
+  EXPECT_EQ(choose({t.dir() + "Lists/nodediff.*"}), t.dir() + "Lists/NODEDIFF.323");
+  // The directories are taken as written.
+  EXPECT_EQ(choose({t.dir() + "lists/nodelist.*"}), "");
+  // Of names that differ in case alone, with the same date, the first in
+  // name order stays.
+  t.writefile("Lists/NODELIST.316", nodelistof(316));
+  EXPECT_EQ(choose({t.dir() + "Lists/nodelist.316"}), t.dir() + "Lists/NODELIST.316");
+}
+
 TEST(SelectNodelist, UnreadableCandidateIsPassedOver) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   TestFiles t;
@@ -146,6 +164,11 @@ TEST(SelectNodelistProgram, PatternOrItsShellExpansionChecksTheNewest) {
     EXPECT_NE(out.console.find(" ;A TestNet Nodelist for Friday, November 12, 2023 -- Day number 316 : 12345\n"),
               std::string::npos);
   }
+  // The README's pattern finds the lists as they are distributed.
+  dir.write("lists/NODELIST.323", nodelistof(323));
+  const RunOutput upper = dir.run({"lists/nodelist.*"});
+  EXPECT_EQ(upper.exitcode, 0) << upper.console;
+  EXPECT_NE(upper.console.find(" Checking nodelist lists/NODELIST.323\n"), std::string::npos) << upper.console;
   const RunOutput none = dir.run({"lists/nodelist.4*"});
   EXPECT_EQ(none.exitcode, 8);
   EXPECT_NE(none.console.find(" Could not open nodelist (lists/nodelist.4*)\n No file matches.\n"), std::string::npos)

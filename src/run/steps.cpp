@@ -12,6 +12,7 @@
 #include "checks/sharedlisting.h"
 #include "config/configreader.h"
 #include "output/fatal.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -102,13 +103,12 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     stopifinterrupted();
     if (!settings.checkholddown) return {};
     work.findings.check = checkskey(&Settings::checkholddown);
-    HistoryUpdate history =
-        updateholddown(settings, date, work.records.holddown, holddownpath, work.findings, work.log);
+    HistoryUpdate history = prepareholddown(settings, date, work.records.holddown, holddownpath, work.findings);
     work.records.holddown = RecordStore{};
     return history;
   }
   // Each step on its own records into findings of its own, which join in
-  // the steps' order; the hold/down update, the only one that logs, runs
+  // the steps' order; the hold/down update runs
   // here meanwhile.
   stopifinterrupted();
   std::array<Findings, std::size(finalsteps) + 1> found;
@@ -128,7 +128,7 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     if (settings.checkholddown) {
       Findings& held = found.back();
       held.check = checkskey(&Settings::checkholddown);
-      history = updateholddown(settings, date, work.records.holddown, holddownpath, held, work.log);
+      history = prepareholddown(settings, date, work.records.holddown, holddownpath, held);
       work.records.holddown = RecordStore{};
     }
   } catch (...) {
@@ -141,7 +141,12 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       if (!failure) failure = std::current_exception();
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  // A run that ends here leaves no prepared history behind.
+  if (failure) {
+    drophistory(history.prepared);
+    std::rethrow_exception(failure);
+  }
+  if (interrupted()) drophistory(history.prepared);
   stopifinterrupted();
   for (Findings& findings : found) appendfindings(work.findings, std::move(findings));
   return history;

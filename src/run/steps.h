@@ -76,7 +76,9 @@ void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& wo
 // findings name no current line.
 void finishentrysteps(const Settings& settings, EntryWork& work);
 // The final steps whose switches are on, then the hold/down update; what
-// became of the history (written also when the update is off). An
+// became of the history (written also when the update is off): a new one
+// is only prepared, for the caller to put in place (placehistory) and to
+// log why it was re-created. An
 // interrupted run ends between two steps. With more than one thread, the
 // steps run at the same time, each sorting on up to that many threads, and
 // their findings join in the same order.

@@ -90,7 +90,9 @@ bool phonefinding(const std::string& finding) {
 TEST(Tuning, UnpublishedPlaceholderTakesAwayThePhoneFindingsAndNothingElse) {
   const Checked before = checklist(sourcefile("config/Zorvane.cfg"));
   ASSERT_EQ(before.out.exitcode, 0) << before.out.console;
-  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 27" + firstrun)) << before.out.console;
+  // A word is no phone number: no cross-net findings at Unpublished even
+  // before it is listed, only its two bad-phone findings.
+  EXPECT_TRUE(before.out.console.ends_with(" Errors found: 15" + firstrun)) << before.out.console;
   Strings kept;
   for (const std::string& f : before.findings) {
     if (atunpublished(f) && phonefinding(f)) continue;
@@ -178,13 +180,14 @@ TEST(Tuning, IncorrectRuleIsHintedAtOnceOnTheConsoleOnly) {
     std::string rules;
     std::size_t logged;  // "Incorrect rule found" lines of the log
     bool hinted;
+    int problems;  // what --check-config names, told by every run
   } cases[] = {
-      {"two lines that do not read", "if keyword(hub) then flag(CM)\nif keyword(hub)\n", 2, true},
+      {"two lines that do not read", "if keyword(hub) then flag(CM)\nif keyword(hub)\n", 2, true, 2},
       // Met at each of the 9 entries, logged each time.
-      {"a value met while checking", "if keyword(boss) then flag (CM)\n", 9, true},
-      {"both", "if keyword(hub)\nif keyword(boss) then flag (CM)\n", 10, true},
-      {"a value never met", "if keyword(hub) then keyword (boss)\n", 0, false},
-      {"correct rules", "if keyword(hub) then flag (CM)\n", 0, false},
+      {"a value met while checking", "if keyword(boss) then flag (CM)\n", 9, true, 1},
+      {"both", "if keyword(hub)\nif keyword(boss) then flag (CM)\n", 10, true, 2},
+      {"a value never met", "if keyword(hub) then keyword (boss)\n", 0, false, 1},
+      {"correct rules", "if keyword(hub) then flag (CM)\n", 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,10 +203,15 @@ TEST(Tuning, IncorrectRuleIsHintedAtOnceOnTheConsoleOnly) {
          at = run.log.find("Incorrect rule found", at + 1))
       ++logged;
     EXPECT_EQ(logged, c.logged) << run.log;
-    EXPECT_FALSE(contains(run.log, "check-config"));
-    // --quiet keeps to the summary.
+    // Beside it the count of the problems, in the log too.
+    const std::string problems = c.problems == 0 ? ""
+                                                 : " Configuration problems: " + std::to_string(c.problems) +
+                                                       ". Run zorvane --check-config to see which.\n";
+    EXPECT_EQ(contains(run.out.console, problems), true) << run.out.console;
+    EXPECT_EQ(contains(run.log, "check-config"), c.problems > 0) << run.log;
+    // --quiet keeps to the summary and the count of the problems.
     const Checked quiet = checklist(rules(c.rules), {"-q"});
-    EXPECT_TRUE(quiet.out.console.starts_with(" Errors found: ")) << quiet.out.console;
+    EXPECT_TRUE(quiet.out.console.starts_with(problems + " Checking nodelist ")) << quiet.out.console;
   }
   // The hint for lines that do not read comes where they are read, before
   // the nodelist is named.
