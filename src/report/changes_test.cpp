@@ -281,7 +281,7 @@ TEST(Changes, StoredFindingsOutOfOrderPairOffAllTheSame) {
   Series s;
   const ListSummary summary{week1.year, week1.month, week1.day, week1.daynumber, 100, 1};
   const std::vector<ReportItem> stored = {item(9, "Z"), item(5, "B"), item(7, "C"), item(5, "A"), item(5, "B")};
-  ASSERT_TRUE(writelastrun(s.path(), week1.idtext, nullptr, summary, stored));
+  ASSERT_TRUE(writelastrun(s.path(), week1.idtext, nullptr, summary, stored, {historyof(summary, stored, -1, -1)}));
   const Series::Outcome out = s.run(week2, digestof(100, 2), {item(9, "Z"), item(8, "D"), item(5, "B"), item(5, "A")});
   EXPECT_TRUE(out.changes.compared);
   EXPECT_EQ(out.items, (std::vector<std::string>{"5 A", "5 B", "+8 D", "9 Z"}));

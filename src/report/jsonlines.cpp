@@ -9,6 +9,7 @@
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
 #include "platform/temporaryfile.h"
+#include "report/lastrun.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ bool put(std::FILE* file, const std::string& line) {
 // without.
 class FindingObjects {
  public:
-  // compared: the comparison is on, and each object says whether it is new.
+  // compared: the comparison is on, and each object says whether it is new
+  // and since when it has been there.
   std::string line(const ReportItem& item, bool compared);
 
  private:
@@ -105,7 +107,10 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
     (object[inmessage ? "message" : "detail"].get_ref<std::string&>()) += '\r';
   }
   // Last, added on the first finding and kept: every run has it or not.
-  if (compared) object["new"] = item.isnew;
+  if (compared) {
+    object["new"] = item.isnew;
+    object["since"] = isodateof(item.since);
+  }
   return dumped(object);
 }
 

@@ -94,6 +94,9 @@ struct ReportItem {
   bool carriagereturn = false;  // the record's text ended in one, which only the JSON Lines keep
   bool accepted = false;        // a line of [accepted] matches it (takeaccepted)
   bool isnew = false;           // not among the previous list's findings (checkchanges)
+  // checkchanges: the date (YYYYMMDD, datenumber in report/lastrun.h) of
+  // the list it was first seen on without a break; 0 without the comparison.
+  std::int32_t since = 0;
 };
 
 // What the report shows of the comparison with the previous list of the
