@@ -1,7 +1,8 @@
 // The hold/down history under faults, end to end: a write limit reached
 // while the new history is written, a history that cannot be read, and the
-// program killed at many points of a run that rewrites a large history.
-// HoldDown.dat must always be the old or the new history, whole.
+// program killed at many points of a run that rewrites a large history
+// (and, with the comparison on, a large LastRun.dat). HoldDown.dat and
+// LastRun.dat must always be the old or the new file, whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -222,6 +223,65 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
   // Most kills must land inside the run, or the test proves nothing.
   EXPECT_GE(killed, points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
                                 << " while the new history was written";
+}
+
+TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
+  // With the comparison on, every Hold and Down entry a finding: LastRun.dat
+  // holds the week before's and this week's, a few megabytes.
+  constexpr int holds = 18000, downs = 2000;
+  const std::string changes =
+      "[general]\nmaxweekhold 0\nmaxweekdown 0\nkeepresult\n[checks]\ncheckholddown\ncheckchanges\n";
+  TempProgramDir reference;
+  setup(reference, holds, downs);
+  reference.write("Zorvane.cfg", changes);
+  ASSERT_EQ(reference.run({"week1"}).exitcode, 0);
+  const std::string old = reference.read("LastRun.dat");
+  const std::string oldhistory = reference.read("HoldDown.dat");
+  auto elapsed = Clock::duration::max();
+  std::string fresh;
+  for (int i = 0; i < 2; ++i) {
+    reference.write("LastRun.dat", old);
+    reference.write("HoldDown.dat", oldhistory);
+    const auto begin = Clock::now();
+    const int status = waitfor(start(reference, "week2"));
+    elapsed = std::min(elapsed, Clock::now() - begin);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fresh = reference.read("LastRun.dat");
+  }
+  ASSERT_GT(fresh.size(), old.size());
+
+  TempProgramDir dir;
+  setup(dir, holds, downs);
+  dir.write("Zorvane.cfg", changes);
+  constexpr int points = 30;
+  int killed = 0, midwrite = 0;
+  for (int point = 0; point < points; ++point) {
+    dir.write("LastRun.dat", old);
+    dir.write("HoldDown.dat", oldhistory);
+    const auto delay = elapsed * (point + 0.5) / points;
+    const pid_t pid = start(dir, "week2");
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    const int status = waitfor(pid);
+    if (WIFSIGNALED(status))
+      ++killed;
+    else
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string data = dir.read("LastRun.dat");
+    ASSERT_TRUE(data == old || data == fresh) << "after " << std::chrono::duration<double>(delay).count()
+                                              << " s: LastRun.dat of " << data.size() << " bytes is neither";
+    midwrite += dir.exists("LastRun.dat.new");
+    // A whole file is never taken for a damaged one.
+    EXPECT_FALSE(dir.exists("LastRun.bak"));
+    // The next run reads what the killed one left, whole, and ends with
+    // this week's file again.
+    const RunOutput next = dir.run({"week2"});
+    ASSERT_EQ(next.exitcode, 0) << next.console;
+    ASSERT_EQ(maskstamps(dir.log()).find("Comparison data damaged"), std::string::npos);
+    ASSERT_FALSE(dir.exists("LastRun.dat.new"));
+    ASSERT_TRUE(dir.read("LastRun.dat") == fresh);
+  }
+  EXPECT_GE(killed, points / 2) << midwrite << " while the new file was written";
 }
 
 TEST(HoldDownFaults, UnreadableHistoryIsKeptByteForByte) {
