@@ -22,8 +22,8 @@ constexpr std::size_t checksumsize = 8;
 constexpr std::size_t leastsize = 8 + 4 + 4 + 4 + checksumsize;
 constexpr std::size_t blocksize = std::size_t{1} << 16;
 // A history list's numbers before its nets, and one net.
-constexpr std::size_t historyhead = 4 * 4 + 4 * 8 + 4;
-constexpr std::size_t netsize = 3 * 4;
+constexpr std::size_t historyhead = std::size_t{4} * 4 + std::size_t{4} * 8 + 4;
+constexpr std::size_t netsize = std::size_t{3} * 4;
 
 // The numbers of a finding ahead of its text, the text's size among them:
 // the first-seen date came with version 2.
