@@ -222,6 +222,9 @@ std::vector<ListHistory> historywith(const ChangeCheck& check, const std::vector
 
 std::string_view identityof(const EntryPosition& p, std::string_view text) {
   if (p.keyword != Keyword::none) {
+    // Looked at for every finding, as often as it is compared: most start
+    // with no digit.
+    if (text.empty() || text.front() < '0' || text.front() > '9') return text;
     for (const std::string_view weeks : {weekshold, weeksdown}) {
       if (text.ends_with(weeks) && alldigits(text.substr(0, text.size() - weeks.size())))
         return weeks == weekshold ? "0 Weeks hold" : "0 Weeks down";
