@@ -109,7 +109,10 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
   // Last, added on the first finding and kept: every run has it or not.
   if (compared) {
     object["new"] = item.isnew;
-    object["since"] = isodateof(item.since);
+    // A list without a readable date gives none.
+    const std::int32_t month = item.since / 100 % 100, day = item.since % 100;
+    const bool dated = item.since >= 10000 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    object["since"] = dated ? Json(isodateof(item.since)) : Json();
   }
   return dumped(object);
 }
