@@ -432,6 +432,14 @@ TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
   EXPECT_TRUE(readbytes(bak) == old);
   LastRun stored;
   EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
+  // A link planted where the backup is written is never written through.
+  const std::string victim = t.writefile("victim", "not to be touched");
+  fs::create_symlink(victim, newlastrunpath(bak));
+  const std::string now = file();
+  EXPECT_FALSE(writelastrun(path(), id, nullptr, week1, items, history, true));
+  EXPECT_EQ(readbytes(victim), "not to be touched");
+  EXPECT_TRUE(file() == now);
+  fs::remove(newlastrunpath(bak));
   // Without a file there is nothing to keep, and the backup stays.
   fs::remove(path());
   ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
