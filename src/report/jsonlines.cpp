@@ -9,6 +9,7 @@
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
 #include "platform/temporaryfile.h"
+#include "report/lastrun.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ bool put(std::FILE* file, const std::string& line) {
 // without, and one for the findings about the list as a whole.
 class FindingObjects {
  public:
-  // compared: the comparison is on, and each object says whether it is new.
+  // compared: the comparison is on, and each object says whether it is new
+  // and since when it has been there.
   std::string line(const ReportItem& item, bool compared);
 
  private:
@@ -118,7 +120,13 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
     (object[inmessage ? "message" : "detail"].get_ref<std::string&>()) += '\r';
   }
   // Last, added on the first finding and kept: every run has it or not.
-  if (compared) object["new"] = item.isnew;
+  if (compared) {
+    object["new"] = item.isnew;
+    // A list without a readable date gives none.
+    const std::int32_t month = item.since / 100 % 100, day = item.since % 100;
+    const bool dated = item.since >= 10000 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    object["since"] = dated ? Json(isodateof(item.since)) : Json();
+  }
   // The entry as read, where the run gave it: put in for this finding
   // alone, so that the next does not carry it.
   if (!item.entry.empty()) {

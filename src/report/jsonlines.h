@@ -27,7 +27,8 @@ struct JsonSummary {
   std::int64_t fixed = 0;
 };
 
-// One item as one line, without its line end; with compared, its "new".
+// One item as one line, without its line end; with compared, its "new"
+// and "since" (the first-seen date).
 std::string jsonfinding(const ReportItem& item, bool compared = false);
 // The summary line after listed findings, without its line end.
 std::string jsonsummary(const JsonSummary& summary, std::int64_t listed);

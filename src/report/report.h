@@ -99,6 +99,9 @@ struct ReportItem {
   // items those outputs take, empty otherwise and for findings about the
   // list.
   ItemText entry;
+  // checkchanges: the date (YYYYMMDD, datenumber in report/lastrun.h) of
+  // the list it was first seen on without a break; 0 without the comparison.
+  std::int32_t since = 0;
 };
 
 // What the report shows of the comparison with the previous list of the

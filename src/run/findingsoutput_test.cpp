@@ -527,7 +527,7 @@ TEST(JsonLines, ListFindingsAcceptedFindingsAndTheComparison) {
   // About no entry: keyword list, no position, no line.
   Strings keys;
   for (const auto& [key, value] : first.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (Strings{"keyword", "check", "message", "detail", "new"}));
+  EXPECT_EQ(keys, (Strings{"keyword", "check", "message", "detail", "new", "since"}));
   EXPECT_EQ(first.at("keyword"), "list");
   const std::string block = "Nodelist as a whole:";
   ASSERT_NE(report.find(block), std::string::npos) << report;

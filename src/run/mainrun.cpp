@@ -222,7 +222,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   comparison.changes = comparechanges(check, items);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
-  takeaccepted(comparison.changes.fixed, r.settings.accepted);
+  acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
     return;
