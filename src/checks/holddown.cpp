@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ Block readblock(std::FILE* file, unsigned char* data, std::size_t size, std::str
 // records. Only a history that is not there is missing: any other failure
 // to open or read it keeps it from being taken for missing or damaged and
 // re-created.
-Stored readstoredhistory(const std::string& historypath, StoredHistory& history, std::string& reason) {
-  const File file = openfile(historypath, "rb");
+Stored readstoredhistory(const AtPath& historypath, StoredHistory& history, std::string& reason) {
+  const File file = readregularfile(historypath);
   if (!file) {
     const int error = errno;
     if (error == ENOENT) return Stored::missing;
-    reason = std::strerror(error);
+    reason = errortext(error);
     return Stored::unreadable;
   }
   Header header{};
@@ -149,8 +150,8 @@ Stored readstoredhistory(const std::string& historypath, StoredHistory& history,
 }
 
 // The bytes of the history at historypath as they are, whatever they hold.
-bool readwhole(const std::string& historypath, std::string& bytes) {
-  const File file = openfile(historypath, "rb");
+bool readwhole(const AtPath& historypath, std::string& bytes) {
+  const File file = readregularfile(historypath);
   if (!file) return false;
   const std::optional<std::int64_t> size = regularfilesize(file.get());
   if (!size) return false;
@@ -160,19 +161,19 @@ bool readwhole(const std::string& historypath, std::string& bytes) {
 
 // The history about to be replaced, copied to HoldDown.bak beside it and
 // renamed over the last one; true also when there is none to keep.
-bool keepbackup(const std::string& historypath, const HistoryWriter& writer) {
+bool keepbackup(const AtPath& historypath, const HistoryWriter& writer) {
   if (!pathexists(historypath)) return true;
   std::string bytes;
   if (!readwhole(historypath, bytes)) return false;
-  const std::string backup = holddownbackuppath(historypath);
-  const std::string newpath = newhistorypath(backup);
+  const AtPath backup = holddownbackuppath(historypath);
+  const AtPath newpath = newhistorypath(backup);
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
             writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   ok = ok && closed && writer.replace(newpath, backup);
-  if (!ok) std::remove(newpath.c_str());
+  if (!ok) removefile(newpath);
   return ok;
 }
 
@@ -182,10 +183,10 @@ HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryS
 // failure the old history stays and the new file is removed. With
 // keepbackup the old history is kept as HoldDown.bak first, once the new
 // one is written whole.
-bool savehistory(const std::string& historypath, const NodelistDate& date, const std::vector<Record>& records,
+bool savehistory(const AtPath& historypath, const NodelistDate& date, const std::vector<Record>& records,
                  const HistoryWriter& writer, bool backup = false) {
   const Header header = makeheader(date, records.size());
-  const std::string newpath = newhistorypath(historypath);
+  const AtPath newpath = newhistorypath(historypath);
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), header.data(), header.size());
@@ -194,7 +195,7 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
   ok = ok && writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   ok = ok && closed && (!backup || keepbackup(historypath, writer)) && writer.replace(newpath, historypath);
-  if (!ok) std::remove(newpath.c_str());
+  if (!ok) removefile(newpath);
   return ok;
 }
 
@@ -202,7 +203,7 @@ bool savehistory(const std::string& historypath, const NodelistDate& date, const
 // it was re-created goes to the log and, for the caller to show, into the
 // result.
 HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                        const std::string& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
+                        const AtPath& historypath, Log& log, const HistoryWriter& writer, std::string_view why) {
   if (!savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup))
     return writtenif(false);
   writelog(log, markinfo, why, "");
@@ -217,13 +218,18 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
   return std::fwrite(data, 1, size, file) == size;
 }
 
-std::string newhistorypath(const std::string& historypath) { return historypath + ".new"; }
+AtPath newhistorypath(const AtPath& historypath) { return withsuffix(historypath, ".new"); }
 
-std::string holddownbackuppath(const std::string& historypath) {
+std::string newhistorypath(const std::string& historypath) { return newhistorypath(AtPath(historypath)).path; }
+
+std::string holddownbackuppath(const std::string& historypath) { return holddownbackuppath(AtPath(historypath)).path; }
+
+AtPath holddownbackuppath(const AtPath& historypath) {
   const std::string_view dat = ".dat";
-  const std::string stem =
-      historypath.ends_with(dat) ? historypath.substr(0, historypath.size() - dat.size()) : historypath;
-  return stem + ".bak";
+  const std::string& name = historypath.name;
+  const std::size_t slash = name.rfind('/');
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return besidefile(historypath, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
 }
 
 void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& holddowns) {
@@ -236,8 +242,7 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& ho
 }
 
 HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                             const std::string& historypath, Findings& findings, Log& log,
-                             const HistoryWriter& writer) {
+                             const AtPath& historypath, Findings& findings, Log& log, const HistoryWriter& writer) {
   StoredHistory stored;
   std::string reason;
   switch (readstoredhistory(historypath, stored, reason)) {
@@ -283,7 +288,7 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
   return writtenif(!later || savehistory(historypath, date, historyof(records), writer, settings.keepholddownbackup));
 }
 
-bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer) {
   return savehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer);
 }

@@ -52,13 +52,15 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
 struct HistoryWriter {
   std::function<bool(std::FILE*, const unsigned char*, std::size_t)> write = writehistoryblock;
   std::function<bool(std::FILE*)> sync = syncfile;
-  std::function<bool(const std::string&, const std::string&)> replace = replacefile;
+  std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
 };
 
 // Where the new history is written before it replaces the one at
 // historypath.
+AtPath newhistorypath(const AtPath& historypath);
 std::string newhistorypath(const std::string& historypath);
 // Where the replaced history is kept: HoldDown.bak beside HoldDown.dat.
+AtPath holddownbackuppath(const AtPath& historypath);
 std::string holddownbackuppath(const std::string& historypath);
 
 void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordStore& holddowns);
@@ -70,9 +72,9 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // be opened or read is left untouched. Failures are the caller's to show
 // and log.
 [[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                                           const std::string& historypath, Findings& findings, Log& log,
+                                           const AtPath& historypath, Findings& findings, Log& log,
                                            const HistoryWriter& writer = {});
 // Writes a history that holds this run's records alone; false when it
 // could not be written.
-bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer = {});

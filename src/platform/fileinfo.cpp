@@ -1,5 +1,6 @@
 #include "platform/fileinfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 bool isregularfile(const std::string& path) {
@@ -7,14 +8,14 @@ bool isregularfile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool pathexists(const std::string& path) {
+bool pathexists(const AtPath& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool issymboliclink(const std::string& path) {
+bool issymboliclink(const AtPath& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<std::int64_t> regularfilesize(std::FILE* file) {
@@ -23,4 +24,4 @@ std::optional<std::int64_t> regularfilesize(std::FILE* file) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-void makedirectory(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+void makedirectory(const AtPath& path) { ::mkdirat(path.dir, path.name.c_str(), 0777); }

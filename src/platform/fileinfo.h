@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/directory.h"
+
 bool isregularfile(const std::string& path);
 // Anything of that name, even a dangling link.
-bool pathexists(const std::string& path);
+bool pathexists(const AtPath& path);
 // The size of an open regular file; nothing for anything else.
 std::optional<std::int64_t> regularfilesize(std::FILE* file);
 // Whether path itself is a symbolic link, dangling or not.
-bool issymboliclink(const std::string& path);
+bool issymboliclink(const AtPath& path);
 // A failure is not reported: the directory usually exists already.
-void makedirectory(const std::string& path);
+void makedirectory(const AtPath& path);

@@ -9,6 +9,7 @@
 #include "nodelist/nodelistdate.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -294,10 +295,10 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
 
 }  // namespace
 
-LastRunState readlastrun(const std::string& path, const ListChoice& choose, LastRun& stored) {
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored) {
   stored = LastRun{};
   if (!pathexists(path)) return LastRunState::missing;
-  const File file = openfile(path, "rb");
+  const File file = readregularfile(path);
   if (!file) return LastRunState::unreadable;
   // No regular file (a directory): nothing of its contents to judge, and
   // nothing to replace unread.
@@ -319,15 +320,17 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
   return got == Got::failed ? LastRunState::unreadable : LastRunState::damaged;
 }
 
+AtPath newlastrunpath(const AtPath& path) { return withsuffix(path, ".new"); }
+
 std::string newlastrunpath(const std::string& path) { return path + ".new"; }
 
-bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
+bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const LastRunWriter& writer) {
   WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, writer);
   return finishlastrun(written, writer);
 }
 
-WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
                             const LastRunWriter& writer) {
   WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false};
@@ -343,6 +346,6 @@ bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   bool ok = written.ok && writer.sync(written.file.get());
   const bool closed = std::fclose(written.file.release()) == 0;
   ok = ok && closed && writer.replace(written.newpath, written.path);
-  if (!ok) std::remove(written.newpath.c_str());
+  if (!ok) removefile(written.newpath);
   return ok;
 }

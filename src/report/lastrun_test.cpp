@@ -243,9 +243,7 @@ LastRunWriter failingat(int k, int& step) {
     return false;
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
-  w.replace = [k, &step](const std::string& from, const std::string& to) {
-    return step++ != k && replacefile(from, to);
-  };
+  w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
   return w;
 }
 

@@ -207,7 +207,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   // comparison knows nothing of accepted findings.
   takeaccepted(comparison.changes.fixed, r.settings.accepted);
   if (check.unreadable) {
-    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
+    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
     return;
   }
   comparison.saving = startsavechanges(check, items);
@@ -222,12 +222,13 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) 
   if (comparison.saved.get())
     logsavednotice(check, r.files.log);
   else
-    comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+    comparison.kept = failcomparison(r, "Could not write comparison data.", check.path.path);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
-  if (!openlog(files.log, files.programdir)) {
+  openprogramdir(files);
+  if (!openlog(files.log, files.dir)) {
     if (dir.source == DirSource::executable) showerror(programdirhint);
     return 8;
   }
@@ -237,7 +238,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
-  provideconfiguration(dir, files.log, r.quiet);
+  provideconfiguration(dir, files.dir, files.log, r.quiet);
   openfiles(files);
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
@@ -299,8 +300,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   try {
     stopifinterrupted();
     if (outputs.report) {
-      report =
-          writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
+      report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
+                           std::move(accepted));
       listed = report.listed;
     } else if (json) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
@@ -312,8 +313,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (check) settlecomparison(r, *check, comparison);
   const bool lastrunkept = comparison.kept;
   if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
-  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
-                    r.jsonout.get(), r.quiet);
+  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, heldpath(files.results)},
+                    report, r.jsonout.get(), r.quiet);
   if (history.state != HistoryState::written || !lastrunkept) return endfatal(r);
 
   if (!r.quiet) showgoodbye();

@@ -68,9 +68,9 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
     // no net.
     std::vector<ReportItem> entries;
     std::copy_if(report.items.entries.begin(), report.items.entries.end(), std::back_inserter(entries), counts);
-    const std::string dir = netreportsdir(report.path);
+    const AtPath dir = netreportsdir(report.file);
     const std::size_t nets = writenetreports(subject, entries, dir);
-    if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
+    if (!quiet) showmessage("Net reports written to " + dir.path + "/ (" + std::to_string(nets) + ").");
   }
   if (choice.json == JsonTarget::none) return;
   std::vector<ReportItem> items;
@@ -90,12 +90,12 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
     if (!sent) fatal("Could not write JSON file.", "-");
   } else if (choice.json == JsonTarget::file) {
     // One number for the report and what goes with it.
-    std::string path = choice.jsonpath;
+    AtPath path = choice.jsonpath;
     if (choice.jsonplace == JsonPlace::numbered) {
       const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
-      path = jsonreportpath(report.path.empty() ? choosereportfilename(found.resultsdir, name) : report.path);
+      path = jsonreportpath(report.path.empty() ? choosereportfile(found.resultsdir, name) : report.file);
     }
     writejsonfile(path, choice.jsonplace, items, summary);
-    if (!quiet) showmessage("Findings written to " + path + ".");
+    if (!quiet) showmessage("Findings written to " + path.path + ".");
   }
 }

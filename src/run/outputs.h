@@ -38,7 +38,7 @@ struct OutputFindings {
   NodelistDate date;
   std::int64_t total = 0;                  // the header's total: none accepted
   const ReportChanges* changes = nullptr;  // the comparison, when on
-  std::string resultsdir;
+  AtPath resultsdir;
 };
 
 // Writes the per-net reports beside the report and the JSON Lines that

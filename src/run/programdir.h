@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/log.h"
+#include "platform/directory.h"
 
 enum class DirSource { option, environment, executable };
 
@@ -31,8 +32,9 @@ std::vector<std::string> templatepaths(const std::string& executabledir);
 // Sees that the program directory has its Zorvane.cfg. A given directory
 // without one gets a copy of the template (shown unless quiet, logged); in
 // the executable's directory a missing file stays fatal, with a hint at
-// --dir. Fatal when the template is missing or cannot be copied.
-void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet);
+// --dir. Fatal when the template is missing or cannot be copied. held is
+// dir, open: the copy goes into it.
+void provideconfiguration(const ProgramDir& dir, const Directory& held, Log& log, bool quiet);
 
 // The line after a failure in the executable's directory.
 constexpr std::string_view programdirhint = "Give --dir DIR or set ZORVANE_DIR to use another program directory.";

@@ -1,0 +1,39 @@
+#include "platform/regularfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+int openregularfile(const AtPath& file, int flags) {
+  const int fd = ::openat(file.dir, file.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    error = notregularfile;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+File readregularfile(const AtPath& file) {
+  const int fd = openregularfile(file, O_RDONLY);
+  if (fd < 0) return File();
+  File stream(::fdopen(fd, "rb"));
+  if (!stream) ::close(fd);
+  return stream;
+}
+
+std::string errortext(int error) {
+  if (error == notregularfile) return "Is not a regular file";
+  return std::strerror(error);  // NOLINT(concurrency-mt-unsafe): called where the run has one thread
+}
