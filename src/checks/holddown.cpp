@@ -166,6 +166,8 @@ bool keepbackup(const AtPath& historypath, const HistoryWriter& writer) {
   std::string bytes;
   if (!readwhole(historypath, bytes)) return false;
   const AtPath backup = holddownbackuppath(historypath);
+  // A FIFO, a device or a socket there is no backup of ours to replace.
+  if (!issymboliclink(backup) && isspecialfile(backup)) return false;
   const AtPath newpath = newhistorypath(backup);
   File file = createreplacement(newpath);
   if (!file) return false;

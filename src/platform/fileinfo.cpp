@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool isregularfile(const std::string& path) {
   struct stat st {};
@@ -16,6 +17,27 @@ bool pathexists(const AtPath& path) {
 bool issymboliclink(const AtPath& path) {
   struct stat st {};
   return ::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isspecialfile(const AtPath& path) {
+  struct stat st {};
+  return ::fstatat(path.dir, path.name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string linkedpath(const std::string& path) {
+  std::string at = path;
+  // As many as the system follows.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+    const ssize_t size = ::readlink(at.c_str(), target.data(), target.size());
+    if (size <= 0) break;
+    target.resize(static_cast<std::size_t>(size));
+    const std::size_t slash = at.rfind('/');
+    at = target.front() == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+  }
+  return at;
 }
 
 std::optional<std::int64_t> regularfilesize(std::FILE* file) {

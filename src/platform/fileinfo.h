@@ -17,5 +17,11 @@ bool pathexists(const AtPath& path);
 std::optional<std::int64_t> regularfilesize(std::FILE* file);
 // Whether path itself is a symbolic link, dangling or not.
 bool issymboliclink(const AtPath& path);
+// Whether path, its links followed, is a FIFO, a device, a socket or a
+// directory: what a shell's ">" writes to in place.
+bool isspecialfile(const AtPath& path);
+// Where the symbolic links at path lead (relative ones from the link's
+// directory), for as far as they go; path itself when it is none.
+std::string linkedpath(const std::string& path);
 // A failure is not reported: the directory usually exists already.
 void makedirectory(const AtPath& path);

@@ -242,7 +242,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   openfiles(files);
   if (readconfiguration(files.config, r.settings, files.log) > 0) showrulehint(r);
   if (options.range) setreportrange(r.settings, *options.range);
-  const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  const OutputChoice outputs = chooseoutputs(options, r.settings, files.dir);
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
