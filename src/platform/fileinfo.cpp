@@ -35,7 +35,12 @@ std::string linkedpath(const std::string& path) {
     if (size <= 0) break;
     target.resize(static_cast<std::size_t>(size));
     const std::size_t slash = at.rfind('/');
-    at = target.front() == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+    if (target.front() == '/' || slash == std::string::npos) {
+      at = target;
+    } else {
+      at.resize(slash + 1);
+      at += target;
+    }
   }
   return at;
 }

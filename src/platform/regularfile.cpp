@@ -6,19 +6,23 @@
 
 #include <cstring>
 
+namespace {
+
+// 0 when fd is a regular file, now blocking; else the errno to give.
+int regularproblem(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return notregularfile;
+  return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 int openregularfile(const AtPath& file, int flags) {
   const int fd = ::openat(file.dir, file.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0)
-    error = errno;
-  else if (S_ISDIR(st.st_mode))
-    error = EISDIR;
-  else if (!S_ISREG(st.st_mode))
-    error = notregularfile;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    error = errno;
+  const int error = regularproblem(fd);
   if (error == 0) return fd;
   ::close(fd);
   errno = error;
