@@ -1,5 +1,7 @@
 // The LastRun.dat reader and the comparison on any file as the stored
 // comparison data, against a run of a few findings of the same series.
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bound the speed.
   LastRunWriter writer;
   writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
-  writer.replace = [](const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+  writer.replace = [](const AtPath& from, const AtPath& to) {
+    return ::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) == 0;
   };
   savechanges(check, items, files.log, writer);
   return 0;
