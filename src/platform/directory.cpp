@@ -31,14 +31,15 @@ std::string withslash(std::string path) {
 Directory opendirectory(const std::string& path) {
   Directory dir;
   dir.path_ = withslash(path);
-  dir.fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // O_PATH: a directory that may be searched but not listed serves as well.
+  dir.fd_ = ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   return dir;
 }
 
 Directory opensubdirectory(const AtPath& path) {
   Directory dir;
   dir.path_ = withslash(path.path);
-  dir.fd_ = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  dir.fd_ = ::openat(path.dir, path.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   return dir;
 }
 

@@ -31,7 +31,8 @@ class Directory {
 };
 
 // The directory at path, as a path given is taken (links followed); not
-// open, with errno, when it cannot be opened.
+// open, with errno, when it cannot be opened. Held as a place (O_PATH):
+// for the *at calls, not to be read, synced or locked itself.
 Directory opendirectory(const std::string& path);
 
 // A file's name for the file functions of this layer: name relative to the

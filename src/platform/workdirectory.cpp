@@ -33,7 +33,12 @@ bool removeworkdirectory(const AtPath& path) {
 }
 
 void syncdirectory(const Directory& dir) {
-  if (dir.isopen()) ::fsync(dir.fd());
+  // Held as a path alone: synced through an open of its own.
+  const int fd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 bool publishdirectory(const AtPath& from, const AtPath& to) {

@@ -89,7 +89,11 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
   if (choice.json == JsonTarget::standardoutput) {
     const bool sent =
         standardoutput != nullptr && writejsonlines(standardoutput, items, summary) && std::fflush(standardoutput) == 0;
-    if (!sent) fatal("Could not write JSON file.", "-");
+    if (!sent) {
+      // A signal ends the wait for a reader that stopped reading.
+      stopifinterrupted();
+      fatal("Could not write JSON file.", "-");
+    }
   } else if (choice.json == JsonTarget::file) {
     // One number for the report and what goes with it.
     AtPath path = choice.jsonpath;
