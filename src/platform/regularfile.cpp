@@ -21,7 +21,14 @@ int regularproblem(int fd) {
 
 int openregularfile(const AtPath& file, int flags) {
   const int fd = ::openat(file.dir, file.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // A socket, or a FIFO opened for writing without a reader, is refused
+    // by the open itself.
+    struct stat st {};
+    if (errno == ENXIO && ::fstatat(file.dir, file.name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode))
+      errno = notregularfile;
+    return -1;
+  }
   const int error = regularproblem(fd);
   if (error == 0) return fd;
   ::close(fd);

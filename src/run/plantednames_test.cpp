@@ -153,6 +153,10 @@ TEST(SpecialFiles, AtLastingNamesEndTheRunAtOnce) {
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(out.exitcode, 8) << out.console;
     EXPECT_NE(out.console.find(c.console), std::string::npos) << out.console;
+    if (std::string(c.name) == "HoldDown.dat") {
+      EXPECT_NE(dir.log().find(" Could not read hold/down data. Is not a regular file\n"), std::string::npos)
+          << dir.log();
+    }
     // Left as it was.
     const auto status = fs::symlink_status(path);
     EXPECT_EQ(status.type(), c.kind == Kind::fifo     ? fs::file_type::fifo
