@@ -227,6 +227,7 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison) 
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
+  // A directory that cannot be opened fails the log's open, as before.
   openprogramdir(files);
   if (!openlog(files.log, files.dir)) {
     if (dir.source == DirSource::executable) showerror(programdirhint);
