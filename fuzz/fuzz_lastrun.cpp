@@ -2,6 +2,8 @@
 // comparison data, against a run of a few findings of the same series;
 // then the same bytes with the checksum a version 2 file would have at
 // its end, so that what the checksum guards is reached as well.
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -39,8 +41,8 @@ void checkwith(TestFiles& files, const std::string& bytes) {
   // bound the speed.
   LastRunWriter writer;
   writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
-  writer.replace = [](const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+  writer.replace = [](const AtPath& from, const AtPath& to) {
+    return ::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) == 0;
   };
   savechanges(check, items, files.log, writer);
 }

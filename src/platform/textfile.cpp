@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/readahead.h"
+#include "platform/regularfile.h"
 
 namespace {
 constexpr std::size_t buffersize = 1 << 16;
@@ -51,6 +52,15 @@ bool TextReader::open(const std::string& path) {
     errno = EISDIR;
     return false;
   }
+  fd_ = fd;
+  start();
+  return true;
+}
+
+bool TextReader::openregular(const AtPath& file) {
+  close();
+  const int fd = openregularfile(file, O_RDONLY);
+  if (fd < 0) return false;
   fd_ = fd;
   start();
   return true;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory.h"
+
 // How a line read was ended.
 enum class LineEnd { crlf, lf, none };  // none: by the end of the text
 
@@ -48,6 +50,9 @@ class TextReader {
 
   // False when the file cannot be opened for reading (or is a directory).
   bool open(const std::string& path);
+  // A file of the program directory: false, with errno, unless it is a
+  // regular file (openregularfile); a FIFO there is never waited on.
+  bool openregular(const AtPath& file);
   // Reads from source, which cannot seek.
   void open(std::unique_ptr<ByteSource> source);
   void close();

@@ -267,19 +267,19 @@ std::int32_t daysof(const NodelistDate& date) { return daycount(date.day, date.m
 
 }  // namespace
 
-ChangeData readchangedata(const NodelistDate& date, const std::string& path) {
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path) {
   ChangeData data;
   data.state = readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored);
   return data;
 }
 
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, Findings& findings, Log& log) {
+                             const AtPath& path, Findings& findings, Log& log) {
   return startchangecheck(settings, date, digest, path, readchangedata(date, path), findings, log);
 }
 
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, ChangeData data, Findings& findings, Log& log) {
+                             const AtPath& path, ChangeData data, Findings& findings, Log& log) {
   ChangeCheck check;
   check.path = path;
   check.idtext = date.idtext.substr(0, lastrunidmax);

@@ -25,7 +25,7 @@
 #include "report/report.h"
 
 struct ChangeCheck {
-  std::string path;  // LastRun.dat
+  AtPath path;  // LastRun.dat
   std::string idtext;
   ListSummary current;
   LastRun stored;                       // this series' lists, none when there are none to use
@@ -49,16 +49,16 @@ struct ChangeData {
   LastRunState state = LastRunState::missing;
   LastRun stored;
 };
-ChangeData readchangedata(const NodelistDate& date, const std::string& path);
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path);
 
 // Reads LastRun.dat (or takes what readchangedata read of it) and writes
 // this list's findings about the list as a whole to findings. A damaged
 // file or one of another series is started afresh; one that cannot be
 // read is kept and not compared with.
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, Findings& findings, Log& log);
+                             const AtPath& path, Findings& findings, Log& log);
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, ChangeData data, Findings& findings, Log& log);
+                             const AtPath& path, ChangeData data, Findings& findings, Log& log);
 
 // Orders items (the findings about the list first, in the order they were
 // made, then the entries' as the report orders them), marks those the

@@ -526,7 +526,7 @@ TEST(Changes, DamagedOrForeignFileIsKeptAsBackup) {
     const Series::Outcome out = s.run(c.date, digestof(10, 2), {item(5, "a")});
     ASSERT_TRUE(out.written);
     EXPECT_EQ(out.check.backup, c.backup);
-    EXPECT_EQ(fs::exists(lastrunbackuppath(s.path())), c.backup);
-    if (c.backup) EXPECT_TRUE(readbytes(lastrunbackuppath(s.path())) == before);
+    EXPECT_EQ(fs::exists(lastrunbackuppath(s.path()).path), c.backup);
+    if (c.backup) EXPECT_TRUE(readbytes(lastrunbackuppath(s.path()).path) == before);
   }
 }

@@ -12,6 +12,7 @@
 #include "nodelist/nodelistdate.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -458,11 +459,11 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
 
 // Copies the file at from to to through to + ".new", synced and renamed
 // over it; true also when there is none.
-bool keepbackup(const std::string& from, const std::string& to, const LastRunWriter& writer) {
+bool keepbackup(const AtPath& from, const AtPath& to, const LastRunWriter& writer) {
   if (!pathexists(from)) return true;
-  const File old = openfile(from, "rb");
+  const File old = readregularfile(from);
   if (!old) return false;
-  const std::string newpath = newlastrunpath(to);
+  const AtPath newpath = newlastrunpath(to);
   File file = createreplacement(newpath);
   if (!file) return false;
   std::string block(blocksize, '\0');
@@ -475,16 +476,16 @@ bool keepbackup(const std::string& from, const std::string& to, const LastRunWri
   ok = ok && !std::ferror(old.get()) && writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   ok = ok && closed && writer.replace(newpath, to);
-  if (!ok) std::remove(newpath.c_str());
+  if (!ok) removefile(newpath);
   return ok;
 }
 
 }  // namespace
 
-LastRunState readlastrun(const std::string& path, const ListChoice& choose, LastRun& stored) {
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored) {
   stored = LastRun{};
   if (!pathexists(path)) return LastRunState::missing;
-  const File file = openfile(path, "rb");
+  const File file = readregularfile(path);
   if (!file) return LastRunState::unreadable;
   // No regular file (a directory): nothing of its contents to judge, and
   // nothing to replace unread.
@@ -511,25 +512,30 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
   return got == Got::failed ? LastRunState::unreadable : LastRunState::damaged;
 }
 
+AtPath newlastrunpath(const AtPath& path) { return withsuffix(path, ".new"); }
+
 std::string newlastrunpath(const std::string& path) { return path + ".new"; }
 
-std::string lastrunbackuppath(const std::string& path) {
+AtPath lastrunbackuppath(const AtPath& path) {
   const std::string_view dat = ".dat";
-  return (path.ends_with(dat) ? path.substr(0, path.size() - dat.size()) : path) + ".bak";
+  const std::string& name = path.name;
+  const std::size_t slash = name.rfind('/');
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return besidefile(path, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
 }
 
-bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
+bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup,
                   const LastRunWriter& writer) {
   WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, history, backup, writer);
   return finishlastrun(written, writer);
 }
 
-WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
                             const std::vector<ListHistory>& history, bool backup, const LastRunWriter& writer) {
   WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
-                         backup ? lastrunbackuppath(path) : std::string()};
+                         backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
   writecontent(out, idtext, kept, current, findings, history);
@@ -546,7 +552,7 @@ bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   bool ok = written.ok && writer.sync(written.file.get());
   const bool closed = std::fclose(written.file.release()) == 0;
   ok = ok && closed;
-  if (!ok) std::remove(written.newpath.c_str());
+  if (!ok) removefile(written.newpath);
   written.ok = ok;
   return ok;
 }
@@ -555,17 +561,17 @@ bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   if (!written.ok || written.file) return false;
   written.ok = false;
   // A damaged or foreign file is kept as the backup before it is replaced.
-  if ((written.backuppath.empty() || keepbackup(written.path, written.backuppath, writer)) &&
+  if ((!written.backuppath || keepbackup(written.path, *written.backuppath, writer)) &&
       writer.replace(written.newpath, written.path))
     return true;
-  std::remove(written.newpath.c_str());
+  removefile(written.newpath);
   return false;
 }
 
 void droplastrun(WrittenLastRun& written) {
   const bool pending = written.file || written.ok;
   if (written.file) std::fclose(written.file.release());
-  if (pending) std::remove(written.newpath.c_str());
+  if (pending) removefile(written.newpath);
   written.ok = false;
 }
 

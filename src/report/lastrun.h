@@ -136,7 +136,7 @@ using ListChoice = std::function<std::optional<std::size_t>(const LastRun&)>;
 
 // Reads and checks the whole file at path; stored is left empty unless
 // the file is read.
-LastRunState readlastrun(const std::string& path, const ListChoice& choose, LastRun& stored);
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored);
 
 // The steps that put a new file in place; each is false when it fails.
 // Tests replace one of them to stop the writing midway.
@@ -145,14 +145,15 @@ struct LastRunWriter {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   };
   std::function<bool(std::FILE*)> sync = syncfile;
-  std::function<bool(const std::string&, const std::string&)> replace = replacefile;
+  std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
 };
 
 // Where the new file is written before it replaces the one at path.
+AtPath newlastrunpath(const AtPath& path);
 std::string newlastrunpath(const std::string& path);
 // Where a damaged file, or one of another series, is kept before the new
 // one replaces it: LastRun.bak.
-std::string lastrunbackuppath(const std::string& path);
+AtPath lastrunbackuppath(const AtPath& path);
 
 // Writes the file of one series: the stored list kept (if any, its findings
 // read) and then this run's list with its findings (each first seen on the
@@ -160,7 +161,7 @@ std::string lastrunbackuppath(const std::string& path);
 // last). With backup the file at path, if any, is first copied to
 // lastrunbackuppath, once the new one is whole. False, with the old files
 // left as they were, when it could not be written.
-bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
+bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup = false,
                   const LastRunWriter& writer = {});
 
@@ -168,13 +169,13 @@ bool writelastrun(const std::string& path, std::string_view idtext, const Stored
 // can go on beside other work: the file written under its new name, then
 // synced and put in place.
 struct WrittenLastRun {
-  std::string path;
-  std::string newpath;
+  AtPath path;
+  AtPath newpath;
   File file;
   bool ok = false;
-  std::string backuppath;  // where the old file goes first; empty: nowhere
+  std::optional<AtPath> backuppath;  // where the old file goes first; none: nowhere
 };
-WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
                             const std::vector<ListHistory>& history, bool backup = false,
                             const LastRunWriter& writer = {});

@@ -364,9 +364,7 @@ LastRunWriter failingat(int k, int& step) {
     return false;
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
-  w.replace = [k, &step](const std::string& from, const std::string& to) {
-    return step++ != k && replacefile(from, to);
-  };
+  w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
   return w;
 }
 
@@ -407,7 +405,7 @@ TEST_F(LastRunFile, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
-  const std::string bak = lastrunbackuppath(path());
+  const std::string bak = lastrunbackuppath(path()).path;
   EXPECT_EQ(bak, t.dir() + "LastRun.bak");
   // Larger than a block, so that the copy takes several writes.
   const std::string old = "damaged " + std::string(100000, 'd');
@@ -432,16 +430,17 @@ TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
   EXPECT_TRUE(readbytes(bak) == old);
   LastRun stored;
   EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
-  // A link planted where the backup is written is never written through.
+  // A link planted where the backup is written is removed, never written
+  // through.
   const std::string victim = t.writefile("victim", "not to be touched");
   fs::create_symlink(victim, newlastrunpath(bak));
   const std::string now = file();
-  EXPECT_FALSE(writelastrun(path(), id, nullptr, week1, items, history, true));
+  EXPECT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
   EXPECT_EQ(readbytes(victim), "not to be touched");
-  EXPECT_TRUE(file() == now);
-  fs::remove(newlastrunpath(bak));
+  EXPECT_TRUE(readbytes(bak) == now);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(newlastrunpath(bak))));
   // Without a file there is nothing to keep, and the backup stays.
   fs::remove(path());
   ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
-  EXPECT_TRUE(readbytes(bak) == old);
+  EXPECT_TRUE(readbytes(bak) == now);
 }

@@ -30,17 +30,18 @@ bool samenet(const EntryPosition& a, const EntryPosition& b) {
 // into place.
 class TemporaryDirectory {
  public:
-  explicit TemporaryDirectory(std::string path) : path_(std::move(path)) {}
+  explicit TemporaryDirectory(AtPath path) : path_(std::move(path)) {}
   ~TemporaryDirectory() {
-    if (!path_.empty()) removeworkdirectory(path_);
+    if (!kept_) removeworkdirectory(path_);
   }
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
+  const AtPath& path() const { return path_; }
+  void keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  AtPath path_;
+  bool kept_ = false;
 };
 
 }  // namespace
@@ -63,19 +64,22 @@ std::vector<NetPart> splitbynet(std::span<const ReportItem> items) {
   return parts;
 }
 
-std::size_t writenetreports(const ReportSubject& subject, std::span<const ReportItem> items, const std::string& dir) {
+std::size_t writenetreports(const ReportSubject& subject, std::span<const ReportItem> items, const AtPath& at) {
+  const std::string& dir = at.path;
   const std::vector<NetPart> parts = splitbynet(items);
   stopifinterrupted();
-  const std::size_t slash = dir.rfind('/');
-  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t slash = at.name.rfind('/');
   // What a killed run left at the temporary name goes first.
-  const std::string temporaryname = dir.substr(0, name) + "." + dir.substr(name) + ".tmp";
+  const AtPath temporaryname =
+      besidefile(at, "." + at.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp");
   if (!removeworkdirectory(temporaryname) || !createnewdirectory(temporaryname))
     fatal("Could not create net report directory.", dir);
   TemporaryDirectory temporary(temporaryname);
+  // Its reports are made in the directory made, whatever is put at its
+  // name meanwhile.
+  const Directory made = opensubdirectory(temporaryname);
   for (const NetPart& part : parts) {
-    const std::string path = temporary.path() + "/" + part.name;
-    File file = createnewfile(path);
+    File file = createnewfile(AtPath(made, part.name));
     if (!file) fatal("Could not create net report directory.", dir);
     bool written = true;
     if (part.runs.size() == 1) {
@@ -92,7 +96,7 @@ std::size_t writenetreports(const ReportSubject& subject, std::span<const Report
     written = written && syncfile(file.get()) && !std::ferror(file.get());
     if (std::fclose(file.release()) != 0 || !written) fatal("Could not write net report.", dir + "/" + part.name);
   }
-  syncdirectory(temporary.path());
+  syncdirectory(made);
   if (!publishdirectory(temporary.path(), dir)) fatal("Could not create net report directory.", dir);
   temporary.keep();
   return parts.size();

@@ -31,4 +31,4 @@ std::vector<NetPart> splitbynet(std::span<const ReportItem> items);
 // is whole. Returns the number of reports. Fatal ("Could not create net
 // report directory.", "Could not write net report.") when that fails, and
 // when the run is interrupted: no temporary directory is left then.
-std::size_t writenetreports(const ReportSubject& subject, std::span<const ReportItem> items, const std::string& dir);
+std::size_t writenetreports(const ReportSubject& subject, std::span<const ReportItem> items, const AtPath& dir);

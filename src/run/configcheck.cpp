@@ -107,7 +107,8 @@ std::string configchecktext(const std::string& configpath, const Settings& setti
 int checkconfiguration(const ProgramDir& dir, bool quiet) {
   const std::string path = dir.path + "Zorvane.cfg";
   TextReader file;
-  if (!file.open(path)) {
+  // A FIFO there would hold the check for ever.
+  if (!file.openregular(path)) {
     // A run would copy the template into a given directory first; the
     // check writes nothing, so it says so.
     std::string detail;

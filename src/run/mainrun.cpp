@@ -224,7 +224,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
-    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
+    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
     return;
   }
   if (!update) return;
@@ -241,7 +241,7 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison, 
     return;
   }
   dropsavechanges(pending.lastrun);
-  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path.path);
 }
 
 // A console line that --quiet does not hide, and its "*" log line.
@@ -269,19 +269,21 @@ std::optional<ListSummary> latestlist(const std::optional<ChangeCheck>& check) {
 // As the run's last step: the prepared lasting files put in place. A
 // signal from here on no longer ends the run; it is noted in the log.
 void placelastingfiles(Run& r, PendingLasting& pending, HistoryUpdate& history, Comparison& comparison,
-                       const std::string& lastrunpath) {
+                       const AtPath& lastrunpath) {
   const PlacedLasting placed = placelasting(pending);
   if (!placed.holddown) {
     history.state = HistoryState::unwritable;
     showhistoryfailure(r.files.log, history);
   }
-  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath);
+  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath.path);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
   makeprogramdir(dir);
-  if (!openlog(files.log, files.programdir)) {
+  // A directory that cannot be opened fails the log's open, as before.
+  openprogramdir(files);
+  if (!openlog(files.log, files.dir)) {
     // A directory the user did not name: say how to name another.
     if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
     return 8;
@@ -293,7 +295,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
   files.diffpath = options.diff.value_or("");
-  provideconfiguration(dir, files.log, r.quiet);
+  provideconfiguration(dir, files.dir, files.log, r.quiet);
   openfiles(files);
   // Read with the notes of --check-config, whose reading is the same: a
   // mistake that leaves a check off silently is told on every run.
@@ -306,7 +308,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // the history.
   const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
   applyaccess(r.settings, access);
-  const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  const OutputChoice outputs = chooseoutputs(options, r.settings, files.dir);
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
@@ -420,8 +422,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   try {
     stopifinterrupted();
     if (outputs.report) {
-      report =
-          writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
+      report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
+                           std::move(accepted));
       listed = report.listed;
     } else if (json || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
@@ -446,8 +448,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
       listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
   }
-  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, files.resultsdir}, report,
-                    r.jsonout.get(), r.quiet);
+  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, heldpath(files.results)},
+                    report, r.jsonout.get(), r.quiet);
   // In place of the lines that --quiet hides: one line per finding listed.
   if (gnu) showgnulines(files.nodelisteditorname, report.items);
   // The last point where a signal ends the run: the lasting files are

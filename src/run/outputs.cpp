@@ -26,7 +26,7 @@ std::string rangeof(const Settings& s) {
 
 }  // namespace
 
-OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir) {
+OutputChoice chooseoutputs(const Options& options, const Settings& settings, const Directory& programdir) {
   OutputChoice choice;
   choice.nets = options.splitnets || settings.splitnets;
   choice.report = settings.keepresult || choice.nets;
@@ -37,10 +37,13 @@ OutputChoice chooseoutputs(const Options& options, const Settings& settings, con
       return choice;
     }
     choice.json = JsonTarget::file;
-    choice.jsonpath = path;
     // What the user named is written as the shell would: a pipe, a device
-    // (/dev/stdout) or a link in place; a file is replaced whole.
-    const bool inplace = issymboliclink(path) || (pathexists(path) && !isregularfile(path));
+    // (/dev/stdout) or a terminal in place; a file is replaced whole, never
+    // rewritten (a hard link to it keeps the old text), and the file a
+    // link leads to is the one replaced.
+    const bool inplace = isspecialfile(path);
+    choice.jsonpath = inplace ? path : linkedpath(path);
+    choice.jsonpath.path = path;
     choice.jsonplace = inplace ? JsonPlace::inplace : JsonPlace::replaced;
   } else if (!settings.jsonfile.empty()) {
     const std::string& value = settings.jsonfile;
@@ -49,11 +52,10 @@ OutputChoice chooseoutputs(const Options& options, const Settings& settings, con
       choice.jsonplace = JsonPlace::numbered;
       return choice;
     }
-    choice.jsonpath = value.front() == '/' ? value : programdir + value;
+    choice.jsonpath = value.front() == '/' ? AtPath(value) : AtPath(programdir, value);
     // A link is replaced, never written through, as every file of the
     // program directory; a pipe or a device is no file to replace.
-    const bool special =
-        pathexists(choice.jsonpath) && !issymboliclink(choice.jsonpath) && !isregularfile(choice.jsonpath);
+    const bool special = !issymboliclink(choice.jsonpath) && isspecialfile(choice.jsonpath);
     choice.jsonplace = special ? JsonPlace::inplace : JsonPlace::replaced;
   }
   return choice;
@@ -68,9 +70,9 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
     // no net.
     std::vector<ReportItem> entries;
     std::copy_if(report.items.entries.begin(), report.items.entries.end(), std::back_inserter(entries), counts);
-    const std::string dir = netreportsdir(report.path);
+    const AtPath dir = netreportsdir(report.file);
     const std::size_t nets = writenetreports(subject, entries, dir);
-    if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
+    if (!quiet) showmessage("Net reports written to " + dir.path + "/ (" + std::to_string(nets) + ").");
   }
   if (choice.json == JsonTarget::none) return;
   std::vector<ReportItem> items;
@@ -87,15 +89,19 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
   if (choice.json == JsonTarget::standardoutput) {
     const bool sent =
         standardoutput != nullptr && writejsonlines(standardoutput, items, summary) && std::fflush(standardoutput) == 0;
-    if (!sent) fatal("Could not write JSON file.", "-");
+    if (!sent) {
+      // A signal ends the wait for a reader that stopped reading.
+      stopifinterrupted();
+      fatal("Could not write JSON file.", "-");
+    }
   } else if (choice.json == JsonTarget::file) {
     // One number for the report and what goes with it.
-    std::string path = choice.jsonpath;
+    AtPath path = choice.jsonpath;
     if (choice.jsonplace == JsonPlace::numbered) {
       const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
-      path = jsonreportpath(report.path.empty() ? choosereportfilename(found.resultsdir, name) : report.path);
+      path = jsonreportpath(report.path.empty() ? choosereportfile(found.resultsdir, name) : report.file);
     }
     writejsonfile(path, choice.jsonplace, items, summary);
-    if (!quiet) showmessage("Findings written to " + path + ".");
+    if (!quiet) showmessage("Findings written to " + path.path + ".");
   }
 }

@@ -21,16 +21,18 @@ struct OutputChoice {
   bool report = false;  // keepresult; the per-net reports bring the report they are named after
   bool nets = false;
   JsonTarget json = JsonTarget::none;
-  std::string jsonpath;  // for a file
+  AtPath jsonpath;  // for a file
   JsonPlace jsonplace = JsonPlace::replaced;
 };
 
 // The option wins over its key. --json's path is taken as given (from the
-// current directory) and a link or a special file there is written
-// through; jsonfile's is relative to the program directory (ends in "/"),
-// "results" or "results/" meaning the report's name with ".json", and a
-// link there is replaced, never written through.
-OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir);
+// current directory): a FIFO, a device or a terminal there (links
+// followed) is written in place as the shell's ">" would, anything else
+// through a temporary name, at the end of the links there (the link
+// stays, its file is replaced); jsonfile's is relative to the program
+// directory (held open), "results" or "results/" meaning the report's name
+// with ".json", and a link there is replaced, never written through.
+OutputChoice chooseoutputs(const Options& options, const Settings& settings, const Directory& programdir);
 
 // What the run found, for the outputs beside the report.
 struct OutputFindings {
@@ -38,7 +40,7 @@ struct OutputFindings {
   NodelistDate date;
   std::int64_t total = 0;                  // the header's total: none accepted
   const ReportChanges* changes = nullptr;  // the comparison, when on
-  std::string resultsdir;
+  AtPath resultsdir;
 };
 
 // Writes the per-net reports beside the report and the JSON Lines that
