@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,3 +52,6 @@ std::size_t editdistance(std::string_view a, std::string_view b);
 std::int32_t readinteger(std::string_view text);
 // As readinteger; also tells how many characters were used.
 std::int32_t readinteger(std::string_view text, std::size_t& used);
+// As readinteger, but nothing when the value is beyond 32 bits: a number
+// that must be taken as written, never clamped.
+std::optional<std::int32_t> readexactinteger(std::string_view text);

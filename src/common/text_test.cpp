@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 TEST(ReadInteger, FollowsTheOneReadingRule) {
   struct Case {
@@ -26,6 +27,26 @@ TEST(ReadInteger, FollowsTheOneReadingRule) {
       {"-2147483648", INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(readinteger(c.text), c.value) << c.text;
+}
+
+// Beyond 32 bits nothing, at the bounds the bound, never a clamp.
+TEST(TextHelpers, ExactIntegerIsNeverClamped) {
+  const struct {
+    const char* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"+0002147483647x", INT_MAX},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967299", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {" 12abc", 12},
+      {"abc", 0},
+      {"-7", -7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readexactinteger(c.text), c.value) << c.text;
 }
 
 TEST(TextHelpers, CaseAndWhiteSpace) {

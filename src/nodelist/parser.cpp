@@ -78,8 +78,10 @@ void decodekeyword(const Settings& settings, NodelistEntry& entry) {
 }
 
 void decodenumber(NodelistEntry& entry) {
-  const std::int32_t n = readinteger(entry.numberfield);
-  if (n == 0) fatalentry("Entry has illegal number", entry.numberfield);
+  // A number beyond 32 bits is shown as written, never as its clamp.
+  const std::optional<std::int32_t> read = readexactinteger(entry.numberfield);
+  if (!read || *read == 0) fatalentry("Entry has illegal number", entry.numberfield);
+  const std::int32_t n = *read;
   entry.number = n;
   EntryPosition& p = entry.position;
   switch (p.keyword) {

@@ -80,6 +80,9 @@ TEST(MainRun, IllegalEntriesEndTheRun) {
       {"Boss,1,N,L,S,1-1-1,300,CM", " Entry has illegal keyword (boss)\n"},
       {",0,N,L,S,1-1-1,300,CM", " Entry has illegal number (0)\n"},
       {" ,1,N,L,S,1-1-1,300,CM", " Entry has illegal keyword ( )\n"},
+      // Beyond 32 bits: as written, and no zone 2147483647 to be listed twice.
+      {"Zone,4294967299,N,L,S,1-1-1,300,CM", " Entry has illegal number (4294967299)\n"},
+      {"Zone,2147483648,N,L,S,1-1-1,300,CM", " Entry has illegal number (2147483648)\n"},
   };
   for (const Case& c : cases) {
     TempProgramDir dir;
@@ -89,6 +92,7 @@ TEST(MainRun, IllegalEntriesEndTheRun) {
     EXPECT_EQ(out.exitcode, 8) << c.line;
     EXPECT_NE(out.console.find(c.console), std::string::npos) << out.console;
     EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
+    EXPECT_EQ(out.console.find("Duplicate AKA"), std::string::npos) << out.console;
     const std::string log = dir.log();
     EXPECT_NE(log.find("!  "), std::string::npos);
     EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
