@@ -102,6 +102,16 @@ std::optional<std::int32_t> readexactinteger(std::string_view text) {
   return value;
 }
 
+std::string showabletext(std::string_view text, std::size_t most) {
+  std::string shown(text.substr(0, most));
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && c != '\t') || (byte >= 127 && byte <= 159)) c = '?';
+  }
+  if (text.size() > most) shown += " ...";
+  return shown;
+}
+
 std::string latin1toutf8(std::string_view text) {
   std::string utf8;
   latin1toutf8(text, utf8);

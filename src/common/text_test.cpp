@@ -112,3 +112,27 @@ TEST(EditDistance, CountsTheTypoOfAKey) {
     EXPECT_EQ(editdistance(c.b, c.a), c.distance) << c.b << " " << c.a;
   }
 }
+
+// What the console shows of a text from input: no byte that steers a
+// terminal, cut with a mark, and the same when shown again.
+TEST(TextHelpers, ShowableTextCannotSteerTheTerminal) {
+  const struct {
+    std::string text;
+    std::size_t most;
+    std::string shown;
+  } cases[] = {
+      {"plain text", shownmax, "plain text"},
+      {"tab\tkept", shownmax, "tab\tkept"},
+      {"\x1b]0;title\x07\x1b[31m", shownmax, "?]0;title??[31m"},
+      {std::string("\x00\x1f\x7f\x80\x9b\x9f\xa0\xff", 8), shownmax, "??????\xa0\xff"},
+      {std::string(200, 'x'), shownmax, std::string(200, 'x')},
+      {std::string(201, 'x'), shownmax, std::string(200, 'x') + " ..."},
+      {"abcdef", 3, "abc ..."},
+      {"abc\ndef", std::string::npos, "abc?def"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = showabletext(c.text, c.most);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_EQ(showabletext(shown, c.most), shown) << c.text;
+  }
+}

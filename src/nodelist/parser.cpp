@@ -39,9 +39,11 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
   }
 }
 
+// The field as the console shows it, in the log too: a list's bytes never
+// steer a terminal or a mail, and a field of megabytes is cut.
 [[noreturn]] void fatalentry(const char* message, std::string_view field) {
   throw FatalError{.message = message,
-                   .text = std::string(field),
+                   .text = showabletext(field),
                    .form = ConsoleForm::messagewithtext,
                    .detail = {},
                    .logtext = {},

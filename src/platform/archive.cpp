@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/gzipstream.h"
 
 namespace {
@@ -43,13 +44,8 @@ class Descriptor {
 };
 
 // A text from an archive (a member's name, libarchive's words) on the
-// console and in a sentence: control characters as "?", cut when long.
-std::string showable(std::string_view text) {
-  std::string shown(text.substr(0, shownnamemax));
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return text.size() > shownnamemax ? shown + "..." : shown;
-}
+// console and in a sentence.
+std::string showable(std::string_view text) { return showabletext(text, shownnamemax); }
 
 std::string lastpart(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -63,16 +64,19 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged.
+// logged. Its texts come from input (paths, options, a list's fields): the
+// console shows them through showabletext.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
-    case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
+    case ConsoleForm::messagewithtextandusage:
+      showerror(failure.message + " (" + showabletext(failure.text, std::string::npos) + ")");
+      break;
     case ConsoleForm::usage:
     case ConsoleForm::help: break;
   }
-  if (!failure.detail.empty()) showerror(failure.detail);
+  if (!failure.detail.empty()) showerror(showabletext(failure.detail, std::string::npos));
   if (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage)
     showusage(Stream::err);
   if (failure.form == ConsoleForm::help) showhelp(Stream::err);
@@ -85,7 +89,7 @@ int fail(Run& r, const FatalError& failure) {
 void readidentification(Run& r, std::string line) {
   if (line.size() > idlinemax) line.resize(idlinemax);
   if (!isidline(line)) return;
-  if (!r.quiet) showmessage(line);
+  if (!r.quiet) showmessage(showabletext(line, idlinemax));
   writelog(r.files.log, markinfo, line, "");
   r.date.idline = line;
   readidline(r.date);
@@ -246,7 +250,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
   writelog(files.log, markinfo, "Checking nodelist", files.nodelistpath);
-  if (!r.quiet) showmessage("Checking nodelist " + files.nodelistpath);
+  if (!r.quiet) showmessage("Checking nodelist " + showabletext(files.nodelistpath, std::string::npos));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep

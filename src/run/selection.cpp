@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text.h"
 #include "nodelist/nodelistdate.h"
 #include "output/fatal.h"
 #include "platform/archive.h"
@@ -16,13 +17,13 @@ namespace {
 
 constexpr std::size_t shownnamemax = 100;
 
-// A member's name on the console and in a file name: control characters
-// replaced, cut when long.
-std::string showable(const std::string& name, char replacement) {
-  std::string shown = name.substr(0, shownnamemax);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = replacement;
-  return shown;
+// A member's name as a file name (the report's): control characters as
+// "_", cut when long. On the console it is showabletext.
+std::string filenamepart(const std::string& name) {
+  std::string part = name.substr(0, shownnamemax);
+  for (char& c : part)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  return part;
 }
 
 std::string lastpart(const std::string& path) {
@@ -51,11 +52,11 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   if (!peeked->failure().empty()) return peeked->failure();
   const FileKind memberkind = peeked->kind();
   if (memberkind != FileKind::text)
-    return "Is " + std::string(kindname(kind)) + " whose nodelist " + showable(member.name, '?') + " is " +
+    return "Is " + std::string(kindname(kind)) + " whose nodelist " + showabletext(member.name, shownnamemax) + " is " +
            std::string(kindname(memberkind)) + ", not a nodelist text.";
   reader.open(std::move(peeked));
-  opened.name = path + " (" + showable(member.name, '?') + ")";
-  opened.reportname = showable(lastpart(member.name), '_');
+  opened.name = path + " (" + showabletext(member.name, shownnamemax) + ")";
+  opened.reportname = filenamepart(lastpart(member.name));
   if (opened.reportname.empty()) opened.reportname = "nodelist";
   opened.archive = true;
   return {};
