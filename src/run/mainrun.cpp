@@ -173,6 +173,8 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     runentrysteps(r.entry, r.settings, work);
   }
   if (blocks) finishblocks(*blocks);
+  if (nodelist.linetoolong())
+    fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", r.files.nodelistpath);
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())

@@ -39,6 +39,7 @@ std::string nottext(FileKind kind) { return "Is " + std::string(kindname(kind)) 
 std::string opencandidate(const std::string& path, TextReader& reader, OpenedNodelist& opened) {
   opened = OpenedNodelist{path, lastpart(path), false};
   const FileKind kind = readfilekind(path);
+  reader.limitlines(nodelistlinemax);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
     return "Is " + std::string(kindname(kind)) + ", which cannot be read: unpack it first.";
@@ -130,6 +131,7 @@ OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, Text
   if (!peeked->failure().empty()) failnodelist(arguments, peeked->failure());
   const FileKind kind = peeked->kind();
   if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
+  reader.limitlines(nodelistlinemax);
   reader.open(std::move(peeked));
   return OpenedNodelist{"standard input", "stdin", false};
 }
