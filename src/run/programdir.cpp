@@ -1,5 +1,6 @@
 #include "run/programdir.h"
 
+#include "common/text.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "platform/environment.h"
@@ -84,5 +85,7 @@ void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet) {
   const std::string problem = copytonewfile(found, config);
   if (!problem.empty()) fail("Copying the template " + found + " failed: " + problem);
   writelog(log, markinfo, "Configuration file created from template", found);
-  if (!quiet) showmessage("Created " + config + " from the template " + found + "; edit it to suit your network.");
+  if (!quiet)
+    showmessage(showabletext("Created " + config + " from the template " + found + "; edit it to suit your network.",
+                             std::string::npos));
 }
