@@ -4,11 +4,12 @@
 // another member; anything else is damage.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct z_stream_s;  // zlib's, seen only by the unit
 
 class GzipStream {
  public:
@@ -31,9 +32,12 @@ class GzipStream {
   bool fillinput();
   std::ptrdiff_t fail(std::string why);
 
+  struct End {
+    void operator()(z_stream_s* z) const;
+  };
+
   int fd_;
-  z_stream z_{};
-  bool started_ = false;
+  std::unique_ptr<z_stream_s, End> z_;
   bool ended_ = false;
   bool atmemberend_ = false;  // a member's trailer checked, the next not begun
   bool inputended_ = false;
