@@ -399,6 +399,9 @@ TEST(Archives, DamagedGzipEndsTheRunAndLeavesTheHistory) {
       {"cut short", whole.substr(0, whole.size() - 4), "nodelist.352.gz", "it is cut short."},
       {".tar.gz CRC-32", flipped(tgz, tgz.size() - 8), "nodelist.tgz",
        "the CRC-32 of a member does not match its data."},
+      // libarchive stops at the tar's end: the member after it is read all the same.
+      {"member after the tar", flipped(tgz + first, tgz.size() + first.size() - 8), "nodelist.tgz",
+       "the CRC-32 of a member does not match its data."},
       {"gzip of a gzip", gzipped(whole), "nodelist.352.gz",
        "Is a gzip archive whose nodelist nodelist.352 is a gzip archive, not a nodelist text."},
   };
