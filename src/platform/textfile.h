@@ -62,6 +62,12 @@ class TextReader {
   void readahead();
   bool isopen() const { return fd_ >= 0 || source_ != nullptr; }
 
+  // Lines longer than most bytes (without their line end) are not read:
+  // readline returns false there and linetoolong() tells why. Kept across
+  // open(); no limit by default.
+  void limitlines(std::size_t most) { linemost_ = most; }
+  bool linetoolong() const { return toolong_; }
+
   // Reads the next line without its line end. False at the end of the text.
   bool readline(std::string& line);
   // The same without a copy: line views the reader's buffer until the next
@@ -73,7 +79,7 @@ class TextReader {
   LineEnd lastlineend() const { return lastend_; }
   // The last line as it was read, before a caller changed its copy; valid
   // until the next read.
-  std::string_view lastline() const { return {buffer_.data() + lastbegin_, lastsize_}; }
+  std::string_view lastline() const { return {buffer_.get() + lastbegin_, lastsize_}; }
   // Why the source stopped before its end; empty for a file, whose read
   // errors end the text.
   std::string failure() const { return source_ != nullptr ? source_->failure() : std::string(); }
@@ -108,10 +114,21 @@ class TextReader {
   bool nextline();
   bool fill();
   void countrest();
+  void resize(std::size_t size);
+
+  struct Free {
+    void operator()(char* p) const;
+  };
 
   int fd_ = -1;
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  // Grown with realloc, which moves a large block by its pages (no copy,
+  // no second block), and only the bytes read are ever touched: a long
+  // line costs its length here, once.
+  std::unique_ptr<char, Free> buffer_;
+  std::size_t size_ = 0;
+  std::size_t linemost_ = static_cast<std::size_t>(-1);
+  bool toolong_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]

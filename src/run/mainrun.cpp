@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -71,19 +72,22 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged. With quiet (a cron job's mail) the message and its reason alone,
-// never the usage or the help.
+// logged. Its texts come from input (paths, options, a list's fields): the
+// console shows them through showabletext. With quiet (a cron job's mail)
+// the message and its reason alone, never the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
-    case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
+    case ConsoleForm::messagewithtextandusage:
+      showerror(failure.message + " (" + showabletext(failure.text, std::string::npos) + ")");
+      break;
     case ConsoleForm::usage:
     case ConsoleForm::help:
       if (r.quiet) showerror(failure.message);
       break;
   }
-  if (!failure.detail.empty()) showerror(failure.detail);
+  if (!failure.detail.empty()) showerror(showabletext(failure.detail, std::string::npos));
   if (!r.quiet && (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage))
     showusage(Stream::err);
   if (!r.quiet && failure.form == ConsoleForm::help) showhelp(Stream::err);
@@ -96,7 +100,7 @@ int fail(Run& r, const FatalError& failure) {
 void readidentification(Run& r, std::string line) {
   if (line.size() > idlinemax) line.resize(idlinemax);
   if (!isidline(line)) return;
-  if (!r.quiet) showmessage(line);
+  if (!r.quiet) showmessage(showabletext(line, idlinemax));
   writelog(r.files.log, markinfo, line, "");
   r.date.idline = line;
   readidline(r.date);
@@ -185,6 +189,8 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     finishblocks(*blocks);
     r.rangeheld = r.rangeheld || blocks->rangeheld;
   }
+  if (nodelist.linetoolong())
+    fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", r.files.nodelistpath);
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -334,7 +340,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const std::string checked = segment ? "Checking segment" : "Checking nodelist";
   writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
   // Also with --quiet: a mail from cron says which list it is about.
-  showmessage(checked + " " + (segment ? segment->shown : checking));
+  showmessage(checked + " " + showabletext(segment ? segment->shown : checking, std::string::npos));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep

@@ -1,5 +1,6 @@
 #include "run/programdir.h"
 
+#include "common/text.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "platform/environment.h"
@@ -114,5 +115,7 @@ void provideconfiguration(const ProgramDir& dir, const Directory& held, Log& log
   const std::string problem = copytonewfile(found, configfile);
   if (!problem.empty()) fail("Copying the template " + found + " failed: " + problem);
   writelog(log, markinfo, "Configuration file created from template", found);
-  if (!quiet) showmessage("Created " + config + " from the template " + found + "; edit it to suit your network.");
+  if (!quiet)
+    showmessage(showabletext("Created " + config + " from the template " + found + "; edit it to suit your network.",
+                             std::string::npos));
 }
