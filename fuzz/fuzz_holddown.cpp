@@ -1,5 +1,7 @@
 // The HoldDown.dat reader: any file as the stored history, against a run
 // with a few Hold and Down entries of the same series.
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bound the speed.
   HistoryWriter writer;
   writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
-  writer.replace = [](const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+  writer.replace = [](const AtPath& from, const AtPath& to) {
+    return ::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) == 0;
   };
   const HistoryUpdate update =
       updateholddown(settings, date, files.holddown, history, files.findings, files.log, writer);

@@ -1,17 +1,23 @@
 // The LastRun.dat reader and the comparison on any file as the stored
-// comparison data, against a run of a few findings of the same series.
+// comparison data, against a run of a few findings of the same series;
+// then the same bytes with the checksum a version 2 file would have at
+// its end, so that what the checksum guards is reached as well.
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/xxh3.h"
 #include "report/changes.h"
 #include "testsupport/workfiles.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TestFiles files;
-  const std::string path = files.writefile("LastRun.dat", std::string(reinterpret_cast<const char*>(data), size));
+namespace {
+
+void checkwith(TestFiles& files, const std::string& bytes) {
+  const std::string path = files.writefile("LastRun.dat", bytes);
   files.findings = Findings{};
   files.log.file = openfile(files.log.path, "w");
 
@@ -35,9 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bound the speed.
   LastRunWriter writer;
   writer.sync = [](std::FILE* file) { return std::fflush(file) == 0; };
-  writer.replace = [](const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+  writer.replace = [](const AtPath& from, const AtPath& to) {
+    return ::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) == 0;
   };
   savechanges(check, items, files.log, writer);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TestFiles files;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  checkwith(files, bytes);
+  if (bytes.size() >= 8) {
+    const std::uint64_t sum = xxh3(std::string_view(bytes).substr(0, bytes.size() - 8));
+    for (std::size_t i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<char>((sum >> (8 * i)) & 0xff);
+    checkwith(files, bytes);
+  }
   return 0;
 }

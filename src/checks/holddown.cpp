@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ Block readblock(std::FILE* file, unsigned char* data, std::size_t size, std::str
 // records. Only a history that is not there is missing: any other failure
 // to open or read it keeps it from being taken for missing or damaged and
 // re-created.
-Stored readstoredhistory(const std::string& historypath, StoredHistory& history, std::string& reason) {
-  const File file = openfile(historypath, "rb");
+Stored readstoredhistory(const AtPath& historypath, StoredHistory& history, std::string& reason) {
+  const File file = readregularfile(historypath);
   if (!file) {
     const int error = errno;
     if (error == ENOENT) return Stored::missing;
-    reason = std::strerror(error);
+    reason = errortext(error);
     return Stored::unreadable;
   }
   Header header{};
@@ -149,8 +150,8 @@ Stored readstoredhistory(const std::string& historypath, StoredHistory& history,
 }
 
 // The bytes of the history at historypath as they are, whatever they hold.
-bool readwhole(const std::string& historypath, std::string& bytes) {
-  const File file = openfile(historypath, "rb");
+bool readwhole(const AtPath& historypath, std::string& bytes) {
+  const File file = readregularfile(historypath);
   if (!file) return false;
   const std::optional<std::int64_t> size = regularfilesize(file.get());
   if (!size) return false;
@@ -160,19 +161,22 @@ bool readwhole(const std::string& historypath, std::string& bytes) {
 
 // The history about to be replaced, copied to HoldDown.bak's temporary
 // name; backup is false when there is none to keep.
-bool preparebackup(const std::string& historypath, const HistoryWriter& writer, bool& backup) {
+bool preparebackup(const AtPath& historypath, const HistoryWriter& writer, bool& backup) {
   backup = false;
   if (!pathexists(historypath)) return true;
   std::string bytes;
   if (!readwhole(historypath, bytes)) return false;
-  const std::string newpath = newhistorypath(holddownbackuppath(historypath));
+  const AtPath backuppath = holddownbackuppath(historypath);
+  // A FIFO, a device or a socket there is no backup of ours to replace.
+  if (!issymboliclink(backuppath) && isspecialfile(backuppath)) return false;
+  const AtPath newpath = newhistorypath(backuppath);
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
             writer.sync(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   ok = ok && closed;
-  if (!ok) std::remove(newpath.c_str());
+  if (!ok) removefile(newpath);
   backup = ok;
   return ok;
 }
@@ -182,10 +186,10 @@ HistoryUpdate writtenif(bool ok) { return {ok ? HistoryState::written : HistoryS
 // The new history beside the old one, written whole and synced; on any
 // failure nothing is left of it. With backup the old history is prepared
 // as HoldDown.bak too, once the new one is written whole.
-bool preparehistory(const std::string& historypath, const NodelistDate& date, const std::vector<Record>& records,
+bool preparehistory(const AtPath& historypath, const NodelistDate& date, const std::vector<Record>& records,
                     const HistoryWriter& writer, bool backup, PreparedHistory& prepared) {
   const Header header = makeheader(date, records.size());
-  const std::string newpath = newhistorypath(historypath);
+  const AtPath newpath = newhistorypath(historypath);
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), header.data(), header.size());
@@ -196,7 +200,7 @@ bool preparehistory(const std::string& historypath, const NodelistDate& date, co
   bool backedup = false;
   ok = ok && closed && (!backup || preparebackup(historypath, writer, backedup));
   if (!ok) {
-    std::remove(newpath.c_str());
+    removefile(newpath);
     return false;
   }
   prepared = PreparedHistory{historypath, backedup};
@@ -206,7 +210,7 @@ bool preparehistory(const std::string& historypath, const NodelistDate& date, co
 // A history that could not be written is not said to be re-created; why
 // it was re-created goes into the result, for the caller to log and show.
 HistoryUpdate startover(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                        const std::string& historypath, const HistoryWriter& writer, std::string_view why) {
+                        const AtPath& historypath, const HistoryWriter& writer, std::string_view why) {
   HistoryUpdate update = writtenif(true);
   if (!preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, settings.keepholddownbackup,
                       update.prepared))
@@ -221,13 +225,18 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
   return std::fwrite(data, 1, size, file) == size;
 }
 
-std::string newhistorypath(const std::string& historypath) { return historypath + ".new"; }
+AtPath newhistorypath(const AtPath& historypath) { return withsuffix(historypath, ".new"); }
 
-std::string holddownbackuppath(const std::string& historypath) {
+std::string newhistorypath(const std::string& historypath) { return newhistorypath(AtPath(historypath)).path; }
+
+std::string holddownbackuppath(const std::string& historypath) { return holddownbackuppath(AtPath(historypath)).path; }
+
+AtPath holddownbackuppath(const AtPath& historypath) {
   const std::string_view dat = ".dat";
-  const std::string stem =
-      historypath.ends_with(dat) ? historypath.substr(0, historypath.size() - dat.size()) : historypath;
-  return stem + ".bak";
+  const std::string& name = historypath.name;
+  const std::size_t slash = name.rfind('/');
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return besidefile(historypath, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
 }
 
 void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& holddowns) {
@@ -240,7 +249,7 @@ void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& ho
 }
 
 HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                              const std::string& historypath, Findings& findings, const HistoryWriter& writer) {
+                              const AtPath& historypath, Findings& findings, const HistoryWriter& writer) {
   StoredHistory stored;
   std::string reason;
   switch (readstoredhistory(historypath, stored, reason)) {
@@ -302,24 +311,24 @@ HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date
 }
 
 bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer) {
-  if (prepared.path.empty()) return true;
-  const std::string backup = holddownbackuppath(prepared.path);
+  if (!prepared.path) return true;
+  const AtPath& path = *prepared.path;
+  const AtPath backup = holddownbackuppath(path);
   const bool ok = (!prepared.backup || writer.replace(newhistorypath(backup), backup)) &&
-                  writer.replace(newhistorypath(prepared.path), prepared.path);
+                  writer.replace(newhistorypath(path), path);
   drophistory(prepared);
   return ok;
 }
 
 void drophistory(PreparedHistory& prepared) {
-  if (prepared.path.empty()) return;
-  std::remove(newhistorypath(prepared.path).c_str());
-  if (prepared.backup) std::remove(newhistorypath(holddownbackuppath(prepared.path)).c_str());
+  if (!prepared.path) return;
+  removefile(newhistorypath(*prepared.path));
+  if (prepared.backup) removefile(newhistorypath(holddownbackuppath(*prepared.path)));
   prepared = PreparedHistory{};
 }
 
 HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                             const std::string& historypath, Findings& findings, Log& log,
-                             const HistoryWriter& writer) {
+                             const AtPath& historypath, Findings& findings, Log& log, const HistoryWriter& writer) {
   HistoryUpdate update = prepareholddown(settings, date, holddowns, historypath, findings, writer);
   if (update.state != HistoryState::written) return update;
   if (!placehistory(update.prepared, writer)) return writtenif(false);
@@ -327,7 +336,7 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
   return update;
 }
 
-bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer) {
   PreparedHistory prepared;
   return preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) &&

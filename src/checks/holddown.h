@@ -46,8 +46,8 @@ enum class HistoryState {
 // A new history written whole and synced under its temporary name and,
 // with keepholddownbackup, the history it replaces under the backup's.
 struct PreparedHistory {
-  std::string path;     // HoldDown.dat; empty: nothing to put in place
-  bool backup = false;  // HoldDown.bak too, put in place first
+  std::optional<AtPath> path;  // HoldDown.dat; none: nothing to put in place
+  bool backup = false;         // HoldDown.bak too, put in place first
 };
 
 // The date of the stored history, as its header gives it.
@@ -74,13 +74,15 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
 struct HistoryWriter {
   std::function<bool(std::FILE*, const unsigned char*, std::size_t)> write = writehistoryblock;
   std::function<bool(std::FILE*)> sync = syncfile;
-  std::function<bool(const std::string&, const std::string&)> replace = replacefile;
+  std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
 };
 
 // Where the new history is written before it replaces the one at
 // historypath.
+AtPath newhistorypath(const AtPath& historypath);
 std::string newhistorypath(const std::string& historypath);
 // Where the replaced history is kept: HoldDown.bak beside HoldDown.dat.
+AtPath holddownbackuppath(const AtPath& historypath);
 std::string holddownbackuppath(const std::string& historypath);
 
 void recordholddown(const NodelistEntry& entry, const Settings& settings, RecordStore& holddowns);
@@ -92,18 +94,18 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // be opened or read is left untouched. Failures are the caller's to show
 // and log. The run itself uses the two halves below.
 [[nodiscard]] HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                                           const std::string& historypath, Findings& findings, Log& log,
+                                           const AtPath& historypath, Findings& findings, Log& log,
                                            const HistoryWriter& writer = {});
 // The same in two halves: the new history (and its backup) prepared, the
 // why of a re-creation left to the caller to log once it is in place, and
 // then put in place, the backup first, or dropped. placehistory is false,
 // with the old files kept, when a rename fails.
 [[nodiscard]] HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
-                                            const std::string& historypath, Findings& findings,
+                                            const AtPath& historypath, Findings& findings,
                                             const HistoryWriter& writer = {});
 bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer = {});
 void drophistory(PreparedHistory& prepared);
 // Writes a history that holds this run's records alone; false when it
 // could not be written.
-bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const std::string& historypath,
+bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer = {});

@@ -1,7 +1,8 @@
 // The hold/down history under faults, end to end: a write limit reached
 // while the new history is written, a history that cannot be read, and the
-// program killed at many points of a run that rewrites a large history.
-// HoldDown.dat must always be the old or the new history, whole.
+// program killed at many points of a run that rewrites a large history
+// (and, with the comparison on, a large LastRun.dat). HoldDown.dat and
+// LastRun.dat must always be the old or the new file, whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -222,6 +223,91 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
   // Most kills must land inside the run, or the test proves nothing.
   EXPECT_GE(killed, points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
                                 << " while the new history was written";
+}
+
+TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
+  // With the comparison on, every Hold and Down entry a finding: LastRun.dat
+  // holds the week before's and this week's, a few megabytes. Every other
+  // run starts from another series' file, which is kept as LastRun.bak.
+  constexpr int holds = 18000, downs = 2000;
+  const std::string changes =
+      "[general]\nmaxweekhold 0\nmaxweekdown 0\nkeepresult\n[checks]\ncheckholddown\ncheckchanges\n";
+  struct Start {
+    std::string lastrun, history;  // the files the run starts from
+    std::string fresh;             // the LastRun.dat it leaves
+  };
+  std::vector<Start> starts;
+  for (const bool foreign : {false, true}) {
+    TempProgramDir reference;
+    setup(reference, holds, downs);
+    reference.write("Zorvane.cfg", changes);
+    if (foreign) {
+      std::string other = holddownlist(week1, 10, 0);
+      other.replace(other.find("KillNet"), 7, "OtherNet");
+      reference.write("other", other);
+    }
+    ASSERT_EQ(reference.run({foreign ? "other" : "week1"}).exitcode, 0);
+    starts.push_back({reference.read("LastRun.dat"), reference.read("HoldDown.dat"), ""});
+    reference.write("LastRun.dat", starts.back().lastrun);
+    ASSERT_EQ(reference.run({"week2"}).exitcode, 0);
+    starts.back().fresh = reference.read("LastRun.dat");
+    ASSERT_EQ(reference.exists("LastRun.bak"), foreign);
+  }
+  ASSERT_GT(starts[0].fresh.size(), starts[0].lastrun.size());
+
+  // The run to interrupt, timed uninterrupted; the shorter of two.
+  TempProgramDir dir;
+  setup(dir, holds, downs);
+  dir.write("Zorvane.cfg", changes);
+  auto elapsed = Clock::duration::max();
+  for (int i = 0; i < 2; ++i) {
+    dir.write("LastRun.dat", starts[0].lastrun);
+    dir.write("HoldDown.dat", starts[0].history);
+    const auto begin = Clock::now();
+    const int status = waitfor(start(dir, "week2"));
+    elapsed = std::min(elapsed, Clock::now() - begin);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  constexpr int points = 30;
+  int killed = 0, midwrite = 0;
+  for (int point = 0; point < points; ++point) {
+    const Start& from = starts[static_cast<std::size_t>(point % 2)];
+    const bool foreign = point % 2 == 1;
+    ::unlink((dir.path() + "LastRun.bak").c_str());
+    dir.write("LastRun.dat", from.lastrun);
+    dir.write("HoldDown.dat", from.history);
+    const auto delay = elapsed * (point + 0.5) / points;
+    const pid_t pid = start(dir, "week2");
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    const int status = waitfor(pid);
+    if (WIFSIGNALED(status))
+      ++killed;
+    else
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string data = dir.read("LastRun.dat");
+    ASSERT_TRUE(data == from.lastrun || data == from.fresh)
+        << "after " << std::chrono::duration<double>(delay).count() << " s: LastRun.dat of " << data.size()
+        << " bytes is neither";
+    midwrite += dir.exists("LastRun.dat.new");
+    // A whole file is never taken for a damaged one; the backup is whole.
+    if (dir.exists("LastRun.bak")) {
+      ASSERT_TRUE(foreign);
+      ASSERT_TRUE(dir.read("LastRun.bak") == from.lastrun);
+    }
+    // The next run reads what the killed one left, whole, and ends with
+    // this week's file again (after another series' file, its findings
+    // depend on whether the killed run had re-created HoldDown.dat).
+    const RunOutput next = dir.run({"week2"});
+    ASSERT_EQ(next.exitcode, 0) << next.console;
+    ASSERT_EQ(maskstamps(dir.log()).find("Comparison data damaged"), std::string::npos);
+    ASSERT_FALSE(dir.exists("LastRun.dat.new") || dir.exists("LastRun.bak.new"));
+    if (!foreign) {
+      ASSERT_TRUE(dir.read("LastRun.dat") == from.fresh);
+    }
+  }
+  EXPECT_GE(killed, points / 2) << midwrite << " while the new file was written";
 }
 
 TEST(HoldDownFaults, UnreadableHistoryIsKeptByteForByte) {

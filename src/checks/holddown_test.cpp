@@ -343,9 +343,7 @@ HistoryWriter failingat(int k, int& step) {
     return false;
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
-  w.replace = [k, &step](const std::string& from, const std::string& to) {
-    return step++ != k && replacefile(from, to);
-  };
+  w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
   return w;
 }
 
@@ -532,7 +530,7 @@ TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
           if (step++ == k) ::_exit(0);
           return syncfile(f);
         };
-        w.replace = [&](const std::string& from, const std::string& to) {
+        w.replace = [&](const AtPath& from, const AtPath& to) {
           if (step++ == k) ::_exit(0);
           const bool done = replacefile(from, to);
           if (step++ == k) ::_exit(0);

@@ -87,6 +87,31 @@ std::int32_t readinteger(std::string_view text) {
   return readinteger(text, used);
 }
 
+std::optional<std::int32_t> readexactinteger(std::string_view text) {
+  std::size_t used = 0;
+  const std::int32_t value = readinteger(text, used);
+  if (value != std::numeric_limits<std::int32_t>::max() && value != std::numeric_limits<std::int32_t>::min())
+    return value;
+  // At a bound the digits may have been clamped: read them again, wide.
+  std::size_t i = 0;
+  while (i < used && (iswhite(text[i]) || text[i] == '+' || text[i] == '-')) ++i;
+  while (i < used && text[i] == '0') ++i;
+  const std::string_view digits = text.substr(i, used - i);
+  const std::string_view bound = value > 0 ? "2147483647" : "2147483648";
+  if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) return std::nullopt;
+  return value;
+}
+
+std::string showabletext(std::string_view text, std::size_t most) {
+  std::string shown(text.substr(0, most));
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || (byte >= 127 && byte <= 159)) c = '?';
+  }
+  if (text.size() > most) shown += " ...";
+  return shown;
+}
+
 std::string latin1toutf8(std::string_view text) {
   std::string utf8;
   latin1toutf8(text, utf8);

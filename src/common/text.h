@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,20 @@ void latin1toutf8(std::string_view text, std::string& utf8);
 // neighbouring characters that turn a into b: how near a typo is to a key.
 std::size_t editdistance(std::string_view a, std::string_view b);
 
+// A text taken from input (a list, a file or member name, the command
+// line) as the console shows it: control characters (the tab too, which
+// would shift what follows), and the bytes 127 to 159, as "?", so that it
+// cannot steer a terminal; past most
+// characters cut, " ..." marking the cut. Showing a shown text again
+// changes nothing.
+constexpr std::size_t shownmax = 200;
+std::string showabletext(std::string_view text, std::size_t most = shownmax);
+
 // Leading white space, one sign, decimal digits up to the first other
 // character; no digits read as 0. Values beyond 32 bits are clamped.
 std::int32_t readinteger(std::string_view text);
 // As readinteger; also tells how many characters were used.
 std::int32_t readinteger(std::string_view text, std::size_t& used);
+// As readinteger, but nothing when the value is beyond 32 bits: a number
+// that must be taken as written, never clamped.
+std::optional<std::int32_t> readexactinteger(std::string_view text);

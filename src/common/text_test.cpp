@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 TEST(ReadInteger, FollowsTheOneReadingRule) {
   struct Case {
@@ -26,6 +27,26 @@ TEST(ReadInteger, FollowsTheOneReadingRule) {
       {"-2147483648", INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(readinteger(c.text), c.value) << c.text;
+}
+
+// Beyond 32 bits nothing, at the bounds the bound, never a clamp.
+TEST(TextHelpers, ExactIntegerIsNeverClamped) {
+  const struct {
+    const char* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"+0002147483647x", INT_MAX},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967299", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {" 12abc", 12},
+      {"abc", 0},
+      {"-7", -7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readexactinteger(c.text), c.value) << c.text;
 }
 
 TEST(TextHelpers, CaseAndWhiteSpace) {
@@ -89,5 +110,29 @@ TEST(EditDistance, CountsTheTypoOfAKey) {
   for (const Case& c : cases) {
     EXPECT_EQ(editdistance(c.a, c.b), c.distance) << c.a << " " << c.b;
     EXPECT_EQ(editdistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}
+
+// What the console shows of a text from input: no byte that steers a
+// terminal, cut with a mark, and the same when shown again.
+TEST(TextHelpers, ShowableTextCannotSteerTheTerminal) {
+  const struct {
+    std::string text;
+    std::size_t most;
+    std::string shown;
+  } cases[] = {
+      {"plain text", shownmax, "plain text"},
+      {"tab\tshown", shownmax, "tab?shown"},
+      {"\x1b]0;title\x07\x1b[31m", shownmax, "?]0;title??[31m"},
+      {std::string("\x00\x1f\x7f\x80\x9b\x9f\xa0\xff", 8), shownmax, "??????\xa0\xff"},
+      {std::string(200, 'x'), shownmax, std::string(200, 'x')},
+      {std::string(201, 'x'), shownmax, std::string(200, 'x') + " ..."},
+      {"abcdef", 3, "abc ..."},
+      {"abc\ndef", std::string::npos, "abc?def"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = showabletext(c.text, c.most);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_EQ(showabletext(shown, c.most), shown) << c.text;
   }
 }

@@ -39,9 +39,11 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
   }
 }
 
+// The field as the console shows it, in the log too: a list's bytes never
+// steer a terminal or a mail, and a field of megabytes is cut.
 [[noreturn]] void fatalentry(const char* message, std::string_view field) {
   throw FatalError{.message = message,
-                   .text = std::string(field),
+                   .text = showabletext(field),
                    .form = ConsoleForm::messagewithtext,
                    .detail = {},
                    .logtext = {},
@@ -78,8 +80,10 @@ void decodekeyword(const Settings& settings, NodelistEntry& entry) {
 }
 
 void decodenumber(NodelistEntry& entry) {
-  const std::int32_t n = readinteger(entry.numberfield);
-  if (n == 0) fatalentry("Entry has illegal number", entry.numberfield);
+  // A number beyond 32 bits is shown as written, never as its clamp.
+  const std::optional<std::int32_t> read = readexactinteger(entry.numberfield);
+  if (!read || *read == 0) fatalentry("Entry has illegal number", entry.numberfield);
+  const std::int32_t n = *read;
   entry.number = n;
   EntryPosition& p = entry.position;
   switch (p.keyword) {

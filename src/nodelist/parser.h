@@ -12,5 +12,5 @@
 void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings);
 // Sets keyword and, for Zone to Hub, level; fatal for an illegal keyword.
 void decodekeyword(const Settings& settings, NodelistEntry& entry);
-// Sets number and the position; fatal for a number of 0.
+// Sets number and the position; fatal for a number of 0 or beyond 32 bits.
 void decodenumber(NodelistEntry& entry);

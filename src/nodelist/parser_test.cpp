@@ -108,6 +108,10 @@ TEST(ParseEntry, IllegalKeywordOrNumberIsFatal) {
       {" ,1,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", " "},
       {"Host,abc,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "abc"},
       {"Host,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "0"},
+      // Beyond 32 bits: as written, never the clamped 2147483647.
+      {"Zone,4294967299,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "4294967299"},
+      {"Zone,2147483648,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "2147483648"},
+      {",-2147483649,N,L,S,1-1-1,300,CM", false, "Entry has illegal number", "-2147483649"},
       // The keyword is decoded first.
       {"Bad,0,N,L,S,1-1-1,300,CM", false, "Entry has illegal keyword", "bad"},
       // Keyword names are whole words, never prefixes.

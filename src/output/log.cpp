@@ -19,8 +19,14 @@ bool startsescape(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool openlog(Log& log, const std::string& programdir) {
-  log.path = programdir + "ZORVN.log";
-  log.file = openappendfile(log.path);
+  const Directory dir = opendirectory(programdir);
+  return openlog(log, dir);
+}
+
+bool openlog(Log& log, const Directory& programdir) {
+  const AtPath path(programdir, "ZORVN.log");
+  log.path = path.path;
+  log.file = openappendfile(path);
   if (!log.file) {
     writeconsole(Stream::err, "Could not open log file.\n");
     return false;

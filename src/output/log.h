@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 
 struct Log {
@@ -21,6 +22,9 @@ constexpr std::string_view markfatal = "!";
 // Opens programdir's ZORVN.log for appending, never through a link planted
 // at its name; false (after the console line) when it cannot be.
 bool openlog(Log& log, const std::string& programdir);
+// The same in the program directory held open: the log of the directory
+// the run locks, wherever its path has gone.
+bool openlog(Log& log, const Directory& programdir);
 // "%s  %s %s %s\n": mark, DD.MM.YYYY HH:MM:SS, message, text; message and
 // text escaped (logtext), so that one call gives one line.
 void writelog(Log& log, std::string_view mark, std::string_view message, std::string_view text);

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
+#include "platform/gzipstream.h"
+
 namespace {
 
 constexpr std::size_t blocksize = 1 << 16;
@@ -41,13 +44,8 @@ class Descriptor {
 };
 
 // A text from an archive (a member's name, libarchive's words) on the
-// console and in a sentence: control characters as "?", cut when long.
-std::string showable(std::string_view text) {
-  std::string shown(text.substr(0, shownnamemax));
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return text.size() > shownnamemax ? shown + "..." : shown;
-}
+// console and in a sentence.
+std::string showable(std::string_view text) { return showabletext(text, shownnamemax); }
 
 std::string lastpart(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
@@ -120,14 +118,48 @@ std::string errortext(archive* a) {
   return text != nullptr && *text != '\0' ? std::string(text) : std::string("it is cut short or damaged");
 }
 
-// Opens fd (at its start) as an archive of the formats read here; empty
-// with error set when libarchive does not take it.
-ArchiveHandle openarchive(int fd, std::string& error) {
+// A gzip file's inflated bytes as libarchive reads them: the trailers
+// checked here, so that libarchive sees only what is inside.
+struct GzipFeed {
+  explicit GzipFeed(int fd) : stream(fd), buffer(blocksize) {}
+  GzipStream stream;
+  std::vector<char> buffer;
+};
+
+la_ssize_t readgzip(archive* a, void* client, const void** buffer) {
+  auto* feed = static_cast<GzipFeed*>(client);
+  const std::ptrdiff_t n = feed->stream.read(feed->buffer.data(), feed->buffer.size());
+  if (n < 0) {
+    archive_set_error(a, EIO, "%s", feed->stream.failure().c_str());
+    return ARCHIVE_FATAL;
+  }
+  *buffer = feed->buffer.data();
+  return n;
+}
+
+// An archive open for reading; the feed, if any, outlives the handle.
+struct OpenArchive {
+  std::unique_ptr<GzipFeed> feed;
+  ArchiveHandle a;
+};
+
+// Whether a compression was undone (a compressed plain file may be taken
+// as raw bytes, never a text).
+bool decompressed(const OpenArchive& opened) {
+  return opened.feed != nullptr || archive_filter_code(opened.a.get(), 0) != ARCHIVE_FILTER_NONE;
+}
+
+// Opens fd (at its start) as an archive of the formats read here; no handle
+// with error set when libarchive does not take it. Only the compression
+// that kind shows is undone, once: a compressed stream inside it is the
+// member itself, which is no text, so that a gzip of a gzip never inflates
+// beyond its first layer.
+OpenArchive openarchive(int fd, FileKind kind, std::string& error) {
+  OpenArchive opened;
   ArchiveHandle a(archive_read_new());
   if (a == nullptr) throw std::bad_alloc();
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_filter_bzip2(a.get());
-  archive_read_support_filter_xz(a.get());
+  if (kind == FileKind::bzip2) archive_read_support_filter_bzip2(a.get());
+  if (kind == FileKind::xz) archive_read_support_filter_xz(a.get());
   archive_read_support_format_zip(a.get());
   archive_read_support_format_7zip(a.get());
   archive_read_support_format_rar(a.get());
@@ -137,11 +169,28 @@ ArchiveHandle openarchive(int fd, std::string& error) {
   archive_read_support_format_tar(a.get());
   // A compressed plain file; taken only under a compression (below).
   archive_read_support_format_raw(a.get());
-  if (archive_read_open_fd(a.get(), fd, blocksize) != ARCHIVE_OK) {
-    error = errortext(a.get());
-    return nullptr;
+  int r = ARCHIVE_OK;
+  if (kind == FileKind::gzip) {
+    opened.feed = std::make_unique<GzipFeed>(fd);
+    r = archive_read_open(a.get(), opened.feed.get(), nullptr, readgzip, nullptr);
+  } else {
+    r = archive_read_open_fd(a.get(), fd, blocksize);
   }
-  return a;
+  if (r != ARCHIVE_OK) {
+    error = errortext(a.get());
+    return opened;
+  }
+  opened.a = std::move(a);
+  return opened;
+}
+
+// Reads what is left of a gzip file after the member's end (the rest of
+// a tar), so that every trailer is checked; empty, or why it failed.
+std::string readgziprest(GzipFeed& feed) {
+  std::vector<char> rest(blocksize);
+  while (feed.stream.read(rest.data(), rest.size()) > 0) {
+  }
+  return feed.stream.failure();
 }
 
 // A file opened for reading, never a directory.
@@ -161,12 +210,13 @@ int openforreading(const std::string& path, std::string& error) {
 }
 
 // The next entry: true at one, false at the end or a failure (error set).
-bool nextentry(archive* a, archive_entry*& entry, std::string& error) {
+bool nextentry(const OpenArchive& opened, archive_entry*& entry, std::string& error) {
+  archive* a = opened.a.get();
   const int r = archive_read_next_header(a, &entry);
   // A warning (a name in another character set) still gives the entry.
   if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
     // Raw bytes that no compression covers are no archive at all.
-    if (archive_format(a) == ARCHIVE_FORMAT_RAW && archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW && !decompressed(opened)) {
       error = "its format is not recognised";
       return false;
     }
@@ -188,16 +238,28 @@ std::string membername(archive* a, archive_entry* entry, const std::string& path
 
 class ArchiveSource : public ByteSource {
  public:
-  ArchiveSource(std::unique_ptr<Descriptor> fd, ArchiveHandle a, FileKind kind, std::optional<std::int64_t> size)
-      : fd_(std::move(fd)), archive_(std::move(a)), kind_(kind), size_(size) {}
+  ArchiveSource(std::unique_ptr<Descriptor> fd, OpenArchive opened, FileKind kind, std::optional<std::int64_t> size)
+      : fd_(std::move(fd)), opened_(std::move(opened)), kind_(kind), size_(size) {}
 
   std::ptrdiff_t read(char* data, std::size_t size) override {
     if (!failure_.empty()) return -1;
-    const la_ssize_t n = archive_read_data(archive_.get(), data, size);
+    if (ended_) return 0;
+    const la_ssize_t n = archive_read_data(opened_.a.get(), data, size);
     // A warning here is a damage found at the member's end (a bad CRC).
     if (n < 0) {
-      failure_ = cannotberead(kind_, errortext(archive_.get()));
+      failure_ = cannotberead(kind_, errortext(opened_.a.get()));
       return -1;
+    }
+    if (n == 0) {
+      ended_ = true;
+      // A tar ends before its gzip does: the trailers follow.
+      if (opened_.feed != nullptr) {
+        const std::string damage = readgziprest(*opened_.feed);
+        if (!damage.empty()) {
+          failure_ = cannotberead(kind_, damage);
+          return -1;
+        }
+      }
     }
     return static_cast<std::ptrdiff_t>(n);
   }
@@ -206,11 +268,16 @@ class ArchiveSource : public ByteSource {
 
  private:
   std::unique_ptr<Descriptor> fd_;  // declared first: closed after the archive is freed
-  ArchiveHandle archive_;
+  OpenArchive opened_;
   FileKind kind_;
   std::optional<std::int64_t> size_;  // as the archive records it, if it does
   std::string failure_;
+  bool ended_ = false;
 };
+
+// The same compression twice (a bzip2 of a bzip2), which libarchive undoes
+// layer by layer: refused like any member that is no text.
+bool isnested(const OpenArchive& opened) { return archive_filter_count(opened.a.get()) > 2; }
 
 }  // namespace
 
@@ -242,8 +309,8 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
     chosen.problem = cannotberead(kind, error);
     return chosen;
   }
-  const ArchiveHandle a = openarchive(fd.get(), error);
-  if (a == nullptr) {
+  const OpenArchive opened = openarchive(fd.get(), kind, error);
+  if (opened.a == nullptr) {
     chosen.problem = cannotberead(kind, error);
     return chosen;
   }
@@ -257,9 +324,11 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
   std::size_t namedcount = 0;
   std::vector<Found> others;
   archive_entry* entry = nullptr;
-  for (std::int64_t index = 0; nextentry(a.get(), entry, error); ++index) {
+  bool nested = false;
+  for (std::int64_t index = 0; nextentry(opened, entry, error); ++index) {
     if (!ismember(entry)) continue;
-    Found found{membername(a.get(), entry, path), index, archive_entry_is_encrypted(entry) != 0};
+    nested = nested || isnested(opened);
+    Found found{membername(opened.a.get(), entry, path), index, archive_entry_is_encrypted(entry) != 0};
     if (iswantedname(found.name, choice)) {
       if (++namedcount <= shownnamesmax) named.push_back(std::move(found));
     } else if (others.size() < 2) {
@@ -288,6 +357,11 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
     return chosen;
   }
   const Found& member = from.front();
+  if (nested) {
+    chosen.problem = isa(kind) + " whose " + std::string(words.one) + " " + showable(member.name) + " is " +
+                     std::string(kindname(kind)) + ", not a nodelist text.";
+    return chosen;
+  }
   if (member.encrypted) {
     chosen.problem = isa(kind) + " whose " + std::string(words.one) + " " + showable(member.name) + " is encrypted.";
     return chosen;
@@ -301,18 +375,18 @@ std::unique_ptr<ByteSource> openarchivemember(const std::string& path, FileKind 
                                               std::string& problem) {
   std::string error;
   auto fd = std::make_unique<Descriptor>(openforreading(path, error));
-  ArchiveHandle a;
-  if (fd->get() >= 0) a = openarchive(fd->get(), error);
-  if (a == nullptr) {
+  OpenArchive opened;
+  if (fd->get() >= 0) opened = openarchive(fd->get(), kind, error);
+  if (opened.a == nullptr) {
     problem = cannotberead(kind, error);
     return nullptr;
   }
   archive_entry* entry = nullptr;
-  for (std::int64_t index = 0; nextentry(a.get(), entry, error); ++index) {
+  for (std::int64_t index = 0; nextentry(opened, entry, error); ++index) {
     if (index != member.index) continue;
     const std::optional<std::int64_t> size =
         archive_entry_size_is_set(entry) != 0 ? std::optional<std::int64_t>(archive_entry_size(entry)) : std::nullopt;
-    return std::make_unique<ArchiveSource>(std::move(fd), std::move(a), kind, size);
+    return std::make_unique<ArchiveSource>(std::move(fd), std::move(opened), kind, size);
   }
   problem = cannotberead(kind, error.empty() ? "its nodelist " + member.name + " is gone" : error);
   return nullptr;

@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-File createreplacement(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+File createreplacement(const AtPath& path) {
+  ::unlinkat(path.dir, path.name.c_str(), 0);
+  const int fd = ::openat(path.dir, path.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return File();
   File file(::fdopen(fd, "wb"));
   if (!file) ::close(fd);
@@ -17,10 +18,8 @@ namespace {
 
 // A rename reaches the disk with its directory; not every file system can
 // sync a directory, so that failure is no failure.
-void syncdirectoryof(const std::string& to) {
-  const std::size_t slash = to.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash + 1);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncdirectoryof(const AtPath& to) {
+  const int fd = opendirectoryof(to);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
@@ -29,16 +28,18 @@ void syncdirectoryof(const std::string& to) {
 
 }  // namespace
 
-bool replacefile(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+bool replacefile(const AtPath& from, const AtPath& to) {
+  if (::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) != 0) return false;
   syncdirectoryof(to);
   return true;
 }
 
-bool publishfile(const std::string& from, const std::string& to) {
+bool publishfile(const AtPath& from, const AtPath& to) {
   // A hard link fails where the name is taken, which a rename would not.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
+  if (::linkat(from.dir, from.name.c_str(), to.dir, to.name.c_str(), 0) != 0) return false;
+  ::unlinkat(from.dir, from.name.c_str(), 0);
   syncdirectoryof(to);
   return true;
 }
+
+bool removefile(const AtPath& path) { return ::unlinkat(path.dir, path.name.c_str(), 0) == 0; }

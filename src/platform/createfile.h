@@ -6,17 +6,20 @@
 
 #include <string>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 
 // A new, empty file for reading and writing; fails when anything of that
 // name exists, a link included.
-File createnewfile(const std::string& path);
-// A work file of one run: a stale one of that name is removed first (a link
-// as a link, its target untouched), then it is created new; a link planted
-// between the two is refused.
-File createworkfile(const std::string& path);
+File createnewfile(const AtPath& path);
+// A file under a temporary name (a work file, a file written beside the
+// one it replaces): whatever is at that name is removed first (a link,
+// hard or symbolic, as a link: its target untouched), then it is created
+// new and exclusively; anything planted between the two is refused.
+File createworkfile(const AtPath& path);
 // Opened for writing from its start as the shell's ">" opens it: created
 // when missing, emptied, through a link; for a path the user named.
 File openforwriting(const std::string& path);
-// Opened for appending and created when missing; fails on a link.
-File openappendfile(const std::string& path);
+// Opened for appending and created when missing; fails on a link and on
+// anything but a regular file (a FIFO there would wait for a reader).
+File openappendfile(const AtPath& path);

@@ -3,6 +3,7 @@
 #include "platform/createfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/atomicreplace.h"
 #include "platform/fileinfo.h"
 #include "platform/filelock.h"
 #include "testsupport/workfiles.h"
@@ -32,7 +34,7 @@ bool writes(const File& file, const std::string& text) {
 }
 
 // What stands at the name before the file is created.
-enum class Planted { nothing, stalefile, linktovictim, danglinglink, hardlinktovictim, directory };
+enum class Planted { nothing, stalefile, linktovictim, danglinglink, hardlinktovictim, directory, fifo };
 
 struct Scene {
   std::string path;
@@ -49,6 +51,7 @@ Scene plant(const TestFiles& t, Planted planted) {
     case Planted::danglinglink: fs::create_symlink(s.dangling, s.path); break;
     case Planted::hardlinktovictim: fs::create_hard_link(s.victim, s.path); break;
     case Planted::directory: fs::create_directory(s.path); break;
+    case Planted::fifo: ::mkfifo(s.path.c_str(), 0600); break;
   }
   return s;
 }
@@ -96,8 +99,32 @@ TEST(CreateFile, WorkFileReplacesWhatWasThereWithoutTouchingATarget) {
   EXPECT_TRUE(fs::is_directory(s.path));
 }
 
+// A file written beside the one it replaces (HoldDown.dat.new and the
+// like): what a killed run left, a planted link of either kind or a FIFO
+// goes, a link as a link; the new file is its own.
+TEST(CreateFile, ReplacementNeverWritesThroughWhatWasThere) {
+  for (const Planted planted : {Planted::nothing, Planted::stalefile, Planted::linktovictim, Planted::danglinglink,
+                                Planted::hardlinktovictim, Planted::fifo}) {
+    TestFiles t;
+    const Scene s = plant(t, planted);
+    const File file = createreplacement(s.path);
+    ASSERT_TRUE(file) << static_cast<int>(planted);
+    EXPECT_TRUE(writes(file, "new\n"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.path))) << static_cast<int>(planted);
+    EXPECT_EQ(contentof(s.path), "new\n");
+    EXPECT_EQ(contentof(s.victim), victimtext) << static_cast<int>(planted);
+    EXPECT_EQ(fs::hard_link_count(s.victim), 1u) << static_cast<int>(planted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(s.dangling)));
+  }
+  TestFiles t;
+  const Scene s = plant(t, Planted::directory);
+  EXPECT_FALSE(createreplacement(s.path));
+  EXPECT_TRUE(fs::is_directory(s.path));
+}
+
 TEST(CreateFile, AppendFileAppendsButNeverThroughALink) {
-  for (const Planted planted : {Planted::linktovictim, Planted::danglinglink, Planted::directory}) {
+  // A FIFO is refused at once, not waited on for a reader.
+  for (const Planted planted : {Planted::linktovictim, Planted::danglinglink, Planted::directory, Planted::fifo}) {
     TestFiles t;
     const Scene s = plant(t, planted);
     EXPECT_FALSE(openappendfile(s.path)) << static_cast<int>(planted);

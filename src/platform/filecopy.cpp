@@ -37,12 +37,14 @@ bool writeall(int fd, const char* data, std::size_t size) {
 }
 
 // The copy itself into the temporary name; "" when it is whole and synced.
-std::string copycontent(const std::string& from, const std::string& temporary) {
+std::string copycontent(const std::string& from, const AtPath& temporary) {
   const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return reason(errno);
-  // A left-over of an interrupted copy is replaced; a link planted there
-  // is not followed.
-  const Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  // A left-over of an interrupted copy goes, a link (hard or symbolic) as a
+  // link: nothing planted there is written through.
+  ::unlinkat(temporary.dir, temporary.name.c_str(), 0);
+  const Descriptor out(
+      ::openat(temporary.dir, temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.fd < 0) return reason(errno);
   std::array<char, 1 << 16> buffer{};
   for (;;) {
@@ -58,15 +60,17 @@ std::string copycontent(const std::string& from, const std::string& temporary) {
 
 }  // namespace
 
-std::string copytonewfile(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".new";
+std::string copytonewfile(const std::string& from, const AtPath& to) {
+  const AtPath temporary = withsuffix(to, ".new");
   std::string problem = copycontent(from, temporary);
-  if (problem.empty() && ::link(temporary.c_str(), to.c_str()) != 0) {
+  if (problem.empty() && ::linkat(temporary.dir, temporary.name.c_str(), to.dir, to.name.c_str(), 0) != 0) {
     const int error = errno;
     // File systems without hard links: the name was free a moment ago.
-    if ((error == EPERM || error == EOPNOTSUPP) && ::rename(temporary.c_str(), to.c_str()) == 0) return {};
+    if ((error == EPERM || error == EOPNOTSUPP) &&
+        ::renameat(temporary.dir, temporary.name.c_str(), to.dir, to.name.c_str()) == 0)
+      return {};
     problem = reason(error);
   }
-  ::unlink(temporary.c_str());
+  ::unlinkat(temporary.dir, temporary.name.c_str(), 0);
   return problem;
 }

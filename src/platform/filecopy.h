@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "platform/directory.h"
+
 // Copies from to to through to + ".new", synced, then linked to its name,
 // so that an interrupted copy never leaves a cut file at to and an existing
 // to is never replaced. "" when done, else the reason in words.
-std::string copytonewfile(const std::string& from, const std::string& to);
+std::string copytonewfile(const std::string& from, const AtPath& to);

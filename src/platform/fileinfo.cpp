@@ -1,6 +1,8 @@
 #include "platform/fileinfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool isregularfile(const std::string& path) {
   struct stat st {};
@@ -14,14 +16,40 @@ bool issamefile(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
-bool pathexists(const std::string& path) {
+bool pathexists(const AtPath& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool issymboliclink(const std::string& path) {
+bool issymboliclink(const AtPath& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isspecialfile(const AtPath& path) {
+  struct stat st {};
+  return ::fstatat(path.dir, path.name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string linkedpath(const std::string& path) {
+  std::string at = path;
+  // As many as the system follows.
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+    const ssize_t size = ::readlink(at.c_str(), target.data(), target.size());
+    if (size <= 0) break;
+    target.resize(static_cast<std::size_t>(size));
+    const std::size_t slash = at.rfind('/');
+    if (target.front() == '/' || slash == std::string::npos) {
+      at = target;
+    } else {
+      at.resize(slash + 1);
+      at += target;
+    }
+  }
+  return at;
 }
 
 std::optional<std::int64_t> regularfilesize(std::FILE* file) {
@@ -30,4 +58,4 @@ std::optional<std::int64_t> regularfilesize(std::FILE* file) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-void makedirectory(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+void makedirectory(const AtPath& path) { ::mkdirat(path.dir, path.name.c_str(), 0777); }

@@ -25,9 +25,9 @@ void DirectoryLock::release() {
   fd_ = -1;
 }
 
-LockResult lockdirectory(DirectoryLock& lock, const std::string& path) {
+LockResult lockdirectory(DirectoryLock& lock, const AtPath& path) {
   lock.release();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LockResult::failed;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
@@ -36,4 +36,10 @@ LockResult lockdirectory(DirectoryLock& lock, const std::string& path) {
   }
   lock.fd_ = fd;
   return LockResult::taken;
+}
+
+LockResult lockdirectory(DirectoryLock& lock, const Directory& dir) {
+  // An open of its own: the lock is the open directory's, so it goes
+  // with the lock's descriptor.
+  return lockdirectory(lock, AtPath(dir, "."));
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/directory.h"
+
 enum class LockResult {
   taken,
   busy,    // another process holds it
@@ -25,10 +27,13 @@ class DirectoryLock {
   void release();
 
  private:
-  friend LockResult lockdirectory(DirectoryLock& lock, const std::string& path);
+  friend LockResult lockdirectory(DirectoryLock& lock, const AtPath& path);
   int fd_ = -1;
 };
 
 // Takes the lock on the directory at path without waiting; it is held until
 // lock is released or destroyed.
-LockResult lockdirectory(DirectoryLock& lock, const std::string& path);
+LockResult lockdirectory(DirectoryLock& lock, const AtPath& path);
+// The same on a directory held open: the one opened, wherever its path
+// has gone since.
+LockResult lockdirectory(DirectoryLock& lock, const Directory& dir);

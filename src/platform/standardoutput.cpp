@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/waitingoutput.h"
+
 File takestandardoutput() {
   std::fflush(stdout);
   const int data = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -16,7 +18,6 @@ File takestandardoutput() {
   // Console lines come out as they are written, as on stderr, not when a
   // buffer is full.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  File file(::fdopen(data, "w"));
-  if (!file) ::close(data);
-  return file;
+  // A reader that stops reading must not hold the run past a signal.
+  return interruptiblestream(data);
 }

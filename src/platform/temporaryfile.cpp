@@ -1,10 +1,11 @@
 #include "platform/temporaryfile.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <utility>
 
-TemporaryFile::TemporaryFile(std::string path) : path_(std::move(path)) {}
+TemporaryFile::TemporaryFile(AtPath path) : path_(std::move(path)) {}
 
 TemporaryFile::~TemporaryFile() {
-  if (!path_.empty()) std::remove(path_.c_str());
+  if (!kept_) ::unlinkat(path_.dir, path_.name.c_str(), 0);
 }

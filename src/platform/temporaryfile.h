@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "platform/directory.h"
+
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string path);
+  explicit TemporaryFile(AtPath path);
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
+  const AtPath& path() const { return path_; }
+  void keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  AtPath path_;
+  bool kept_ = false;
 };

@@ -6,17 +6,31 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/readahead.h"
+#include "platform/regularfile.h"
 
 namespace {
 constexpr std::size_t buffersize = 1 << 16;
 constexpr char ctrlz = 26;
 }  // namespace
 
+void TextReader::Free::operator()(char* p) const { std::free(p); }  // NOLINT(cppcoreguidelines-no-malloc)
+
 TextReader::~TextReader() { close(); }
+
+void TextReader::resize(std::size_t size) {
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): realloc moves pages, never copies
+  auto* grown = static_cast<char*>(std::realloc(buffer_.get(), size));
+  if (grown == nullptr) throw std::bad_alloc();
+  static_cast<void>(buffer_.release());
+  buffer_.reset(grown);
+  size_ = size;
+}
 
 TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
 
@@ -26,6 +40,9 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     source_ = std::move(other.source_);
     buffer_ = std::move(other.buffer_);
+    size_ = std::exchange(other.size_, 0);
+    linemost_ = other.linemost_;
+    toolong_ = other.toolong_;
     pos_ = other.pos_;
     end_ = other.end_;
     filepos_ = other.filepos_;
@@ -56,6 +73,15 @@ bool TextReader::open(const std::string& path) {
   return true;
 }
 
+bool TextReader::openregular(const AtPath& file) {
+  close();
+  const int fd = openregularfile(file, O_RDONLY);
+  if (fd < 0) return false;
+  fd_ = fd;
+  start();
+  return true;
+}
+
 void TextReader::open(std::unique_ptr<ByteSource> source) {
   close();
   source_ = std::move(source);
@@ -63,7 +89,8 @@ void TextReader::open(std::unique_ptr<ByteSource> source) {
 }
 
 void TextReader::start() {
-  buffer_.resize(buffersize);
+  resize(buffersize);
+  toolong_ = false;
   pos_ = end_ = 0;
   filepos_ = 0;
   eof_ = false;
@@ -87,17 +114,19 @@ void TextReader::close() {
 bool TextReader::fill() {
   if (eof_ || !isopen()) return false;
   if (pos_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
+    // Once a long line is done with, its room goes back.
+    if (size_ > buffersize && end_ < buffersize / 2) resize(buffersize);
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == size_) resize(size_ * 2);
   std::ptrdiff_t n = 0;
   if (source_ != nullptr) {
-    n = source_->read(buffer_.data() + end_, buffer_.size() - end_);
+    n = source_->read(buffer_.get() + end_, size_ - end_);
   } else {
     do {
-      n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+      n = ::read(fd_, buffer_.get() + end_, size_ - end_);
     } while (n < 0 && errno == EINTR);
   }
   if (n <= 0) {
@@ -105,10 +134,10 @@ bool TextReader::fill() {
     return false;
   }
   // A Ctrl-Z ends the text: nothing after it is ever read.
-  const void* z = std::memchr(buffer_.data() + end_, ctrlz, static_cast<std::size_t>(n));
+  const void* z = std::memchr(buffer_.get() + end_, ctrlz, static_cast<std::size_t>(n));
   filepos_ += n;
   if (z != nullptr) {
-    const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.data() + end_));
+    const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - (buffer_.get() + end_));
     filepos_ -= static_cast<std::int64_t>(static_cast<std::size_t>(n) - kept);
     end_ += kept;
     eof_ = ctrlz_ = true;
@@ -125,7 +154,7 @@ bool TextReader::readline(std::string& line) {
     line.clear();
     return false;
   }
-  line.assign(buffer_.data() + lastbegin_, lastsize_);
+  line.assign(buffer_.get() + lastbegin_, lastsize_);
   return true;
 }
 
@@ -136,16 +165,21 @@ bool TextReader::readline(std::string_view& line) {
 }
 
 bool TextReader::nextline() {
+  if (toolong_) return false;
   std::size_t scanned = pos_;
   for (;;) {
-    const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+    const void* nl = std::memchr(buffer_.get() + scanned, '\n', end_ - scanned);
     if (nl != nullptr) {
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get());
       std::size_t stop = at;
       lastend_ = LineEnd::lf;
-      if (stop > pos_ && buffer_[stop - 1] == '\r') {
+      if (stop > pos_ && buffer_.get()[stop - 1] == '\r') {
         --stop;
         lastend_ = LineEnd::crlf;
+      }
+      if (stop - pos_ > linemost_) {
+        toolong_ = true;
+        return false;
       }
       lastbegin_ = pos_;
       lastsize_ = stop - pos_;
@@ -154,9 +188,18 @@ bool TextReader::nextline() {
       return true;
     }
     const std::size_t consumed = end_ - pos_;
+    // Past the limit (and a CR that may end the line) no more is read.
+    if (consumed > linemost_ && consumed - linemost_ > 1) {
+      toolong_ = true;
+      return false;
+    }
     if (!fill()) {
       // A source that failed ends before the line it broke off.
       if (end_ == pos_ || !failure().empty()) return false;
+      if (end_ - pos_ > linemost_) {
+        toolong_ = true;
+        return false;
+      }
       lastbegin_ = pos_;
       lastsize_ = end_ - pos_;
       pos_ = end_;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory.h"
+
 // How a line read was ended.
 enum class LineEnd { crlf, lf, none };  // none: by the end of the text
 
@@ -48,6 +50,9 @@ class TextReader {
 
   // False when the file cannot be opened for reading (or is a directory).
   bool open(const std::string& path);
+  // A file of the program directory: false, with errno, unless it is a
+  // regular file (openregularfile); a FIFO there is never waited on.
+  bool openregular(const AtPath& file);
   // Reads from source, which cannot seek.
   void open(std::unique_ptr<ByteSource> source);
   void close();
@@ -56,6 +61,12 @@ class TextReader {
   // pipe. Nothing for a file.
   void readahead();
   bool isopen() const { return fd_ >= 0 || source_ != nullptr; }
+
+  // Lines longer than most bytes (without their line end) are not read:
+  // readline returns false there and linetoolong() tells why. Kept across
+  // open(); no limit by default.
+  void limitlines(std::size_t most) { linemost_ = most; }
+  bool linetoolong() const { return toolong_; }
 
   // Reads the next line without its line end. False at the end of the text.
   bool readline(std::string& line);
@@ -68,7 +79,7 @@ class TextReader {
   LineEnd lastlineend() const { return lastend_; }
   // The last line as it was read, before a caller changed its copy; valid
   // until the next read.
-  std::string_view lastline() const { return {buffer_.data() + lastbegin_, lastsize_}; }
+  std::string_view lastline() const { return {buffer_.get() + lastbegin_, lastsize_}; }
   // Why the source stopped before its end; empty for a file, whose read
   // errors end the text.
   std::string failure() const { return source_ != nullptr ? source_->failure() : std::string(); }
@@ -103,10 +114,21 @@ class TextReader {
   bool nextline();
   bool fill();
   void countrest();
+  void resize(std::size_t size);
+
+  struct Free {
+    void operator()(char* p) const;
+  };
 
   int fd_ = -1;
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  // Grown with realloc, which moves a large block by its pages (no copy,
+  // no second block), and only the bytes read are ever touched: a long
+  // line costs its length here, once.
+  std::unique_ptr<char, Free> buffer_;
+  std::size_t size_ = 0;
+  std::size_t linemost_ = static_cast<std::size_t>(-1);
+  bool toolong_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::int64_t filepos_ = 0;  // file offset of buffer_[end_]

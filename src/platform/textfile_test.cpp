@@ -347,3 +347,46 @@ TEST(TextReader, LinesViewedAreTheLinesCopied) {
     EXPECT_TRUE(viewed.endedatctrlz());
   }
 }
+
+// A line longer than the limit is never read whole: the reader stops
+// before it, from a file or a source given in small reads, whatever the
+// line end; a line of the limit's length is read. The buffer a long line
+// grew goes back, and the lines after it read as before.
+TEST(TextReader, LineBeyondTheLimitStopsTheReader) {
+  TestFiles t;
+  const std::string limit(300000, 'x');
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;  // read before it stops
+    bool toolong;
+  } cases[] = {
+      {"a\r\n" + limit + "\r\nb\r\n", {"a", limit, "b"}, false},
+      {"a\n" + limit + "\nb", {"a", limit, "b"}, false},
+      {"a\r\n" + limit, {"a", limit}, false},
+      {"a\r\n" + limit + "y\r\nb\r\n", {"a"}, true},
+      {"a\n" + limit + "y\nb\n", {"a"}, true},
+      {"a\r\n" + limit + "y", {"a"}, true},
+      {"a\r\n" + limit + limit + "\r\n", {"a"}, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool fromsource : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.text.size()) + (fromsource ? " from a source" : " from a file"));
+      TextReader r;
+      r.limitlines(limit.size());
+      if (fromsource) {
+        r.open(std::make_unique<ChunkedSource>(c.text, 4096));
+      } else {
+        ASSERT_TRUE(r.open(t.writefile("f", c.text)));
+      }
+      EXPECT_EQ(readall(r), c.lines);
+      EXPECT_EQ(r.linetoolong(), c.toolong);
+      std::string line;
+      EXPECT_FALSE(r.readline(line));
+    }
+  }
+  // Without a limit the longest line is read.
+  TextReader r;
+  ASSERT_TRUE(r.open(t.writefile("f", "a\r\n" + limit + limit + "\r\nb")));
+  EXPECT_EQ(readall(r), (std::vector<std::string>{"a", limit + limit, "b"}));
+  EXPECT_FALSE(r.linetoolong());
+}

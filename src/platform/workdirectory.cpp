@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <string_view>
 
-bool createnewdirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool createnewdirectory(const AtPath& path) { return ::mkdirat(path.dir, path.name.c_str(), 0777) == 0; }
 
-bool removeworkdirectory(const std::string& path) {
+bool removeworkdirectory(const AtPath& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (::fstatat(path.dir, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(path.dir, path.name.c_str(), 0) == 0;
+  const int fd = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -29,22 +29,26 @@ bool removeworkdirectory(const std::string& path) {
     ::unlinkat(fd, entry->d_name, 0);
   }
   ::closedir(dir);
-  return ::rmdir(path.c_str()) == 0;
+  return ::unlinkat(path.dir, path.name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-void syncdirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncdirectory(const Directory& dir) {
+  // Held as a path alone: synced through an open of its own.
+  const int fd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
-bool publishdirectory(const std::string& from, const std::string& to) {
+bool publishdirectory(const AtPath& from, const AtPath& to) {
   // renameat2's RENAME_NOREPLACE fails where the name is taken, which a
   // plain rename over an empty directory would not.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return false;
-  const std::size_t slash = to.rfind('/');
-  syncdirectory(slash == std::string::npos ? "." : to.substr(0, slash + 1));
+  if (::renameat2(from.dir, from.name.c_str(), to.dir, to.name.c_str(), RENAME_NOREPLACE) != 0) return false;
+  const int fd = opendirectoryof(to);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   return true;
 }

@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "platform/directory.h"
+
 // Makes the directory; false when anything of that name is there.
-bool createnewdirectory(const std::string& path);
+bool createnewdirectory(const AtPath& path);
 // Removes what stands at path: a link as a link, a directory with the
 // entries directly in it (links as links, never descending); true when
 // nothing of that name is left.
-bool removeworkdirectory(const std::string& path);
+bool removeworkdirectory(const AtPath& path);
 // Gives the directory at from the name to, which must not exist yet
 // (nothing is ever replaced), and syncs the directory that holds it.
-bool publishdirectory(const std::string& from, const std::string& to);
+bool publishdirectory(const AtPath& from, const AtPath& to);
 // Syncs the directory's entries to the disk; a file system that cannot is
 // no failure.
-void syncdirectory(const std::string& path);
+void syncdirectory(const Directory& dir);

@@ -12,15 +12,36 @@
 
 namespace {
 
+bool alldigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The findings whose numbers change from list to list, and the text each
+// is compared by whatever its numbers ("0" for them, so that they sort
+// among other texts as the report sorts them).
+constexpr std::string_view weekshold = " Weeks hold";
+constexpr std::string_view weeksdown = " Weeks down";
+struct CountedListFinding {
+  std::string_view prefix;  // the rest starts with its number
+  std::string_view identity;
+  bool lineform;  // or "line N." for a count of one
+};
+constexpr CountedListFinding countedlistfindings[] = {
+    {"Not ended by CR LF: ", "Not ended by CR LF: 0", true},
+    {"Trailing blanks: ", "Trailing blanks: 0", true},
+    {"Text after the Ctrl-Z: ", "Text after the Ctrl-Z: 0", false},
+    {"The list has ", "The list has 0 entries, 0 fewer", false},
+};
+
 // What two findings are compared by.
 struct Key {
   bool entry;  // false for a finding about the list
   std::int32_t zone, region, host, hub, net, node;
-  std::string_view text;
+  std::string_view text;  // identityof
 };
 
 Key keyof(const EntryPosition& p, std::string_view text) {
-  return Key{p.keyword != Keyword::none, p.zone, p.region, p.host, p.hub, p.net, p.node, text};
+  return Key{p.keyword != Keyword::none, p.zone, p.region, p.host, p.hub, p.net, p.node, identityof(p, text)};
 }
 Key keyof(const ReportItem& item) { return keyof(item.position, item.text); }
 
@@ -58,25 +79,32 @@ std::uint64_t headof(std::string_view text) {
   return head;
 }
 
-// index below 2^32: every finding has a text, and their texts are below 4 GiB.
+// index below 2^32: every finding has a text, and their texts are below 4
+// GiB. The head is that of the text compared by, identityof.
 PackedKey packedkey(const EntryPosition& p, std::string_view text, std::size_t index) {
   return PackedKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node),
-                   (headof(text) << 32) | static_cast<std::uint32_t>(index)};
+                   (headof(identityof(p, text)) << 32) | static_cast<std::uint32_t>(index)};
 }
 
-// a before b, the texts of a and b looked up only when all else is equal.
+// a against b (below 0, 0, above), the texts compared by (identityof) of a
+// and b looked up only when all else is equal.
+template <typename TextA, typename TextB>
+int packedcompare(const PackedKey& a, const PackedKey& b, TextA texta, TextB textb) {
+  if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion ? -1 : 1;
+  if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub ? -1 : 1;
+  if (a.netnode != b.netnode) return a.netnode < b.netnode ? -1 : 1;
+  if (a.head() != b.head()) return a.head() < b.head() ? -1 : 1;
+  return texta(a.index()).compare(textb(b.index()));
+}
 template <typename TextA, typename TextB>
 bool packedbefore(const PackedKey& a, const PackedKey& b, TextA texta, TextB textb) {
-  if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
-  if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
-  if (a.netnode != b.netnode) return a.netnode < b.netnode;
-  if (a.head() != b.head()) return a.head() < b.head();
-  return texta(a.index()) < textb(b.index());
+  return packedcompare(a, b, texta, textb) < 0;
 }
 
 ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
   ReportItem item;
   item.position = gone.position;
+  item.since = gone.since;
   // The stored list outlives the comparison's items.
   item.text = ItemText::viewing(previous.textof(gone));
   return item;
@@ -115,22 +143,23 @@ void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
 }
 
 // Both sorted by key: equal findings pair off one by one, the rest of this
-// list's are new and the rest of the previous list's are fixed.
+// list's are new (first seen today) and the rest of the previous list's are
+// fixed. A finding paired off keeps the first-seen date of its pair.
 void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
-             ReportChanges& changes) {
+             std::int32_t today, ReportChanges& changes) {
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   std::size_t i = 0, j = 0;
   while (i < current.size() || j < stored.size()) {
     const bool itemfirst =
         j == stored.size() || (i < current.size() && keybefore(keyof(current[i]), keyofstored(stored[j])));
     if (itemfirst) {
+      current[i].since = today;
       current[i++].isnew = true;
       ++changes.added;
     } else if (i == current.size() || keybefore(keyofstored(stored[j]), keyof(current[i]))) {
       changes.fixed.push_back(fixeditem(stored[j++], previous));
     } else {
-      ++i;
-      ++j;
+      current[i++].since = stored[j++].since;
     }
   }
 }
@@ -139,22 +168,22 @@ void pairoff(std::span<ReportItem> current, std::span<const StoredFinding> store
 // are compared: kept for every finding they would cost more than the whole
 // comparison holds otherwise.
 void pairoffpacked(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
-                   ReportChanges& changes) {
-  const auto currenttext = [&](std::size_t k) { return std::string_view(current[k].text); };
-  const auto storedtext = [&](std::size_t k) { return previous.textof(stored[k]); };
+                   std::int32_t today, ReportChanges& changes) {
+  const auto currenttext = [&](std::size_t k) { return identityof(current[k].position, current[k].text); };
+  const auto storedtext = [&](std::size_t k) { return identityof(stored[k].position, previous.textof(stored[k])); };
   const auto currentkey = [&](std::size_t k) { return packedkey(current[k].position, current[k].text, k); };
   const auto storedkey = [&](std::size_t k) { return packedkey(stored[k].position, storedtext(k), k); };
   std::size_t i = 0, j = 0;
   while (i < current.size() || j < stored.size()) {
     if (j == stored.size() ||
         (i < current.size() && packedbefore(currentkey(i), storedkey(j), currenttext, storedtext))) {
+      current[i].since = today;
       current[i++].isnew = true;
       ++changes.added;
     } else if (i == current.size() || packedbefore(storedkey(j), currentkey(i), storedtext, currenttext)) {
       changes.fixed.push_back(fixeditem(stored[j++], previous));
     } else {
-      ++i;
-      ++j;
+      current[i++].since = stored[j++].since;
     }
   }
 }
@@ -173,7 +202,44 @@ void checkshrink(const Settings& settings, const ListSummary& previous, const Li
                             " fewer than the list of " + listdatetext(previous) + ".");
 }
 
+std::int32_t daysof(const ListHistory& h) { return daycount(h.day, h.month, h.year); }
+
+// The series' history with this list in it (in place of one of its date),
+// as the new file keeps it.
+std::vector<ListHistory> historywith(const ChangeCheck& check, const std::vector<ReportItem>& items, std::int64_t added,
+                                     std::int64_t fixed) {
+  std::vector<ListHistory> history = check.stored.history;
+  if (check.keepfile) return history;
+  const std::int32_t days = daysof(check.current);
+  while (!history.empty() && daysof(history.back()) >= days) history.pop_back();
+  history.push_back(historyof(check.current, items, added, fixed));
+  if (history.size() > lasthistorymax)
+    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - lasthistorymax));
+  return history;
+}
+
 }  // namespace
+
+std::string_view identityof(const EntryPosition& p, std::string_view text) {
+  if (p.keyword != Keyword::none) {
+    // Looked at for every finding, as often as it is compared: most start
+    // with no digit.
+    if (text.empty() || text.front() < '0' || text.front() > '9') return text;
+    for (const std::string_view weeks : {weekshold, weeksdown}) {
+      if (text.ends_with(weeks) && alldigits(text.substr(0, text.size() - weeks.size())))
+        return weeks == weekshold ? "0 Weeks hold" : "0 Weeks down";
+    }
+    return text;
+  }
+  for (const CountedListFinding& counted : countedlistfindings) {
+    if (!text.starts_with(counted.prefix)) continue;
+    const std::string_view rest = text.substr(counted.prefix.size());
+    if ((!rest.empty() && rest.front() >= '0' && rest.front() <= '9') ||
+        (counted.lineform && rest.starts_with("line ")))
+      return counted.identity;
+  }
+  return text;
+}
 
 std::string listdatetext(const ListSummary& s) {
   static constexpr std::array<std::string_view, 12> months = {"January",   "February", "March",    "April",
@@ -201,19 +267,19 @@ std::int32_t daysof(const NodelistDate& date) { return daycount(date.day, date.m
 
 }  // namespace
 
-ChangeData readchangedata(const NodelistDate& date, const std::string& path) {
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path) {
   ChangeData data;
   data.state = readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored);
   return data;
 }
 
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, Findings& findings, Log& log) {
+                             const AtPath& path, Findings& findings, Log& log) {
   return startchangecheck(settings, date, digest, path, readchangedata(date, path), findings, log);
 }
 
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, ChangeData data, Findings& findings, Log& log) {
+                             const AtPath& path, ChangeData data, Findings& findings, Log& log) {
   ChangeCheck check;
   check.path = path;
   check.idtext = date.idtext.substr(0, lastrunidmax);
@@ -228,11 +294,15 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
       check.unreadable = true;
       check.keepfile = true;
       return check;
-    case LastRunState::damaged: check.notice = "Comparison data damaged. Comparison data re-created."; return check;
+    case LastRunState::damaged:
+      check.notice = "Comparison data damaged. Comparison data re-created.";
+      check.backup = true;
+      return check;
     case LastRunState::read: break;
   }
   if (check.stored.idtext != check.idtext) {
     check.notice = "ID mismatch. Comparison data re-created.";
+    check.backup = true;
     check.stored = LastRun{};
     return check;
   }
@@ -242,8 +312,7 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
     if (days < daysof(latest)) {
       check.keepfile = true;
       writelog(log, markinfo, "Older list than the one checked before. Comparison data kept.", "");
-    } else if (days == daysof(latest) &&
-               (latest.entries != check.current.entries || latest.checksum != check.current.checksum)) {
+    } else if (days == daysof(latest) && !sameentries(latest, check.current)) {
       listfinding(findings, "Same date as the list checked before, but different entries.");
     }
   }
@@ -271,14 +340,23 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
       keys.push_back(packedkey(items[k].position, items[k].text, k));
   }
   const auto listcount = from.size();
-  const auto itemtext = [&](std::size_t k) { return std::string_view(items[k].text); };
-  std::sort(keys.begin(), keys.end(),
-            [&](const PackedKey& a, const PackedKey& b) { return packedbefore(a, b, itemtext, itemtext); });
+  // By the texts compared by, then by the texts themselves: the report's
+  // order wherever the two agree.
+  const auto itemidentity = [&](std::size_t k) { return identityof(items[k].position, items[k].text); };
+  std::sort(keys.begin(), keys.end(), [&](const PackedKey& a, const PackedKey& b) {
+    const int order = packedcompare(a, b, itemidentity, itemidentity);
+    return order != 0 ? order < 0 : items[a.index()].text < items[b.index()].text;
+  });
   for (const PackedKey& key : keys) from.push_back(key.index());
   keys = std::vector<PackedKey>();
   permute(items, from);
   from = std::vector<std::size_t>();
-  if (!check.previous) return changes;
+  const std::int32_t today = datenumber(check.current);
+  if (!check.previous) {
+    for (ReportItem& item : items) item.since = today;
+    check.history = historywith(check, items, -1, -1);
+    return changes;
+  }
 
   StoredList& previous = check.stored.lists[*check.previous];
   // Numbered in 32 bits in their keys, as this list's are.
@@ -297,7 +375,9 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::sort(stored.begin(), storedentriesat, storedbefore);
   const auto storedlistcount = static_cast<std::size_t>(storedentriesat - stored.begin());
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
-  const auto storedtext = [&](std::size_t k) { return previous.textof(storedentries[k]); };
+  const auto storedtext = [&](std::size_t k) {
+    return identityof(storedentries[k].position, previous.textof(storedentries[k]));
+  };
   const auto storedkeybefore = [&](const StoredFinding& a, const StoredFinding& b) {
     const auto at = [&](const StoredFinding& f) { return static_cast<std::size_t>(&f - storedentries.data()); };
     return packedbefore(packedkey(a.position, previous.textof(a), at(a)),
@@ -316,17 +396,32 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   std::vector<ReportItem> sortedlist;
   sortedlist.reserve(listcount);
   for (const std::size_t k : order) sortedlist.push_back(items[k]);
-  pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, changes);
-  for (std::size_t k = 0; k < listcount; ++k) items[order[k]].isnew = sortedlist[k].isnew;
-  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, changes);
+  pairoff(sortedlist, std::span<const StoredFinding>(stored).first(storedlistcount), previous, today, changes);
+  for (std::size_t k = 0; k < listcount; ++k) {
+    items[order[k]].isnew = sortedlist[k].isnew;
+    items[order[k]].since = sortedlist[k].since;
+  }
+  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, today, changes);
+  check.history = historywith(check, items, changes.added, static_cast<std::int64_t>(changes.fixed.size()));
   return changes;
+}
+
+void acceptfixed(ChangeCheck& check, ReportChanges& changes, const AcceptedList& accepted) {
+  takeaccepted(changes.fixed, accepted);
+  if (changes.compared && !check.keepfile && !check.history.empty())
+    check.history.back().fixed = static_cast<std::int64_t>(changes.fixed.size());
 }
 
 bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, Log& log,
                  const LastRunWriter& writer) {
   if (check.keepfile) return true;
   const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
-  if (!writelastrun(check.path, check.idtext, kept, check.current, items, writer)) return false;
+  // What comparechanges recorded, or without it this list as not compared.
+  const std::vector<ListHistory> fallback =
+      check.history.empty() ? historywith(check, items, -1, -1) : std::vector<ListHistory>();
+  if (!writelastrun(check.path, check.idtext, kept, check.current, items,
+                    check.history.empty() ? fallback : check.history, check.backup, writer))
+    return false;
   // A file that could not be written is not said to be re-created.
   if (!check.notice.empty()) writelog(log, markinfo, check.notice, "");
   return true;
@@ -337,7 +432,10 @@ SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<Repor
   if (check.keepfile) return saving;
   saving.needed = true;
   const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
-  saving.written = startlastrun(check.path, check.idtext, kept, check.current, items);
+  const std::vector<ListHistory> fallback =
+      check.history.empty() ? historywith(check, items, -1, -1) : std::vector<ListHistory>();
+  saving.written = startlastrun(check.path, check.idtext, kept, check.current, items,
+                                check.history.empty() ? fallback : check.history, check.backup);
   return saving;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -24,14 +25,21 @@
 #include "report/report.h"
 
 struct ChangeCheck {
-  std::string path;  // LastRun.dat
+  AtPath path;  // LastRun.dat
   std::string idtext;
   ListSummary current;
   LastRun stored;                       // this series' lists, none when there are none to use
   std::optional<std::size_t> previous;  // the stored list compared with
   bool keepfile = false;                // LastRun.dat is not to be written
   bool unreadable = false;              // LastRun.dat is there but could not be read
-  std::string notice;                   // logged once the new file is written
+  // The file read is damaged or another series': kept as LastRun.bak
+  // before the new one replaces it.
+  bool backup = false;
+  std::string notice;  // logged once the new file is written
+  // After comparechanges (acceptfixed for this list's fixed count): the
+  // lists of the series as the new LastRun.dat keeps them, the older
+  // first, this one last; the stored ones alone when the file is kept.
+  std::vector<ListHistory> history;
 };
 
 // LastRun.dat as read for a list of date, with the findings of the list
@@ -41,25 +49,38 @@ struct ChangeData {
   LastRunState state = LastRunState::missing;
   LastRun stored;
 };
-ChangeData readchangedata(const NodelistDate& date, const std::string& path);
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path);
 
 // Reads LastRun.dat (or takes what readchangedata read of it) and writes
 // this list's findings about the list as a whole to findings. A damaged
 // file or one of another series is started afresh; one that cannot be
 // read is kept and not compared with.
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, Findings& findings, Log& log);
+                             const AtPath& path, Findings& findings, Log& log);
 ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date, const ListDigest& digest,
-                             const std::string& path, ChangeData data, Findings& findings, Log& log);
+                             const AtPath& path, ChangeData data, Findings& findings, Log& log);
 
 // Orders items (the findings about the list first, in the order they were
 // made, then the entries' as the report orders them), marks those the
 // previous list did not have and collects those of the previous list that
 // are gone (the list's first). Findings are the same when
 // their position (zone, region, host, hub, net, node; the keyword only as
-// far as it tells a list's finding from an entry's) and text are; a
-// finding repeated counts as often as it occurs.
+// far as it tells a list's finding from an entry's) and text (identityof)
+// are; a finding repeated counts as often as it occurs. Gives every item
+// its first-seen date (since: that of its pair, or this list's) and
+// records the history (check.history).
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items);
+
+// Takes the fixed findings that [accepted] accepts now out of changes
+// (they are not fixed: the comparison knows nothing of accepted findings),
+// and counts the rest in this list's history.
+void acceptfixed(ChangeCheck& check, ReportChanges& changes, const AcceptedList& accepted);
+
+// The text a finding is compared by: for a finding whose numbers change
+// from list to list ("3 Weeks hold", "Not ended by CR LF: 493 lines, ...",
+// "The list has 17 entries, 3 fewer ...", "Text after the Ctrl-Z: 9
+// bytes.") one text whatever the numbers; otherwise the text itself.
+std::string_view identityof(const EntryPosition& position, std::string_view text);
 
 // Writes the new LastRun.dat after comparechanges: the previous list and
 // this one with its items. True when written or when nothing had to be;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readbytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 ReportItem item(std::int32_t node, const std::string& text, Keyword keyword = Keyword::node) {
   ReportItem i;
@@ -281,7 +290,7 @@ TEST(Changes, StoredFindingsOutOfOrderPairOffAllTheSame) {
   Series s;
   const ListSummary summary{week1.year, week1.month, week1.day, week1.daynumber, 100, 1};
   const std::vector<ReportItem> stored = {item(9, "Z"), item(5, "B"), item(7, "C"), item(5, "A"), item(5, "B")};
-  ASSERT_TRUE(writelastrun(s.path(), week1.idtext, nullptr, summary, stored));
+  ASSERT_TRUE(writelastrun(s.path(), week1.idtext, nullptr, summary, stored, {historyof(summary, stored, -1, -1)}));
   const Series::Outcome out = s.run(week2, digestof(100, 2), {item(9, "Z"), item(8, "D"), item(5, "B"), item(5, "A")});
   EXPECT_TRUE(out.changes.compared);
   EXPECT_EQ(out.items, (std::vector<std::string>{"5 A", "5 B", "+8 D", "9 Z"}));
@@ -343,5 +352,181 @@ TEST(Changes, SortedAsBySortWithTheWholeKey) {
       EXPECT_EQ(items[k].line, expected[k].line) << round << " " << k;
       EXPECT_EQ(items[k].text, expected[k].text) << round << " " << k;
     }
+  }
+}
+
+TEST(Changes, CountsInTheTextDoNotMakeAFindingNewOrFixed) {
+  // Each pair: last week's text and this week's, the same finding.
+  struct Case {
+    bool list;
+    std::string before, after;
+    bool same;
+  } cases[] = {
+      {false, "3 Weeks hold", "4 Weeks hold", true},
+      {false, "9 Weeks down", "10 Weeks down", true},
+      {false, "3 Weeks hold", "3 Weeks down", false},
+      {false, "3 Weeks holds", "4 Weeks holds", false},
+      {false, "x3 Weeks hold", "x4 Weeks hold", false},
+      {true, "3 Weeks hold", "4 Weeks hold", false},  // only an entry's
+      {true, "Not ended by CR LF: line 7. ", "Not ended by CR LF: 493 lines, the first is line 2. ", true},
+      {true, "Trailing blanks: 2 lines, the first is line 9. ", "Trailing blanks: 3 lines, the first is line 4. ",
+       true},
+      {true, "Text after the Ctrl-Z: 1 byte. ", "Text after the Ctrl-Z: 12 bytes. ", true},
+      {true, "The list has 17 entries, 3 fewer than the list of January 6, 2023. ",
+       "The list has 12 entries, 5 fewer than the list of January 13, 2023. ", true},
+      {true, "The list has 17 entries, 3 fewer than the list of January 6, 2023. ", "The list has no entries. ", false},
+      {true, "Trailing blanks: 2 lines, the first is line 9. ", "Not ended by CR LF: line 9. ", false},
+      {false, "Not ended by CR LF: line 7. ", "Not ended by CR LF: line 8. ", false},  // only the list's
+      {true, "CRC mismatch: the identification line says 1, the list has 2. ",
+       "CRC mismatch: the identification line says 1, the list has 3. ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " -> " + c.after);
+    const auto make = [&](const std::string& text) { return c.list ? listitem(text) : item(5, text, Keyword::hold); };
+    Series s;
+    s.run(week1, digestof(100, 1), {make(c.before)});
+    const Series::Outcome out = s.run(week2, digestof(100, 2), {make(c.after)});
+    ASSERT_TRUE(out.changes.compared);
+    EXPECT_EQ(out.changes.added, c.same ? 0 : 1);
+    EXPECT_EQ(out.changes.fixed.size(), c.same ? 0u : 1u);
+    // The text shown is this week's.
+    EXPECT_EQ(out.items.back(), (c.same ? "" : "+") + show(make(c.after)));
+  }
+}
+
+TEST(Changes, GrowingHoldCountsPairOffOneByOne) {
+  // Two Hold findings at one address (listed twice): each week's pair with
+  // last week's whatever their counts; a third is new, and one gone fixed.
+  Series s;
+  s.run(week1, digestof(10, 1), {item(5, "3 Weeks hold", Keyword::hold), item(5, "7 Weeks hold", Keyword::hold)});
+  Series::Outcome out =
+      s.run(week2, digestof(10, 2), {item(5, "8 Weeks hold", Keyword::hold), item(5, "4 Weeks hold", Keyword::hold)});
+  EXPECT_EQ(out.changes.added, 0);
+  EXPECT_TRUE(out.fixed.empty());
+  // In the report's order.
+  EXPECT_EQ(out.items, (std::vector<std::string>{"5 4 Weeks hold", "5 8 Weeks hold"}));
+  out = s.run(week3, digestof(10, 3),
+              {item(5, "9 Weeks hold", Keyword::hold), item(5, "5 Weeks hold", Keyword::hold),
+               item(5, "1 Weeks hold", Keyword::hold)});
+  EXPECT_EQ(out.changes.added, 1);
+  out = s.run(dateof(27, 27), digestof(10, 4), {item(5, "10 Weeks hold", Keyword::hold)});
+  EXPECT_EQ(out.changes.added, 0);
+  EXPECT_EQ(out.changes.fixed.size(), 2u);
+}
+
+namespace {
+
+std::vector<std::int32_t> sinceof(const Series::Outcome&, const std::vector<ReportItem>& items) {
+  std::vector<std::int32_t> out;
+  out.reserve(items.size());
+  for (const ReportItem& i : items) out.push_back(i.since);
+  return out;
+}
+
+}  // namespace
+
+TEST(Changes, FirstSeenDatesCarryOnUntilABreak) {
+  Series s;
+  // Week 1: a, b; week 2: a, c (b gone); week 3: a, b again, c; a rerun of
+  // week 3 compares with week 2 again.
+  std::vector<ReportItem> items = {item(1, "a"), item(2, "b")};
+  Series::Outcome out = s.run(week1, digestof(10, 1), items);
+  items = {item(1, "a"), item(3, "c"), listitem("Text after the Ctrl-Z: 1 byte. ")};
+  out = s.run(week2, digestof(10, 2), items);
+  ASSERT_EQ(out.fixed, std::vector<std::string>{"2 b"});
+  EXPECT_EQ(out.changes.fixed[0].since, 20230106);
+  for (const std::string& rerun : {"first", "again"}) {
+    SCOPED_TRACE(rerun);
+    ChangeCheck check;
+    s.t.findings = Findings{};
+    check = startchangecheck(s.settings, week3, digestof(10, 3), s.path(), s.t.findings, s.t.log);
+    std::vector<ReportItem> now = {item(3, "c"), item(2, "b"), item(1, "a"),
+                                   listitem("Text after the Ctrl-Z: 5 bytes. ")};
+    comparechanges(check, now);
+    EXPECT_EQ(sinceof(out, now), (std::vector<std::int32_t>{20230113, 20230106, 20230120, 20230113}));
+    ASSERT_TRUE(savechanges(check, now, s.t.log));
+  }
+  // What the file keeps of week 3's findings is read back for week 4.
+  LastRun stored;
+  ASSERT_EQ(readlastrun(
+                s.path(), [](const LastRun&) { return std::optional<std::size_t>(1); }, stored),
+            LastRunState::read);
+  std::vector<std::int32_t> kept;
+  for (const StoredFinding& f : stored.lists[1].findings) kept.push_back(f.since);
+  EXPECT_EQ(kept, (std::vector<std::int32_t>{20230113, 20230106, 20230120, 20230113}));
+}
+
+TEST(Changes, HistoryOfTheSeries) {
+  Series s;
+  s.settings.maxshrinkpercent = 100;
+  const auto at = [](std::int32_t net, std::int32_t node, const std::string& text) {
+    ReportItem i = item(node, text);
+    i.position.host = i.position.net = net;
+    return i;
+  };
+  Series::Outcome out = s.run(week1, digestof(10, 1), {at(240, 1, "a"), at(240, 2, "b"), at(100, 1, "c")});
+  ASSERT_EQ(out.check.history.size(), 1u);
+  EXPECT_EQ(out.check.history[0].added, -1);
+  EXPECT_EQ(out.check.history[0].fixed, -1);
+  EXPECT_EQ(out.check.history[0].total, 3);
+  ASSERT_EQ(out.check.history[0].nets.size(), 2u);
+  EXPECT_EQ(out.check.history[0].nets[0].net, 100);
+  EXPECT_EQ(out.check.history[0].nets[1].total, 2);
+  out = s.run(week2, digestof(12, 2), {at(240, 1, "a"), at(240, 3, "d"), listitem("x")});
+  ASSERT_EQ(out.check.history.size(), 2u);
+  const ListHistory& h = out.check.history[1];
+  EXPECT_EQ(h.day, 13);
+  EXPECT_EQ(h.entries, 12);
+  EXPECT_EQ(h.total, 3);
+  EXPECT_EQ(h.added, 2);
+  EXPECT_EQ(h.fixed, 2);
+  // The finding about the list belongs to no net.
+  ASSERT_EQ(h.nets.size(), 1u);
+  EXPECT_EQ(h.nets[0].total, 2);
+  // The same date again takes its place; an older list changes nothing.
+  out = s.run(week2, digestof(12, 2), {at(240, 1, "a")});
+  ASSERT_EQ(out.check.history.size(), 2u);
+  EXPECT_EQ(out.check.history[1].total, 1);
+  out = s.run(dateof(10, 10), digestof(12, 9), {});
+  EXPECT_TRUE(out.check.keepfile);
+  ASSERT_EQ(out.check.history.size(), 2u);
+  // A fixed finding accepted since is not counted as fixed.
+  out = s.run(week3, digestof(12, 3), {});
+  EXPECT_EQ(out.check.history.back().fixed, 1);
+  AcceptedList accepted;
+  accepted.lines.push_back(AcceptedFinding{"*", "a"});
+  ReportChanges changes = out.changes;
+  acceptfixed(out.check, changes, accepted);
+  EXPECT_TRUE(changes.fixed.empty());
+  EXPECT_EQ(out.check.history.back().fixed, 0);
+  LastRun stored;
+  ASSERT_EQ(readlastrun(
+                s.path(), [](const LastRun&) { return std::nullopt; }, stored),
+            LastRunState::read);
+  EXPECT_EQ(stored.history.size(), 3u);
+}
+
+TEST(Changes, DamagedOrForeignFileIsKeptAsBackup) {
+  struct Case {
+    std::string file;
+    NodelistDate date;
+    bool backup;
+  } cases[] = {
+      {"damaged", week2, true},
+      {"week1", dateof(13, 13, "OtherNet"), true},
+      {"week1", week2, false},
+      {"", week2, false},
+  };
+  for (const Case& c : cases) {
+    Series s;
+    SCOPED_TRACE(c.file + " " + c.date.idtext);
+    if (c.file == "week1") s.run(week1, digestof(100, 1), {item(5, "a")});
+    if (c.file == "damaged") s.t.writefile("LastRun.dat", "ZVLASTRN and not much else");
+    const std::string before = c.file.empty() ? "" : readbytes(s.path());
+    const Series::Outcome out = s.run(c.date, digestof(10, 2), {item(5, "a")});
+    ASSERT_TRUE(out.written);
+    EXPECT_EQ(out.check.backup, c.backup);
+    EXPECT_EQ(fs::exists(lastrunbackuppath(s.path()).path), c.backup);
+    if (c.backup) EXPECT_TRUE(readbytes(lastrunbackuppath(s.path()).path) == before);
   }
 }

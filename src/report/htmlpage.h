@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "nodelist/nodelistdate.h"
+#include "platform/directory.h"
 #include "report/jsonlines.h"
 #include "report/netdirectory.h"
 #include "report/report.h"
@@ -50,4 +51,4 @@ bool writehtmlpage(std::FILE* file, const HtmlInput& input);
 // Writes the page to path as the JSON Lines are written (place). Fatal
 // ("Could not create HTML file.", "Could not write HTML file.") when that
 // fails, and when the run is interrupted: no temporary file is left then.
-void writehtmlfile(const std::string& path, JsonPlace place, const HtmlInput& input);
+void writehtmlfile(const AtPath& path, JsonPlace place, const HtmlInput& input);

@@ -9,6 +9,8 @@
 #include "platform/atomicreplace.h"
 #include "platform/createfile.h"
 #include "platform/temporaryfile.h"
+#include "platform/waitingoutput.h"
+#include "report/lastrun.h"
 
 namespace {
 
@@ -70,7 +72,8 @@ bool put(std::FILE* file, const std::string& line) {
 // without, and one for the findings about the list as a whole.
 class FindingObjects {
  public:
-  // compared: the comparison is on, and each object says whether it is new.
+  // compared: the comparison is on, and each object says whether it is new
+  // and since when it has been there.
   std::string line(const ReportItem& item, bool compared);
 
  private:
@@ -118,7 +121,13 @@ std::string FindingObjects::line(const ReportItem& item, bool compared) {
     (object[inmessage ? "message" : "detail"].get_ref<std::string&>()) += '\r';
   }
   // Last, added on the first finding and kept: every run has it or not.
-  if (compared) object["new"] = item.isnew;
+  if (compared) {
+    object["new"] = item.isnew;
+    // A list without a readable date gives none.
+    const std::int32_t month = item.since / 100 % 100, day = item.since % 100;
+    const bool dated = item.since >= 10000 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    object["since"] = dated ? Json(isodateof(item.since)) : Json();
+  }
   // The entry as read, where the run gave it: put in for this finding
   // alone, so that the next does not carry it.
   if (!item.entry.empty()) {
@@ -167,28 +176,35 @@ bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const Js
   return written && put(file, jsonsummary(summary, static_cast<std::int64_t>(items.size())));
 }
 
-void writejsonfile(const std::string& path, JsonPlace place, std::span<const ReportItem> items,
-                   const JsonSummary& summary) {
+void writejsonfile(const AtPath& at, JsonPlace place, std::span<const ReportItem> items, const JsonSummary& summary) {
+  const std::string& path = at.path;
   // A directory's name ("out/", "") names no file.
-  if (path.empty() || path.back() == '/') fatal("Could not create JSON file.", path);
+  if (at.name.empty() || at.name.back() == '/') fatal("Could not create JSON file.", path);
   if (place == JsonPlace::inplace) {
-    File file = openforwriting(path);
-    if (!file) fatal("Could not create JSON file.", path);
+    // A signal ends the wait for a reader and for room in the pipe.
+    File file = openwaitingoutput(at);
+    if (!file) {
+      stopifinterrupted();
+      fatal("Could not create JSON file.", path);
+    }
     const bool written = writejsonlines(file.get(), items, summary) && std::fflush(file.get()) == 0;
-    if (std::fclose(file.release()) != 0 || !written) fatal("Could not write JSON file.", path);
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!closed || !written) {
+      stopifinterrupted();
+      fatal("Could not write JSON file.", path);
+    }
     return;
   }
   // Beside the name, as a hidden name the numbering never gives.
-  const std::size_t slash = path.rfind('/');
-  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  TemporaryFile temporary(path.substr(0, name) + "." + path.substr(name) + ".tmp");
+  const std::size_t slash = at.name.rfind('/');
+  TemporaryFile temporary(besidefile(at, "." + at.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp"));
   File file = createreplacement(temporary.path());
   if (!file) fatal("Could not create JSON file.", path);
   const bool written = writejsonlines(file.get(), items, summary) && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   const bool placed =
       written && closed &&
-      (place == JsonPlace::numbered ? publishfile(temporary.path(), path) : replacefile(temporary.path(), path));
+      (place == JsonPlace::numbered ? publishfile(temporary.path(), at) : replacefile(temporary.path(), at));
   if (!placed)
     fatal(place == JsonPlace::numbered && written && closed ? "Could not create JSON file."
                                                             : "Could not write JSON file.",

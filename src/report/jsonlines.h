@@ -27,7 +27,8 @@ struct JsonSummary {
   std::int64_t fixed = 0;
 };
 
-// One item as one line, without its line end; with compared, its "new".
+// One item as one line, without its line end; with compared, its "new"
+// and "since" (the first-seen date).
 std::string jsonfinding(const ReportItem& item, bool compared = false);
 // The summary line after listed findings, without its line end.
 std::string jsonsummary(const JsonSummary& summary, std::int64_t listed);
@@ -38,11 +39,11 @@ bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const Js
 // Where the lines go when they go to a file.
 enum class JsonPlace {
   replaced,  // written beside the name and renamed over it: the old or the new file, never a part
-  inplace,   // opened and written as it is: a pipe, a device, a link the user named
+  inplace,   // opened and written as the shell's ">" would: a FIFO, a device, a terminal
   numbered,  // a new name beside the report: nothing of that name is there or ever replaced
 };
 // Writes the lines to path. Fatal ("Could not create JSON file.", "Could
-// not write JSON file.") when that fails, and when the run is interrupted:
-// no temporary file is left then.
-void writejsonfile(const std::string& path, JsonPlace place, std::span<const ReportItem> items,
-                   const JsonSummary& summary);
+// not write JSON file.") when that fails, and when the run is interrupted,
+// also while it waits for a FIFO's reader or for one that stopped reading
+// (" Run interrupted."): no temporary file is left then.
+void writejsonfile(const AtPath& path, JsonPlace place, std::span<const ReportItem> items, const JsonSummary& summary);

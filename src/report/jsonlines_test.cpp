@@ -49,7 +49,27 @@ TEST(JsonFinding, ListAsAWholeHasNoPosition) {
             "identification line.\"}");
   EXPECT_EQ(jsonfinding(item(list, "Trailing blanks:", "line 3.", 0, "checklineends"), true),
             "{\"keyword\":\"list\",\"check\":\"checklineends\",\"message\":\"Trailing blanks:\",\"detail\":"
-            "\"line 3.\",\"new\":false}");
+            "\"line 3.\",\"new\":false,\"since\":null}");
+}
+
+TEST(JsonFinding, NewAndSinceWithTheComparison) {
+  const EntryPosition p{Level::none, Keyword::node, 2, 24, 240, 0, 240, 5};
+  ReportItem i = item(p, "Empty phone field.", "", 9, "checkphonefieldempty");
+  const std::string head =
+      "{\"zone\":2,\"region\":24,\"host\":240,\"hub\":0,\"net\":240,\"node\":5,\"keyword\":"
+      "\"node\",\"line\":9,\"check\":\"checkphonefieldempty\",\"message\":\"Empty phone field.\","
+      "\"detail\":\"\"";
+  i.since = 20261204;
+  EXPECT_EQ(jsonfinding(i), head + "}");
+  EXPECT_EQ(jsonfinding(i, true), head + ",\"new\":false,\"since\":\"2026-12-04\"}");
+  i.isnew = true;
+  i.since = 20270101;
+  EXPECT_EQ(jsonfinding(i, true), head + ",\"new\":true,\"since\":\"2027-01-01\"}");
+  // First seen on a list without a readable date.
+  for (const std::int32_t undated : {0, 20261200, 20260018, 99999999}) {
+    i.since = undated;
+    EXPECT_EQ(jsonfinding(i, true), head + ",\"new\":true,\"since\":null}") << undated;
+  }
 }
 
 TEST(JsonSummary, TheListItsDateAndTheCounts) {
@@ -82,7 +102,8 @@ TEST(JsonFinding, EntryLastOnlyWhereGiven) {
   withentry.entry = ItemText::viewing(line);
   const ReportItem without = item(p, "Duplicate AKA.", "", 9, "checkduplicateaka");
   const std::string expected =
-      "\"detail\":\"v52b\",\"new\":true,\"entry\":\",5,M\xC3\xBCnchen\\tBBS,Town,Sysop,49-1,300,CM,V52B\"}";
+      "\"detail\":\"v52b\",\"new\":true,\"since\":null,\"entry\":\",5,M\xC3\xBCnchen\\tBBS,Town,Sysop,49-1,300,CM,"
+      "V52B\"}";
   withentry.isnew = true;
   const std::string first = jsonfinding(withentry, true);
   EXPECT_TRUE(first.ends_with(expected)) << first;

@@ -1,24 +1,54 @@
 #include "report/lastrun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "common/checksum.h"
+#include "common/xxh3.h"
 #include "nodelist/nodelistdate.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
 
 namespace {
 
 constexpr std::string_view magic = "ZVLASTRN";
-constexpr std::uint32_t version = 1;
+constexpr std::uint32_t version = 2;
 constexpr std::size_t checksumsize = 8;
 // Magic, version, list count and ID size: the least a file holds.
 constexpr std::size_t leastsize = 8 + 4 + 4 + 4 + checksumsize;
-constexpr std::size_t findinghead = std::size_t{8} * 4;  // seven numbers and the text size
 constexpr std::size_t blocksize = std::size_t{1} << 16;
+// A history list's numbers before its nets, and one net.
+constexpr std::size_t historyhead = std::size_t{4} * 4 + std::size_t{4} * 8 + 4;
+constexpr std::size_t netsize = std::size_t{3} * 4;
+
+// The numbers of a finding ahead of its text, the text's size among them:
+// the first-seen date came with version 2.
+std::size_t findingnumbers(std::uint32_t fileversion) { return fileversion == 1 ? 8 : 9; }
+std::size_t findinghead(std::uint32_t fileversion) { return 4 * findingnumbers(fileversion); }
+
+// The file's checksum, by its version: FNV-1a in four lanes for version 1,
+// XXH3-64 since.
+class FileSum {
+ public:
+  explicit FileSum(std::uint32_t fileversion) : fnv_(fileversion == 1) {}
+  void add(std::string_view bytes) {
+    if (fnv_)
+      fnvsum_.add(bytes);
+    else
+      xxhsum_.add(bytes);
+  }
+  std::uint64_t sum() const { return fnv_ ? fnvsum_.sum() : xxhsum_.sum(); }
+
+ private:
+  bool fnv_;
+  Checksum fnvsum_;
+  Xxh3Stream xxhsum_;
+};
 
 std::uint64_t getunsigned(const unsigned char* p, int bytes) {
   std::uint64_t value = 0;
@@ -38,7 +68,8 @@ enum class Got { ok, short_, failed };
 // a time, and sums them; nothing is read beyond them.
 class CheckedReader {
  public:
-  CheckedReader(std::FILE* file, std::int64_t size) : file_(file), left_(size), unread_(size) {}
+  CheckedReader(std::FILE* file, std::int64_t size, std::uint32_t fileversion)
+      : file_(file), left_(size), unread_(size), sum_(fileversion) {}
 
   Got read(void* data, std::size_t size) {
     if (static_cast<std::uint64_t>(left_) < size) return Got::short_;
@@ -105,12 +136,66 @@ class CheckedReader {
   std::int64_t unread_;  // not yet read from the file
   std::string block_;
   std::size_t at_ = 0;
-  Checksum sum_;
+  FileSum sum_;
 };
 
 std::int32_t signed32(std::uint64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 std::int32_t daysof(const ListSummary& s) { return daycount(s.day, s.month, s.year); }
+
+bool samedate(const ListSummary& s, const ListHistory& h) {
+  return s.year == h.year && s.month == h.month && s.day == h.day && s.daynumber == h.daynumber;
+}
+std::int32_t daysof(const ListHistory& h) { return daycount(h.day, h.month, h.year); }
+
+// The history of a version 2 file; the first failure ends it.
+Got readhistory(CheckedReader& in, LastRun& stored) {
+  std::uint64_t count = 0;
+  Got got = in.number(count, 4);
+  if (got != Got::ok) return got;
+  if (count > lasthistorymax) return Got::short_;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    unsigned char raw[historyhead];
+    if ((got = in.read(raw, historyhead)) != Got::ok) return got;
+    ListHistory h;
+    h.year = signed32(getunsigned(raw, 4));
+    h.month = signed32(getunsigned(raw + 4, 4));
+    h.day = signed32(getunsigned(raw + 8, 4));
+    h.daynumber = signed32(getunsigned(raw + 12, 4));
+    h.entries = static_cast<std::int64_t>(getunsigned(raw + 16, 8));
+    h.total = static_cast<std::int64_t>(getunsigned(raw + 24, 8));
+    h.added = static_cast<std::int64_t>(getunsigned(raw + 32, 8));
+    h.fixed = static_cast<std::int64_t>(getunsigned(raw + 40, 8));
+    const std::uint64_t nets = getunsigned(raw + 48, 4);
+    const bool compared = h.added >= 0 || h.fixed >= 0;
+    if (h.entries < 0 || h.total < 0 || (compared && (h.added < 0 || h.added > h.total || h.fixed < 0)) ||
+        (!compared && (h.added != -1 || h.fixed != -1)) || nets > static_cast<std::uint64_t>(in.left()) / netsize)
+      return Got::short_;
+    if (!stored.history.empty() && daysof(stored.history.back()) >= daysof(h)) return Got::short_;
+    h.nets.reserve(static_cast<std::size_t>(nets));
+    std::int64_t sum = 0;
+    for (std::uint64_t k = 0; k < nets; ++k) {
+      unsigned char net[netsize];
+      if ((got = in.read(net, netsize)) != Got::ok) return got;
+      const NetTotal n{signed32(getunsigned(net, 4)), signed32(getunsigned(net + 4, 4)),
+                       signed32(getunsigned(net + 8, 4))};
+      sum += n.total;
+      if (n.total <= 0 || sum > h.total) return Got::short_;
+      if (!h.nets.empty() && std::pair(h.nets.back().zone, h.nets.back().net) >= std::pair(n.zone, n.net))
+        return Got::short_;
+      h.nets.push_back(n);
+    }
+    stored.history.push_back(std::move(h));
+  }
+  // Every stored list is one of the history's.
+  for (const StoredList& list : stored.lists) {
+    const auto same = [&](const ListHistory& h) {
+      return samedate(list.summary, h) && h.entries == list.summary.entries && h.total == list.findingcount;
+    };
+    if (std::none_of(stored.history.begin(), stored.history.end(), same)) return Got::short_;
+  }
+  return Got::ok;
+}
 
 // Every field of the file but the findings; the first failure ends it.
 Got readhead(CheckedReader& in, LastRun& stored, std::vector<std::int64_t>& textbytes) {
@@ -121,8 +206,11 @@ Got readhead(CheckedReader& in, LastRun& stored, std::vector<std::int64_t>& text
   if ((got = in.number(fileversion, 4)) != Got::ok || (got = in.number(count, 4)) != Got::ok ||
       (got = in.number(idsize, 4)) != Got::ok)
     return got;
-  if (head != magic || fileversion != version || count > 2 || idsize > lastrunidmax) return Got::short_;
+  if (head != magic || (fileversion != 1 && fileversion != version) || count > 2 || idsize > lastrunidmax)
+    return Got::short_;
+  stored.version = static_cast<std::uint32_t>(fileversion);
   if ((got = in.text(&stored.idtext, idsize)) != Got::ok) return got;
+  const auto headsize = static_cast<std::int64_t>(findinghead(stored.version));
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t v[8] = {};
     for (int k = 0; k < 8; ++k) {
@@ -131,42 +219,75 @@ Got readhead(CheckedReader& in, LastRun& stored, std::vector<std::int64_t>& text
     StoredList list;
     list.summary = ListSummary{
         signed32(v[0]), signed32(v[1]), signed32(v[2]), signed32(v[3]), static_cast<std::int64_t>(v[4]), v[5]};
+    list.summary.hashed = stored.version != 1;
     list.findingcount = static_cast<std::int64_t>(v[6]);
     const auto texts = static_cast<std::int64_t>(v[7]);
     // Both are bounded by what the file has left, so neither allocates
     // more than its size.
-    if (list.findingcount < 0 || list.findingcount > in.left() / static_cast<std::int64_t>(findinghead) || texts < 0 ||
-        texts > in.left())
+    if (list.findingcount < 0 || list.findingcount > in.left() / headsize || texts < 0 || texts > in.left())
       return Got::short_;
+    if (stored.version != 1 && list.summary.entries < 0) return Got::short_;
     stored.lists.push_back(std::move(list));
     textbytes.push_back(texts);
   }
   if (stored.lists.size() == 2 && daysof(stored.lists[0].summary) >= daysof(stored.lists[1].summary))
     return Got::short_;
-  return Got::ok;
+  return stored.version == 1 ? Got::ok : readhistory(in, stored);
 }
 
-Got readfindings(CheckedReader& in, StoredList& list, std::int64_t textbytes, bool keep) {
+// The findings of each net, counted as a version 1 file's are read.
+class NetCounter {
+ public:
+  void add(std::int32_t zone, std::int32_t net) {
+    if (!counts_.empty() && counts_.back().zone == zone && counts_.back().net == net)
+      ++counts_.back().total;
+    else
+      counts_.push_back(NetTotal{zone, net, 1});
+  }
+  std::vector<NetTotal> nets() && {
+    std::sort(counts_.begin(), counts_.end(),
+              [](const NetTotal& a, const NetTotal& b) { return std::pair(a.zone, a.net) < std::pair(b.zone, b.net); });
+    std::vector<NetTotal> merged;
+    for (const NetTotal& n : counts_) {
+      if (!merged.empty() && merged.back().zone == n.zone && merged.back().net == n.net)
+        merged.back().total += n.total;
+      else
+        merged.push_back(n);
+    }
+    return merged;
+  }
+
+ private:
+  std::vector<NetTotal> counts_;
+};
+
+Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list, std::int64_t textbytes, bool keep,
+                 NetCounter* nets) {
   if (keep) {
     list.findings.reserve(static_cast<std::size_t>(list.findingcount));
     list.texts.reserve(static_cast<std::size_t>(textbytes));
   }
+  const std::size_t numbers = findingnumbers(fileversion);
+  const std::size_t headsize = findinghead(fileversion);
+  // Of a version 1 file: first seen on its own list.
+  const std::int32_t listdate = datenumber(list.summary);
   std::int64_t texts = 0;
   for (std::int64_t i = 0; i < list.findingcount; ++i) {
-    std::uint64_t v[8] = {};
-    if (in.left() >= static_cast<std::int64_t>(findinghead)) {
-      // The eight numbers in one read where the file has them all.
-      unsigned char raw[findinghead];
-      const Got got = in.read(raw, findinghead);
+    std::uint64_t v[9] = {};
+    if (in.left() >= static_cast<std::int64_t>(headsize)) {
+      // The numbers in one read where the file has them all.
+      unsigned char raw[9 * 4];
+      const Got got = in.read(raw, headsize);
       if (got != Got::ok) return got;
-      for (std::size_t k = 0; k < 8; ++k) v[k] = getunsigned(raw + 4 * k, 4);
+      for (std::size_t k = 0; k < numbers; ++k) v[k] = getunsigned(raw + 4 * k, 4);
     } else {
-      for (std::uint64_t& value : v) {
-        const Got got = in.number(value, 4);
+      for (std::size_t k = 0; k < numbers; ++k) {
+        const Got got = in.number(v[k], 4);
         if (got != Got::ok) return got;
       }
     }
-    texts += static_cast<std::int64_t>(v[7]);
+    const std::uint64_t textsize = v[numbers - 1];
+    texts += static_cast<std::int64_t>(textsize);
     if (texts > textbytes) return Got::short_;
     StoredFinding finding;
     EntryPosition& p = finding.position;
@@ -177,8 +298,15 @@ Got readfindings(CheckedReader& in, StoredList& list, std::int64_t textbytes, bo
     p.hub = signed32(v[3]);
     p.net = signed32(v[4]);
     p.node = signed32(v[5]);
+    if (fileversion == 1) {
+      finding.since = listdate;
+    } else {
+      finding.since = signed32(v[7]);
+      if (finding.since < 0 || finding.since > 99999999) return Got::short_;
+    }
+    if (nets != nullptr && p.keyword != Keyword::none) nets->add(p.zone, p.net);
     finding.textat = list.texts.size();
-    finding.textsize = static_cast<std::size_t>(v[7]);
+    finding.textsize = static_cast<std::size_t>(textsize);
     const Got got = in.text(keep ? &list.texts : nullptr, finding.textsize);
     if (got != Got::ok) return got;
     if (keep) list.findings.push_back(finding);
@@ -194,7 +322,24 @@ Got readbody(CheckedReader& in, const ListChoice& choose, LastRun& stored) {
   if (got != Got::ok) return got;
   const std::optional<std::size_t> chosen = choose(stored);
   for (std::size_t i = 0; i < stored.lists.size(); ++i) {
-    if ((got = readfindings(in, stored.lists[i], textbytes[i], chosen == i)) != Got::ok) return got;
+    StoredList& list = stored.lists[i];
+    // A version 1 file's lists are its history, their nets counted here.
+    NetCounter nets;
+    const bool counted = stored.version == 1;
+    got = readfindings(in, stored.version, list, textbytes[i], chosen == i, counted ? &nets : nullptr);
+    if (got != Got::ok) return got;
+    if (counted) {
+      ListHistory h{list.summary.year,
+                    list.summary.month,
+                    list.summary.day,
+                    list.summary.daynumber,
+                    list.summary.entries,
+                    list.findingcount,
+                    -1,
+                    -1,
+                    std::move(nets).nets()};
+      stored.history.push_back(std::move(h));
+    }
   }
   return in.left() == 0 ? Got::ok : Got::short_;
 }
@@ -203,7 +348,7 @@ Got readbody(CheckedReader& in, const ListChoice& choose, LastRun& stored) {
 // the last block.
 class CheckedWriter {
  public:
-  CheckedWriter(std::FILE* file, const LastRunWriter& writer) : file_(file), writer_(writer) {}
+  CheckedWriter(std::FILE* file, const LastRunWriter& writer) : file_(file), writer_(writer), sum_(version) {}
   void put(std::string_view bytes) {
     block_ += bytes;
     if (block_.size() >= blocksize) flush();
@@ -240,7 +385,7 @@ class CheckedWriter {
   std::FILE* file_;
   const LastRunWriter& writer_;
   std::string block_;
-  Checksum sum_;
+  FileSum sum_;
   bool ok_ = true;
 };
 
@@ -256,7 +401,7 @@ void putsummary(CheckedWriter& out, const ListSummary& s, std::size_t findings, 
   out.number(textbytes, 8);
 }
 
-void putfinding(CheckedWriter& out, const EntryPosition& p, std::string_view text) {
+void putfinding(CheckedWriter& out, const EntryPosition& p, std::int32_t since, std::string_view text) {
   const std::uint32_t size = storedsize(text.size());
   const std::uint32_t numbers[] = {static_cast<std::uint32_t>(p.zone),
                                    static_cast<std::uint32_t>(p.region),
@@ -265,13 +410,30 @@ void putfinding(CheckedWriter& out, const EntryPosition& p, std::string_view tex
                                    static_cast<std::uint32_t>(p.net),
                                    static_cast<std::uint32_t>(p.node),
                                    static_cast<std::uint32_t>(codeof(p.keyword)),
+                                   static_cast<std::uint32_t>(since),
                                    size};
   out.numbers(numbers);
   out.put(text.substr(0, size));
 }
 
+void puthistory(CheckedWriter& out, const std::vector<ListHistory>& history) {
+  const std::size_t from = history.size() > lasthistorymax ? history.size() - lasthistorymax : 0;
+  out.number(history.size() - from, 4);
+  for (std::size_t i = from; i < history.size(); ++i) {
+    const ListHistory& h = history[i];
+    for (const std::int32_t v : {h.year, h.month, h.day, h.daynumber}) out.number(static_cast<std::uint32_t>(v), 4);
+    for (const std::int64_t v : {h.entries, h.total, h.added, h.fixed}) out.number(static_cast<std::uint64_t>(v), 8);
+    out.number(h.nets.size(), 4);
+    for (const NetTotal& n : h.nets) {
+      const std::uint32_t numbers[] = {static_cast<std::uint32_t>(n.zone), static_cast<std::uint32_t>(n.net),
+                                       static_cast<std::uint32_t>(n.total)};
+      out.numbers(numbers);
+    }
+  }
+}
+
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  const std::vector<ReportItem>& findings) {
+                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -286,25 +448,56 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
     putsummary(out, kept->summary, kept->findings.size(), keptttexts);
   }
   putsummary(out, current, findings.size(), currenttexts);
+  puthistory(out, history);
   if (kept != nullptr) {
-    for (const StoredFinding& f : kept->findings) putfinding(out, f.position, kept->textof(f));
+    for (const StoredFinding& f : kept->findings) putfinding(out, f.position, f.since, kept->textof(f));
   }
-  for (const ReportItem& item : findings) putfinding(out, item.position, item.text);
+  const std::int32_t today = datenumber(current);
+  for (const ReportItem& item : findings)
+    putfinding(out, item.position, item.since != 0 ? item.since : today, item.text);
+}
+
+// Copies the file at from to to through to + ".new", synced and renamed
+// over it; true also when there is none.
+bool keepbackup(const AtPath& from, const AtPath& to, const LastRunWriter& writer) {
+  if (!pathexists(from)) return true;
+  const File old = readregularfile(from);
+  if (!old) return false;
+  const AtPath newpath = newlastrunpath(to);
+  File file = createreplacement(newpath);
+  if (!file) return false;
+  std::string block(blocksize, '\0');
+  bool ok = true;
+  while (ok) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), old.get());
+    if (got == 0) break;
+    ok = writer.write(file.get(), std::string_view(block.data(), got));
+  }
+  ok = ok && !std::ferror(old.get()) && writer.sync(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
+  ok = ok && closed && writer.replace(newpath, to);
+  if (!ok) removefile(newpath);
+  return ok;
 }
 
 }  // namespace
 
-LastRunState readlastrun(const std::string& path, const ListChoice& choose, LastRun& stored) {
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored) {
   stored = LastRun{};
   if (!pathexists(path)) return LastRunState::missing;
-  const File file = openfile(path, "rb");
+  const File file = readregularfile(path);
   if (!file) return LastRunState::unreadable;
   // No regular file (a directory): nothing of its contents to judge, and
   // nothing to replace unread.
   const std::optional<std::int64_t> size = regularfilesize(file.get());
   if (!size) return LastRunState::unreadable;
   if (*size < static_cast<std::int64_t>(leastsize)) return LastRunState::damaged;
-  CheckedReader in(file.get(), *size - static_cast<std::int64_t>(checksumsize));
+  // The version says how the file is summed.
+  unsigned char start[12];
+  if (std::fread(start, 1, sizeof start, file.get()) != sizeof start || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    return std::ferror(file.get()) ? LastRunState::unreadable : LastRunState::damaged;
+  CheckedReader in(file.get(), *size - static_cast<std::int64_t>(checksumsize),
+                   static_cast<std::uint32_t>(getunsigned(start + 8, 4)));
   Got got = readbody(in, choose, stored);
   std::uint64_t sum = 0;
   if (got == Got::ok) {
@@ -319,21 +512,33 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
   return got == Got::failed ? LastRunState::unreadable : LastRunState::damaged;
 }
 
+AtPath newlastrunpath(const AtPath& path) { return withsuffix(path, ".new"); }
+
 std::string newlastrunpath(const std::string& path) { return path + ".new"; }
 
-bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  const std::vector<ReportItem>& findings, const LastRunWriter& writer) {
-  WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, writer);
+AtPath lastrunbackuppath(const AtPath& path) {
+  const std::string_view dat = ".dat";
+  const std::string& name = path.name;
+  const std::size_t slash = name.rfind('/');
+  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return besidefile(path, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
+}
+
+bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
+                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup,
+                  const LastRunWriter& writer) {
+  WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, history, backup, writer);
   return finishlastrun(written, writer);
 }
 
-WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
-                            const LastRunWriter& writer) {
-  WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false};
+                            const std::vector<ListHistory>& history, bool backup, const LastRunWriter& writer) {
+  WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
+                         backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings);
+  writecontent(out, idtext, kept, current, findings, history);
   written.ok = out.finish();
   return written;
 }
@@ -347,7 +552,7 @@ bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   bool ok = written.ok && writer.sync(written.file.get());
   const bool closed = std::fclose(written.file.release()) == 0;
   ok = ok && closed;
-  if (!ok) std::remove(written.newpath.c_str());
+  if (!ok) removefile(written.newpath);
   written.ok = ok;
   return ok;
 }
@@ -355,14 +560,51 @@ bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer) {
 bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   if (!written.ok || written.file) return false;
   written.ok = false;
-  if (writer.replace(written.newpath, written.path)) return true;
-  std::remove(written.newpath.c_str());
+  // A damaged or foreign file is kept as the backup before it is replaced.
+  if ((!written.backuppath || keepbackup(written.path, *written.backuppath, writer)) &&
+      writer.replace(written.newpath, written.path))
+    return true;
+  removefile(written.newpath);
   return false;
 }
 
 void droplastrun(WrittenLastRun& written) {
   const bool pending = written.file || written.ok;
   if (written.file) std::fclose(written.file.release());
-  if (pending) std::remove(written.newpath.c_str());
+  if (pending) removefile(written.newpath);
   written.ok = false;
+}
+
+bool sameentries(const ListSummary& a, const ListSummary& b) {
+  return a.entries == b.entries && (!a.hashed || !b.hashed || a.checksum == b.checksum);
+}
+
+std::int32_t datenumber(std::int32_t year, std::int32_t month, std::int32_t day) {
+  return std::clamp(year, 0, 9999) * 10000 + std::clamp(month, 0, 99) * 100 + std::clamp(day, 0, 99);
+}
+
+std::string isodateof(std::int32_t datenumber) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(datenumber / 10000),
+                static_cast<int>(datenumber / 100 % 100), static_cast<int>(datenumber % 100));
+  return text;
+}
+
+ListHistory historyof(const ListSummary& summary, std::span<const ReportItem> findings, std::int64_t added,
+                      std::int64_t fixed) {
+  ListHistory h{summary.year,
+                summary.month,
+                summary.day,
+                summary.daynumber,
+                summary.entries,
+                static_cast<std::int64_t>(findings.size()),
+                added,
+                fixed,
+                {}};
+  NetCounter nets;
+  for (const ReportItem& item : findings) {
+    if (item.position.keyword != Keyword::none) nets.add(item.position.zone, item.position.net);
+  }
+  h.nets = std::move(nets).nets();
+  return h;
 }

@@ -1,22 +1,36 @@
 // LastRun.dat: what the week-over-week comparison keeps of the lists of one
 // series (the ID text of the identification line) from run to run: of the
 // last checked list of an earlier date and of the last one of the latest
-// date, the date, the number of entries, the checksum of the entry lines
-// and the findings (position and text).
+// date, the date, the number of entries, the digest of the entry lines
+// and the findings (position, text and the date of the list each was first
+// seen on without a break); and of the last 104 lists of the series their
+// counts: entries, findings, new, fixed and the findings of every net.
 //
-// The file, little-endian throughout:
+// The file, little-endian throughout (version 2):
 //   8 bytes    "ZVLASTRN"
-//   u32        version, 1
+//   u32        version, 2
 //   u32        lists stored, 0 to 2, the older first, dates strictly rising
 //   u32        size of the ID text, at most 256; then its bytes
-//   per list   i32 year, month, day, day number; i64 entries; u64 checksum
-//              of the entry lines; i64 findings; i64 bytes of their texts
-//   per list   per finding: i32 zone, region, host, hub, net, node and
-//              keyword code; u32 size of the text; the text
-//   u64        checksum of every byte before it (FNV-1a 64 in four lanes,
-//              common/checksum.h)
-// Anything else is a damaged file. A new file is written beside the old
-// one, synced and renamed over it, so the file is always old or new.
+//   per list   i32 year, month, day, day number; i64 entries; u64 digest
+//              of the entry lines (ListDigest); i64 findings; i64 bytes of
+//              their texts
+//   u32        lists of the history, at most 104, dates strictly rising;
+//              every stored list among them (same date, entries and
+//              findings)
+//   per list   i32 year, month, day, day number; i64 entries, findings,
+//              new, fixed (both -1: not compared); u32 nets; per net, in
+//              rising order of zone and net, i32 zone, net and findings
+//              (above 0, together at most the list's)
+//   per list   per finding: i32 zone, region, host, hub, net, node,
+//              keyword code and the first-seen date (YYYYMMDD); u32 size
+//              of the text; the text
+//   u64        XXH3-64 of every byte before it
+// Version 1 had neither the history nor the first-seen dates, an FNV-1a
+// checksum of the entry lines (which cannot be compared with a digest) and
+// the file's FNV-1a 64 in four lanes (common/checksum.h); it is read and
+// replaced by version 2. Anything else is a damaged file. A new file is
+// written beside the old one, synced and renamed over it, so the file is
+// always old or new.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +54,55 @@ struct ListSummary {
   std::int32_t day = 0;
   std::int32_t daynumber = 0;
   std::int64_t entries = 0;
-  std::uint64_t checksum = 0;  // of the entry lines, ListDigest::lines
+  std::uint64_t checksum = 0;  // digest of the entry lines, ListDigest::lines
+  // false: read from a version 1 file, whose checksum no digest equals.
+  bool hashed = true;
 };
+
+// Whether two lists have the same entries, as far as their summaries can
+// tell: the count, and the digest where both have one.
+bool sameentries(const ListSummary& a, const ListSummary& b);
+
+// A date as one number, YYYYMMDD: year 0 to 9999, month and day 0 to 99 (a
+// value beyond is held to the nearest), the form of the first-seen dates.
+std::int32_t datenumber(std::int32_t year, std::int32_t month, std::int32_t day);
+inline std::int32_t datenumber(const ListSummary& s) { return datenumber(s.year, s.month, s.day); }
+// "2026-12-18".
+std::string isodateof(std::int32_t datenumber);
+
+// The findings of one net (zone:net) of a list.
+struct NetTotal {
+  std::int32_t zone = 0;
+  std::int32_t net = 0;
+  std::int32_t total = 0;
+};
+
+// One list of the series as the history keeps it.
+struct ListHistory {
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t daynumber = 0;
+  std::int64_t entries = 0;
+  std::int64_t total = 0;   // findings, none accepted: the report's total
+  std::int64_t added = -1;  // marked new; -1 (and fixed -1): not compared with a list
+  std::int64_t fixed = -1;
+  std::vector<NetTotal> nets;  // every net with findings, in rising order of zone and net
+};
+
+constexpr std::size_t lasthistorymax = 104;
+
+// The history's record of a list of summary with these findings (the
+// entries' counted by net; those about the list belong to none).
+ListHistory historyof(const ListSummary& summary, std::span<const ReportItem> findings, std::int64_t added,
+                      std::int64_t fixed);
 
 // A finding of a stored list; its text is held by the list.
 struct StoredFinding {
   EntryPosition position;  // level none
   std::size_t textat = 0;
   std::size_t textsize = 0;
+  std::int32_t since = 0;  // first seen on the list of this date (datenumber)
 };
 
 struct StoredList {
@@ -62,8 +118,10 @@ struct StoredList {
 };
 
 struct LastRun {
+  std::uint32_t version = 0;  // of the file read
   std::string idtext;
-  std::vector<StoredList> lists;  // the older first
+  std::vector<StoredList> lists;     // the older first
+  std::vector<ListHistory> history;  // the older first; of a version 1 file, its lists
 };
 
 constexpr std::size_t lastrunidmax = 256;
@@ -78,7 +136,7 @@ using ListChoice = std::function<std::optional<std::size_t>(const LastRun&)>;
 
 // Reads and checks the whole file at path; stored is left empty unless
 // the file is read.
-LastRunState readlastrun(const std::string& path, const ListChoice& choose, LastRun& stored);
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored);
 
 // The steps that put a new file in place; each is false when it fails.
 // Tests replace one of them to stop the writing midway.
@@ -87,29 +145,39 @@ struct LastRunWriter {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   };
   std::function<bool(std::FILE*)> sync = syncfile;
-  std::function<bool(const std::string&, const std::string&)> replace = replacefile;
+  std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
 };
 
 // Where the new file is written before it replaces the one at path.
+AtPath newlastrunpath(const AtPath& path);
 std::string newlastrunpath(const std::string& path);
+// Where a damaged file, or one of another series, is kept before the new
+// one replaces it: LastRun.bak.
+AtPath lastrunbackuppath(const AtPath& path);
 
 // Writes the file of one series: the stored list kept (if any, its findings
-// read) and then this run's list with its findings. False, with the old
-// file left as it was, when it could not be written.
-bool writelastrun(const std::string& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  const std::vector<ReportItem>& findings, const LastRunWriter& writer = {});
+// read) and then this run's list with its findings (each first seen on the
+// list of its since, or on this one when 0), and the history (this list
+// last). With backup the file at path, if any, is first copied to
+// lastrunbackuppath, once the new one is whole. False, with the old files
+// left as they were, when it could not be written.
+bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
+                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup = false,
+                  const LastRunWriter& writer = {});
 
 // The same in two halves, so that the second, which waits for the disk,
 // can go on beside other work: the file written under its new name, then
 // synced and put in place.
 struct WrittenLastRun {
-  std::string path;
-  std::string newpath;
+  AtPath path;
+  AtPath newpath;
   File file;
   bool ok = false;
+  std::optional<AtPath> backuppath;  // where the old file goes first; none: nowhere
 };
-WrittenLastRun startlastrun(const std::string& path, std::string_view idtext, const StoredList* kept,
+WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
+                            const std::vector<ListHistory>& history, bool backup = false,
                             const LastRunWriter& writer = {});
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 // finishlastrun in two steps, so that a run can put the file in place as

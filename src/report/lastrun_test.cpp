@@ -1,5 +1,6 @@
 // LastRun.dat: its bytes, the choice of the list whose findings are read,
-// every kind of damage, and writes that fail midway.
+// a version 1 file read, every kind of damage, the backup, and writes that
+// fail midway.
 #include "report/lastrun.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/checksum.h"
+#include "common/xxh3.h"
 #include "testsupport/workfiles.h"
 
 namespace {
@@ -24,17 +26,34 @@ std::string le(std::uint64_t value, int bytes) {
   return out;
 }
 
-std::uint64_t sumof(const std::string& bytes) {
+// Version 1's checksum.
+std::uint64_t fnvsumof(const std::string& bytes) {
   Checksum sum;
   sum.add(bytes);
   return sum.sum();
 }
+std::uint64_t sumof(const std::string& bytes) { return xxh3(bytes); }
 
 // The file as its layout describes it, built without the writer.
 struct Bytes {
-  std::string body = "ZVLASTRN" + le(1, 4);
+  std::string body = "ZVLASTRN" + le(2, 4);
   std::string whole() const { return body + le(sumof(body), 8); }
 };
+// A version 1 file as the program before version 2 wrote it.
+struct Version1Bytes {
+  std::string body = "ZVLASTRN" + le(1, 4);
+  std::string whole() const { return body + le(fnvsumof(body), 8); }
+};
+
+std::string historybytes(int year, int month, int day, int daynumber, std::int64_t entries, std::int64_t total,
+                         std::int64_t added, std::int64_t fixed, const std::vector<NetTotal>& nets) {
+  std::string out = le(year, 4) + le(month, 4) + le(day, 4) + le(daynumber, 4) + le(entries, 8) + le(total, 8) +
+                    le(static_cast<std::uint64_t>(added), 8) + le(static_cast<std::uint64_t>(fixed), 8) +
+                    le(nets.size(), 4);
+  for (const NetTotal& n : nets)
+    out += le(static_cast<std::uint32_t>(n.zone), 4) + le(static_cast<std::uint32_t>(n.net), 4) + le(n.total, 4);
+  return out;
+}
 
 std::string summarybytes(int year, int month, int day, int daynumber, std::int64_t entries, std::uint64_t checksum,
                          std::int64_t findings, std::int64_t texts) {
@@ -42,6 +61,8 @@ std::string summarybytes(int year, int month, int day, int daynumber, std::int64
          le(findings, 8) + le(texts, 8);
 }
 
+// numbers: the position's six and the keyword; with version 2 the
+// first-seen date too.
 std::string findingbytes(const std::vector<std::int32_t>& numbers, const std::string& text) {
   std::string out;
   for (const std::int32_t n : numbers) out += le(static_cast<std::uint32_t>(n), 4);
@@ -89,14 +110,18 @@ class LastRunFile : public ::testing::Test {
   void setfile(const std::string& bytes) const { t.writefile("LastRun.dat", bytes); }
   std::string file() const { return readbytes(path()); }
 
-  // A file of week1 with two findings and week2 with one, from the writer.
+  // A file of week1 with two findings and week2 with one, from the writer;
+  // week2's finding first seen on week1's list.
   void writetwoweeks() {
-    ASSERT_TRUE(writelastrun(path(), id, nullptr, week1,
-                             {item(240, 5, Keyword::node, "Empty phone field. "),
-                              listitem("Same date as the list checked before, but different entries. ")}));
+    const std::vector<ReportItem> first = {item(240, 5, Keyword::node, "Empty phone field. "),
+                                           listitem("Same date as the list checked before, but different entries. ")};
+    const ListHistory h1 = historyof(week1, first, -1, -1);
+    ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, first, {h1}));
     LastRun stored;
     ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
-    ASSERT_TRUE(writelastrun(path(), id, &stored.lists[0], week2, {item(240, 7, Keyword::hold, "3 Weeks hold")}));
+    std::vector<ReportItem> second = {item(240, 7, Keyword::hold, "3 Weeks hold")};
+    second[0].since = datenumber(week1);
+    ASSERT_TRUE(writelastrun(path(), id, &stored.lists[0], week2, second, {h1, historyof(week2, second, 1, 2)}));
   }
 
   TestFiles t;
@@ -112,10 +137,88 @@ TEST_F(LastRunFile, BytesAreThoseOfTheLayout) {
   const std::string f2 = "Same date as the list checked before, but different entries. ";
   expected.body += summarybytes(2023, 1, 6, 6, 120, 0x1111, 2, static_cast<std::int64_t>(f1.size() + f2.size()));
   expected.body += summarybytes(2023, 1, 13, 13, 118, 0x2222, 1, 12);
-  expected.body += findingbytes({2, 24, 240, 0, 240, 5, 5}, f1) + findingbytes({0, 0, 0, 0, 0, 0, 0}, f2);
-  expected.body += findingbytes({2, 24, 240, 0, 240, 7, 6}, "3 Weeks hold");
+  expected.body += le(2, 4) + historybytes(2023, 1, 6, 6, 120, 2, -1, -1, {{2, 240, 1}}) +
+                   historybytes(2023, 1, 13, 13, 118, 1, 1, 2, {{2, 240, 1}});
+  expected.body +=
+      findingbytes({2, 24, 240, 0, 240, 5, 5, 20230106}, f1) + findingbytes({0, 0, 0, 0, 0, 0, 0, 20230106}, f2);
+  expected.body += findingbytes({2, 24, 240, 0, 240, 7, 6, 20230106}, "3 Weeks hold");
   EXPECT_EQ(file(), expected.whole());
   EXPECT_FALSE(fs::exists(newlastrunpath(path())));
+
+  LastRun stored;
+  ASSERT_EQ(readlastrun(path(), pick(1), stored), LastRunState::read);
+  EXPECT_EQ(stored.version, 2u);
+  ASSERT_EQ(stored.history.size(), 2u);
+  EXPECT_EQ(stored.history[1].added, 1);
+  EXPECT_EQ(stored.history[1].fixed, 2);
+  EXPECT_EQ(stored.history[0].added, -1);
+  EXPECT_EQ(stored.history[0].nets.size(), 1u);
+  EXPECT_EQ(stored.lists[1].findings[0].since, 20230106);
+  EXPECT_TRUE(stored.lists[0].summary.hashed);
+}
+
+TEST_F(LastRunFile, HistoryKeepsTheLast104Lists) {
+  std::vector<ListHistory> history;
+  std::vector<ReportItem> items;
+  for (int net = 1; net <= 3; ++net) items.push_back(item(net, 1, Keyword::node, "x"));
+  items.push_back(item(2, 2, Keyword::node, "y"));
+  for (int week = 0; week < 110; ++week) {
+    const ListSummary s{2000 + week / 12, 1 + week % 12, 1, 1, week, 0};
+    history.push_back(historyof(s, items, week > 0 ? 1 : -1, week > 0 ? 1 : -1));
+  }
+  const ListSummary current{history.back().year, history.back().month, history.back().day, 1, 109, 0};
+  ASSERT_TRUE(writelastrun(path(), id, nullptr, current, items, history));
+  LastRun stored;
+  ASSERT_EQ(readlastrun(path(), none, stored), LastRunState::read);
+  ASSERT_EQ(stored.history.size(), lasthistorymax);
+  EXPECT_EQ(stored.history.front().entries, 110 - static_cast<std::int64_t>(lasthistorymax));
+  EXPECT_EQ(stored.history.back().entries, 109);
+  ASSERT_EQ(stored.history.back().nets.size(), 3u);
+  EXPECT_EQ(stored.history.back().nets[1].net, 2);
+  EXPECT_EQ(stored.history.back().nets[1].total, 2);
+  EXPECT_EQ(stored.history.back().total, 4);
+}
+
+TEST_F(LastRunFile, Version1IsReadWithItsListsAsHistory) {
+  // Bytes as the program wrote them before version 2: findings of both
+  // lists, the older list's among them; no history, no first-seen dates.
+  Version1Bytes v1;
+  v1.body += le(2, 4) + le(id.size(), 4) + id;
+  const std::string f1 = "Empty phone field. ";
+  const std::string f2 = "Illegal baud rate 2400";
+  v1.body += summarybytes(2023, 1, 6, 6, 120, 0x1111, 2, static_cast<std::int64_t>(f1.size() + f2.size()));
+  v1.body += summarybytes(2023, 1, 13, 13, 118, 0x2222, 1, static_cast<std::int64_t>(f2.size()));
+  v1.body += findingbytes({2, 24, 240, 0, 240, 5, 5}, f1) + findingbytes({2, 24, 241, 0, 241, 5, 5}, f2);
+  v1.body += findingbytes({2, 24, 240, 0, 240, 7, 6}, f2);
+  setfile(v1.whole());
+  for (const std::size_t chosen : {0u, 1u}) {
+    LastRun stored;
+    ASSERT_EQ(readlastrun(path(), pick(chosen), stored), LastRunState::read) << chosen;
+    EXPECT_EQ(stored.version, 1u);
+    ASSERT_EQ(stored.lists.size(), 2u);
+    // Its checksums are no digests of this program.
+    EXPECT_FALSE(stored.lists[0].summary.hashed);
+    EXPECT_TRUE(sameentries(stored.lists[1].summary, ListSummary{2023, 1, 13, 13, 118, 0x9999}));
+    EXPECT_FALSE(sameentries(stored.lists[1].summary, ListSummary{2023, 1, 13, 13, 117, 0x2222}));
+    // Every finding first seen on its own list.
+    for (const StoredFinding& f : stored.lists[chosen].findings) EXPECT_EQ(f.since, chosen == 0 ? 20230106 : 20230113);
+    ASSERT_EQ(stored.history.size(), 2u);
+    EXPECT_EQ(stored.history[0].total, 2);
+    EXPECT_EQ(stored.history[0].added, -1);
+    EXPECT_EQ(stored.history[0].fixed, -1);
+    ASSERT_EQ(stored.history[0].nets.size(), 2u);
+    EXPECT_EQ(stored.history[0].nets[1].net, 241);
+    EXPECT_EQ(stored.history[1].day, 13);
+    EXPECT_EQ(stored.history[1].entries, 118);
+    ASSERT_EQ(stored.history[1].nets.size(), 1u);
+    EXPECT_EQ(stored.history[1].nets[0].total, 1);
+  }
+  // Damage in a version 1 file is damage too.
+  std::string flipped = v1.whole();
+  flipped[flipped.size() / 2] ^= 1;
+  setfile(flipped);
+  LastRun stored;
+  EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::damaged);
 }
 
 TEST_F(LastRunFile, OnlyTheChosenListsFindingsAreRead) {
@@ -156,7 +259,8 @@ TEST_F(LastRunFile, OnlyTheChosenListsFindingsAreRead) {
 TEST_F(LastRunFile, LongTextsAndIdsAreCutOrKept) {
   const std::string longtext(200000, 'x');  // more than one block
   const std::string longid(300, 'i');
-  ASSERT_TRUE(writelastrun(path(), longid, nullptr, week1, {item(240, 1, Keyword::node, longtext)}));
+  const std::vector<ReportItem> items = {item(240, 1, Keyword::node, longtext)};
+  ASSERT_TRUE(writelastrun(path(), longid, nullptr, week1, items, {historyof(week1, items, -1, -1)}));
   LastRun stored;
   ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
   EXPECT_EQ(stored.idtext, longid.substr(0, lastrunidmax));
@@ -178,16 +282,20 @@ TEST_F(LastRunFile, MissingAndDamagedFiles) {
     return resummed(b);
   };
   const std::size_t summaries = 20 + id.size();
+  const std::size_t history = summaries + 96;  // its count, then week1's (one net), then week2's
+  const std::size_t historyentry = 52 + 12;
+  const std::size_t findings = history + 4 + 2 * historyentry;
   std::vector<std::pair<std::string, std::string>> damaged = {
       {"", "empty"},
       {valid.substr(0, 27), "shorter than the least file"},
       {valid + "x", "a byte more"},
       {withfield(0, "ZVLASTRX"), "magic"},
-      {withfield(8, le(2, 4)), "version"},
+      {withfield(8, le(3, 4)), "version"},
       {withfield(12, le(3, 4)), "three lists"},
       {withfield(12, le(1, 4)), "one list of two"},
       {withfield(16, le(257, 4)), "ID too long"},
       {withfield(16, le(0xffffffffu, 4)), "ID size beyond the file"},
+      {withfield(summaries + 16, le(static_cast<std::uint64_t>(-1), 8)), "negative entries"},
       {withfield(summaries + 32, le(0x7fffffffffffffff, 8)), "finding count never allocated"},
       {withfield(summaries + 32, le(static_cast<std::uint64_t>(-1), 8)), "negative finding count"},
       {withfield(summaries + 32, le(3, 8)), "a finding more than stored"},
@@ -195,7 +303,20 @@ TEST_F(LastRunFile, MissingAndDamagedFiles) {
       {withfield(summaries + 40, le(0x7fffffffffffffff, 8)), "text bytes never allocated"},
       // The second list's date made the first's: dates must rise.
       {withfield(summaries + 48, le(2023, 4) + le(1, 4) + le(6, 4)), "dates not rising"},
-      {withfield(summaries + 96 + 28, le(0xffffffffu, 4)), "text size beyond the file"},
+      {withfield(history, le(105, 4)), "history too long"},
+      {withfield(history, le(1, 4)), "history without the first list"},
+      {withfield(history, le(0xffffffffu, 4)), "history count beyond the file"},
+      {withfield(history + 4 + 8, le(13, 4)), "history dates not rising"},
+      {withfield(history + 4 + 16, le(121, 8)), "history entries other than the list's"},
+      {withfield(history + 4 + 24, le(3, 8)), "history total other than the list's"},
+      {withfield(history + 4 + 32, le(0, 8)), "new without fixed"},
+      {withfield(history + 4 + historyentry + 32, le(2, 8)), "more new than findings"},
+      {withfield(history + 4 + historyentry + 40, le(static_cast<std::uint64_t>(-2), 8)), "negative fixed"},
+      {withfield(history + 4 + 48, le(0xffffffu, 4)), "net count beyond the file"},
+      {withfield(history + 4 + 52 + 8, le(0, 4)), "a net without findings"},
+      {withfield(history + 4 + 52 + 8, le(3, 4)), "nets with more findings than the list"},
+      {withfield(findings + 28, le(static_cast<std::uint32_t>(-1), 4)), "first-seen date below 0"},
+      {withfield(findings + 32, le(0xffffffffu, 4)), "text size beyond the file"},
   };
   // Every cut and every flipped byte.
   for (std::size_t cut = 0; cut < valid.size(); ++cut) damaged.push_back({valid.substr(0, cut), "cut"});
@@ -212,7 +333,7 @@ TEST_F(LastRunFile, MissingAndDamagedFiles) {
   }
   // A file with no list at all is whole.
   Bytes empty;
-  empty.body += le(0, 4) + le(0, 4);
+  empty.body += le(0, 4) + le(0, 4) + le(0, 4);
   setfile(empty.whole());
   EXPECT_EQ(readlastrun(path(), none, stored), LastRunState::read);
   EXPECT_TRUE(stored.lists.empty());
@@ -243,9 +364,7 @@ LastRunWriter failingat(int k, int& step) {
     return false;
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
-  w.replace = [k, &step](const std::string& from, const std::string& to) {
-    return step++ != k && replacefile(from, to);
-  };
+  w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
   return w;
 }
 
@@ -259,9 +378,10 @@ TEST_F(LastRunFile, FailedWriteKeepsTheOldFile) {
   items.reserve(5000);
   for (int i = 0; i < 5000; ++i) items.push_back(item(240, i, Keyword::node, "Unknown normal flag xyz"));
   const ListSummary week3{2023, 1, 20, 20, 5000, 0x3333};
+  const std::vector<ListHistory> history = {historyof(week3, items, -1, -1)};
   for (int k = 0;; ++k) {
     int step = 0;
-    const bool written = writelastrun(path(), id, nullptr, week3, items, failingat(k, step));
+    const bool written = writelastrun(path(), id, nullptr, week3, items, history, false, failingat(k, step));
     if (step <= k) {
       // Past the last step: several blocks, the checksum, the sync and the
       // rename have each failed once.
@@ -280,6 +400,47 @@ TEST_F(LastRunFile, FailedWriteKeepsTheOldFile) {
   // A directory where the new file would go.
   fs::create_directory(newlastrunpath(path()));
   const std::string now = file();
-  EXPECT_FALSE(writelastrun(path(), id, nullptr, week3, items));
+  EXPECT_FALSE(writelastrun(path(), id, nullptr, week3, items, history));
   EXPECT_EQ(file(), now);
+}
+
+TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
+  const std::string bak = lastrunbackuppath(path()).path;
+  EXPECT_EQ(bak, t.dir() + "LastRun.bak");
+  // Larger than a block, so that the copy takes several writes.
+  const std::string old = "damaged " + std::string(100000, 'd');
+  setfile(old);
+  std::vector<ReportItem> items = {item(240, 1, Keyword::node, "Empty phone field. ")};
+  const std::vector<ListHistory> history = {historyof(week1, items, -1, -1)};
+  // Failing at each step of the copy or the new file: the file as it was,
+  // the backup the older one or, once renamed, this one.
+  for (int k = 0;; ++k) {
+    t.writefile("LastRun.bak", "an older backup");
+    int step = 0;
+    const bool written = writelastrun(path(), id, nullptr, week1, items, history, true, failingat(k, step));
+    if (step <= k) {
+      EXPECT_TRUE(written);
+      break;
+    }
+    EXPECT_FALSE(written) << k;
+    EXPECT_TRUE(file() == old) << k;
+    EXPECT_TRUE(readbytes(bak) == "an older backup" || readbytes(bak) == old) << k;
+    EXPECT_FALSE(fs::exists(newlastrunpath(path())) || fs::exists(newlastrunpath(bak))) << k;
+  }
+  EXPECT_TRUE(readbytes(bak) == old);
+  LastRun stored;
+  EXPECT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
+  // A link planted where the backup is written is removed, never written
+  // through.
+  const std::string victim = t.writefile("victim", "not to be touched");
+  fs::create_symlink(victim, newlastrunpath(bak));
+  const std::string now = file();
+  EXPECT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
+  EXPECT_EQ(readbytes(victim), "not to be touched");
+  EXPECT_TRUE(readbytes(bak) == now);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(newlastrunpath(bak))));
+  // Without a file there is nothing to keep, and the backup stays.
+  fs::remove(path());
+  ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
+  EXPECT_TRUE(readbytes(bak) == now);
 }

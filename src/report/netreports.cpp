@@ -17,17 +17,18 @@ const char* const rule = "----------------------------------------\n";
 // into place.
 class TemporaryDirectory {
  public:
-  explicit TemporaryDirectory(std::string path) : path_(std::move(path)) {}
+  explicit TemporaryDirectory(AtPath path) : path_(std::move(path)) {}
   ~TemporaryDirectory() {
-    if (!path_.empty()) removeworkdirectory(path_);
+    if (!kept_) removeworkdirectory(path_);
   }
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { path_.clear(); }
+  const AtPath& path() const { return path_; }
+  void keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  AtPath path_;
+  bool kept_ = false;
 };
 
 bool inrange(const EntryPosition& p, const Settings& s) {
@@ -126,22 +127,26 @@ std::string netindexcsv(std::span<const NetRow> rows, bool compared) {
 }
 
 std::size_t writenetreports(const ReportSubject& subject, const Settings& settings, const NetReportInput& input,
-                            const std::string& dir) {
+                            const AtPath& at) {
+  const std::string& dir = at.path;
   const std::vector<ReportItem> fixed = fixedentries(settings, input.changes);
   const NetDirectory none;
   const std::vector<NetRow> rows =
       netindex(input.directory != nullptr ? *input.directory : none, settings, input.entries, fixed);
   const bool compared = input.changes != nullptr && input.changes->compared;
   stopifinterrupted();
-  const std::size_t slash = dir.rfind('/');
-  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t slash = at.name.rfind('/');
   // What a killed run left at the temporary name goes first.
-  const std::string temporaryname = dir.substr(0, name) + "." + dir.substr(name) + ".tmp";
+  const AtPath temporaryname =
+      besidefile(at, "." + at.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp");
   if (!removeworkdirectory(temporaryname) || !createnewdirectory(temporaryname))
     fatal("Could not create net report directory.", dir);
   TemporaryDirectory temporary(temporaryname);
+  // Its files are made in the directory made, whatever is put at its name
+  // meanwhile.
+  const Directory made = opensubdirectory(temporaryname);
   const auto writefile = [&](const std::string& file, const auto& fill) {
-    File out = createnewfile(temporary.path() + "/" + file);
+    File out = createnewfile(AtPath(made, file));
     if (!out) fatal("Could not create net report directory.", dir);
     bool written = fill(out.get());
     written = written && syncfile(out.get()) && !std::ferror(out.get());
@@ -172,7 +177,7 @@ std::size_t writenetreports(const ReportSubject& subject, const Settings& settin
   }
   writefile("index.txt", [&](std::FILE* file) { return put(file, netindextext(subject, rows, compared)); });
   writefile("index.csv", [&](std::FILE* file) { return put(file, netindexcsv(rows, compared)); });
-  syncdirectory(temporary.path());
+  syncdirectory(made);
   if (!publishdirectory(temporary.path(), dir)) fatal("Could not create net report directory.", dir);
   temporary.keep();
   return rows.size();

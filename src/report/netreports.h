@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/directory.h"
 #include "report/netdirectory.h"
 #include "report/report.h"
 
@@ -46,4 +47,4 @@ std::string netindexcsv(std::span<const NetRow> rows, bool compared);
 // report.") when that fails, and when the run is interrupted: no
 // temporary directory is left then.
 std::size_t writenetreports(const ReportSubject& subject, const Settings& settings, const NetReportInput& input,
-                            const std::string& dir);
+                            const AtPath& dir);

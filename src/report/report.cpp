@@ -371,12 +371,11 @@ std::string reporttimestamp(const std::tm& t) {
          twodigits(t.tm_sec) + " " + std::to_string(t.tm_year + 1900) + "\n";
 }
 
-std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath) {
+AtPath choosereportfile(const AtPath& resultsdir, const std::string& nodelistpath) {
   const std::size_t slash = nodelistpath.rfind('/');
-  const std::string stem =
-      resultsdir + "/" + (slash == std::string::npos ? nodelistpath : nodelistpath.substr(slash + 1)) + ".";
+  const std::string stem = (slash == std::string::npos ? nodelistpath : nodelistpath.substr(slash + 1)) + ".";
   for (long n = 0;; ++n) {
-    std::string path = stem + std::to_string(n);
+    AtPath path = inpath(resultsdir, stem + std::to_string(n));
     // Anything of that name, even a dangling link, keeps its number.
     if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path)) &&
         !pathexists(htmlreportpath(path)))
@@ -384,11 +383,24 @@ std::string choosereportfilename(const std::string& resultsdir, const std::strin
   }
 }
 
+std::string choosereportfilename(const AtPath& resultsdir, const std::string& nodelistpath) {
+  return choosereportfile(resultsdir, nodelistpath).path;
+}
+
 std::string jsonreportpath(const std::string& reportpath) { return reportpath + ".json"; }
 
 std::string netreportsdir(const std::string& reportpath) { return reportpath + ".nets"; }
 
-std::string htmlreportpath(const std::string& reportpath) { return reportpath + ".html"; }
+AtPath jsonreportpath(const AtPath& reportpath) { return withsuffix(reportpath, ".json"); }
+
+AtPath netreportsdir(const AtPath& reportpath) { return withsuffix(reportpath, ".nets"); }
+
+AtPath htmlreportpath(const AtPath& reportpath) { return withsuffix(reportpath, ".html"); }
+
+AtPath temporaryreportpath(const AtPath& reportpath) {
+  const std::size_t slash = reportpath.name.rfind('/');
+  return besidefile(reportpath, "." + reportpath.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp");
+}
 
 std::string temporaryreportpath(const std::string& reportpath) {
   const std::size_t slash = reportpath.rfind('/');
@@ -427,7 +439,7 @@ std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
 }
 
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir, bool listaccepted) {
+                          const AtPath& resultsdir, bool listaccepted) {
   std::vector<ReportItem> items = readreportitems(findings);
   ReportAccepted accepted{takeaccepted(items, settings.accepted), listaccepted};
   const std::int64_t total = findings.count - static_cast<std::int64_t>(accepted.items.size());
@@ -445,7 +457,7 @@ ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> ite
 }
 
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
                           ReportAccepted accepted) {
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   const bool acceptedlisted = accepted.listed;
@@ -454,9 +466,9 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   const bool noearlierlist = changes != nullptr && !changes->compared;
   // Written under a temporary name and renamed once it is whole and on the
   // disk: a report under its final name is never cut.
-  std::string path =
-      choosereportfilename(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
-  TemporaryFile temporary(temporaryreportpath(path));
+  const AtPath place = choosereportfile(resultsdir, subject.filename.empty() ? subject.nodelistpath : subject.filename);
+  const std::string& path = place.path;
+  TemporaryFile temporary(temporaryreportpath(place));
   // What a killed run left there goes; a link planted there is not followed.
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
@@ -473,10 +485,10 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
 
   const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  if (!synced || !closed || !publishfile(temporary.path(), path)) fatal("Could not write report file.", path);
+  if (!synced || !closed || !publishfile(temporary.path(), place)) fatal("Could not write report file.", path);
   temporary.keep();
   const std::int64_t listedall = countunaccepted(arranged.list) + listed;
-  return WrittenReport{path, listedall, total, std::move(arranged)};
+  return WrittenReport{path, place, listedall, total, std::move(arranged)};
 }
 
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,

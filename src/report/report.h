@@ -19,6 +19,7 @@
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
 #include "output/position.h"
+#include "platform/directory.h"
 
 // A text of an item: a view of a text that outlives the item (the run's
 // findings, the stored list's), so that the items of a run copy no text;
@@ -99,6 +100,9 @@ struct ReportItem {
   // items those outputs take, empty otherwise and for findings about the
   // list.
   ItemText entry;
+  // checkchanges: the date (YYYYMMDD, datenumber in report/lastrun.h) of
+  // the list it was first seen on without a break; 0 without the comparison.
+  std::int32_t since = 0;
 };
 
 // What the report shows of the comparison with the previous list of the
@@ -144,18 +148,23 @@ struct ReportSubject {
 // The first resultsdir/NAME.n for the nodelist's file name that is free
 // with the names of its companions (NAME.n.json, NAME.n.nets, NAME.n.html); never an
 // existing file.
-std::string choosereportfilename(const std::string& resultsdir, const std::string& nodelistpath);
+std::string choosereportfilename(const AtPath& resultsdir, const std::string& nodelistpath);
+AtPath choosereportfile(const AtPath& resultsdir, const std::string& nodelistpath);
 // The JSON Lines, the directory of the per-net reports and the HTML page
 // that go with the report at reportpath.
 std::string jsonreportpath(const std::string& reportpath);
 std::string netreportsdir(const std::string& reportpath);
-std::string htmlreportpath(const std::string& reportpath);
+AtPath jsonreportpath(const AtPath& reportpath);
+AtPath netreportsdir(const AtPath& reportpath);
+AtPath htmlreportpath(const AtPath& reportpath);
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);
+AtPath temporaryreportpath(const AtPath& reportpath);
 
 struct WrittenReport {
   std::string path;
+  AtPath file;  // path, in the results directory held open
   // The findings the report lists: those about the list and those in the
   // range, none accepted.
   std::int64_t listed = 0;
@@ -188,12 +197,12 @@ ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> ite
 // listaccepted (--all) listed in their place and marked "[accepted]"; they
 // never count in the totals.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, Findings& findings,
-                          const std::string& resultsdir, bool listaccepted = false);
+                          const AtPath& resultsdir, bool listaccepted = false);
 // The same from the findings already read, those accepted taken out (total:
 // all findings but them), with the comparison's marks and fixed findings
 // when changes is given.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                          std::int64_t total, const ReportChanges* changes, const std::string& resultsdir,
+                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
                           ReportAccepted accepted = {});
 // Every finding, in the order written; fatal when the run is interrupted.
 std::vector<ReportItem> readreportitems(const Findings& findings);

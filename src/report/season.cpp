@@ -21,21 +21,29 @@ Season seasonof(const ChangeCheck& check, const ReportChanges& changes, const Ar
   season.on = true;
   const ListSummary& current = check.current;
   season.date = seasondate(current.year, current.month, current.day);
-  for (const StoredList& list : check.stored.lists) {
-    const SeasonDate date = seasondate(list.summary.year, list.summary.month, list.summary.day);
+  // The series' history before this list (of a kept file, a later list is
+  // none of this one's past), then this list as the run found it.
+  for (const ListHistory& list : check.history) {
+    const SeasonDate date = seasondate(list.year, list.month, list.day);
     if (date == 0 || date >= season.date) continue;
-    season.points.push_back(SeasonPoint{date, list.findingcount, -1, -1});
+    season.points.push_back(SeasonPoint{date, list.total, list.added, list.fixed});
   }
   season.points.push_back(SeasonPoint{season.date, total, changes.compared ? changes.added : -1,
                                       changes.compared ? static_cast<std::int64_t>(changes.fixed.size()) : -1});
   if (season.points.size() > seasonmaxpoints)
     season.points.erase(season.points.begin(), season.points.end() - static_cast<std::ptrdiff_t>(seasonmaxpoints));
+  // The comparison dates every finding; one it did not date is taken as
+  // first seen on the list compared with when it is not new.
   SeasonDate previous = 0;
   if (changes.compared && check.previous) {
     const ListSummary& p = check.stored.lists[*check.previous].summary;
     previous = seasondate(p.year, p.month, p.day);
   }
-  const auto sinceof = [&](const ReportItem& item) { return item.isnew || !changes.compared ? 0 : previous; };
+  // A finding first seen on this list has no age to show.
+  const auto sinceof = [&](const ReportItem& item) -> SeasonDate {
+    const SeasonDate since = item.since > 0 ? item.since : item.isnew || !changes.compared ? 0 : previous;
+    return since < season.date ? since : 0;
+  };
   season.listsince.reserve(items.list.size());
   for (const ReportItem& item : items.list) season.listsince.push_back(sinceof(item));
   season.entrysince.reserve(items.entries.size());

@@ -39,10 +39,12 @@ SeasonDate seasondate(std::int32_t year, std::int32_t month, std::int32_t day);
 // "1998-03-27"; empty for 0.
 std::string seasondatetext(SeasonDate date);
 
-// The season as the comparison leaves it: the stored lists older than
-// this one, then this list with total, the new and the fixed findings;
-// a finding not new is taken as first seen on the list it was compared
-// with, the oldest date the stored lists can tell.
+// The season as the comparison leaves it: the lists of the series'
+// history older than this one (check.history), then this list with total,
+// the new and the fixed findings, the last seasonmaxpoints of them; each
+// finding's first-seen date as the comparison gave it (ReportItem::since),
+// or, where it gave none, the date of the list compared with for one not
+// new.
 Season seasonof(const ChangeCheck& check, const ReportChanges& changes, const ArrangedItems& items, std::int64_t total);
 
 // The since dates of items, the items being a part of the run's entries

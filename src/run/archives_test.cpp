@@ -342,3 +342,85 @@ TEST(StandardInput, IllegalEntryIsShownAsReadWhateverTheSource) {
     EXPECT_EQ(out.errors, " Entry has illegal keyword (boss)\n Nodelist line 5: Boss,1,N,L,S,1-1-1,300,CM\n");
   }
 }
+
+// libarchive leaves a gzip member's trailer unchecked: a flipped byte in
+// any part of a member, of the first or a later one, and in a .tar.gz,
+// ends the run before anything is written, and the history stays.
+TEST(Archives, DamagedGzipEndsTheRunAndLeavesTheHistory) {
+  const std::string list = sourcefile("examples/nodelist.352");
+  TempProgramDir dir;
+  prepare(dir);
+  const std::string gz = dir.path() + "lists/nodelist.352.gz";
+  auto gzipped = [&](const std::string& content) {
+    EXPECT_TRUE(writearchive(gz, ArchiveFormat::gz, {{"nodelist.352", content}}));
+    return dir.read("lists/nodelist.352.gz");
+  };
+  const std::string whole = gzipped(list);
+  const std::size_t half = list.find('\n', list.size() / 2) + 1;
+  const std::string first = gzipped(list.substr(0, half));
+  const std::string two = first + gzipped(list.substr(half));
+  EXPECT_TRUE(writearchive(dir.path() + "lists/nodelist.tgz", ArchiveFormat::targz, {{"nodelist.352", list}}));
+  const std::string tgz = dir.read("lists/nodelist.tgz");
+  dir.write("lists/nodelist.tgz", "");
+
+  // Sound: concatenated members are one list, the report of the plain list.
+  std::string summary;
+  const std::string plain = plainreport(&summary);
+  dir.write("lists/nodelist.352.gz", two);
+  RunOutput out = dir.run({"lists/nodelist.352.gz"});
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_EQ(reportbody(dir.read("results/nodelist.352.0")), reportbody(plain));
+  EXPECT_EQ(summaryline(out.console), summary);
+  const std::vector<std::string> results = dir.list("results");
+  const std::string holddown = dir.read("HoldDown.dat");
+  const std::string lastrun = dir.read("LastRun.dat");
+  ASSERT_FALSE(lastrun.empty());
+
+  auto flipped = [](std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;    // the file's name in lists/
+    const char* reason;  // the reason's end, when it is known
+  } cases[] = {
+      {"header (method)", flipped(whole, 2), "nodelist.352.gz", "unknown compression method."},
+      {"deflated data", flipped(whole, whole.size() / 2), "nodelist.352.gz", ""},
+      {"CRC-32", flipped(whole, whole.size() - 8), "nodelist.352.gz",
+       "the CRC-32 of a member does not match its data."},
+      {"length", flipped(whole, whole.size() - 3), "nodelist.352.gz",
+       "the length of a member does not match its data."},
+      {"second member's data", flipped(two, first.size() + (two.size() - first.size()) / 2), "nodelist.352.gz", ""},
+      {"second member's CRC-32", flipped(two, two.size() - 8), "nodelist.352.gz",
+       "the CRC-32 of a member does not match its data."},
+      {"bytes after the last member", whole + "garbage", "nodelist.352.gz", "what follows a member is no gzip member."},
+      {"cut short", whole.substr(0, whole.size() - 4), "nodelist.352.gz", "it is cut short."},
+      {".tar.gz CRC-32", flipped(tgz, tgz.size() - 8), "nodelist.tgz",
+       "the CRC-32 of a member does not match its data."},
+      // libarchive stops at the tar's end: the member after it is read all the same.
+      {"member after the tar", flipped(tgz + first, tgz.size() + first.size() - 8), "nodelist.tgz",
+       "the CRC-32 of a member does not match its data."},
+      {"gzip of a gzip", gzipped(whole), "nodelist.352.gz",
+       "Is a gzip archive whose nodelist nodelist.352 is a gzip archive, not a nodelist text."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("lists/nodelist.352.gz", "");
+    dir.write(std::string("lists/") + c.name, c.bytes);
+    out = dir.run({std::string("lists/") + c.name}, "", Streams::apart);
+    EXPECT_EQ(out.exitcode, 8) << out.console;
+    // Damage seen while choosing the member refuses the file; seen while
+    // reading it, it ends the run.
+    const std::string named = std::string("nodelist (lists/") + c.name;
+    EXPECT_TRUE(out.errors.starts_with(" Could not open " + named) ||
+                out.errors.starts_with(" Could not read " + named))
+        << out.errors;
+    EXPECT_TRUE(contains(out.errors, c.reason)) << out.errors;
+    EXPECT_TRUE(out.console.find("Errors found") == std::string::npos) << out.console;
+    EXPECT_EQ(dir.list("results"), results);
+    EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
+    EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+  }
+}

@@ -30,9 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-// The lists the plot can show: the two LastRun.dat keeps before the run
-// and the one checked.
-constexpr std::size_t storedlists = 3;
+// The lists the plot can show: those of the series' history in
+// LastRun.dat, this one among them.
+constexpr std::size_t storedlists = 104;
 
 std::optional<std::string> findchromium() {
   const char* path = std::getenv("PATH");

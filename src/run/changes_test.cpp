@@ -311,3 +311,98 @@ TEST(WeekOverWeek, WithoutReportTheConsoleStillCounts) {
   EXPECT_FALSE(has(out.console, "Report written"));
   EXPECT_TRUE(w.dir.list("results").empty());
 }
+
+TEST(WeekOverWeek, GrowingHoldCountIsNeverNewNorFixed) {
+  Week w;
+  std::vector<std::string> holds;
+  for (int week = 0; week < 5; ++week) {
+    const int day = 2 + 7 * week;
+    const RunOutput out = w.check("nodelist." + std::to_string(100 + day), list(day, 5, {"3:hold"}));
+    ASSERT_EQ(out.exitcode, 0) << out.console;
+    const std::string report = w.report();
+    const std::size_t at = report.find(" Weeks hold\n");
+    if (at == std::string::npos) continue;
+    holds.push_back(report.substr(report.rfind('\n', at) + 1, at - report.rfind('\n', at) - 1 + 11));
+    // Marked new the first week only, and never fixed.
+    EXPECT_EQ(has(out.console, "Errors found: 1 (1 new, 0 fixed)."), holds.size() == 1) << out.console;
+    if (holds.size() > 1) EXPECT_TRUE(has(out.console, "Errors found: 1 (0 new, 0 fixed).")) << out.console;
+    EXPECT_TRUE(has(report, ", 2023:    0 errors.\n")) << report;
+  }
+  EXPECT_EQ(holds,
+            (std::vector<std::string>{"+ 2:240/3 3 Weeks hold", "2:240/3 4 Weeks hold", "2:240/3 5 Weeks hold"}));
+}
+
+TEST(WeekOverWeek, Version1FileOfTheProgramBeforeIsReadAndReplaced) {
+  // LastRun.dat and HoldDown.dat as the program before version 2 left them
+  // after these two lists of six nodes, the same configuration.
+  const std::vector<std::string> week6 = {"1:phone", "2:baud", "3:hold"};
+  const std::vector<std::string> week13 = {"1:phone", "3:hold", "4:baud"};
+  const std::string v1 = sourcefile("src/run/testdata/LastRun.v1.dat");
+  ASSERT_EQ(v1.substr(0, 12), std::string("ZVLASTRN\x01\0\0\0", 12));
+  Week w;
+  w.dir.write("LastRun.dat", v1);
+  w.dir.write("HoldDown.dat", sourcefile("src/run/testdata/HoldDown.v1.dat"));
+  // The list of its latest date again: compared with the week before, and
+  // its entries the same though the old checksum is no digest.
+  RunOutput out = w.check("nodelist.013", list(13, 6, week13));
+  EXPECT_TRUE(has(out.console, "\n Errors found: 2 (1 new, 1 fixed).\n")) << out.console;
+  EXPECT_FALSE(has(w.report(), "Same date")) << w.report();
+  EXPECT_FALSE(w.dir.exists("LastRun.bak"));
+  const std::string migrated = w.dir.read("LastRun.dat");
+  EXPECT_EQ(migrated.substr(0, 12), std::string("ZVLASTRN\x02\0\0\0", 12));
+
+  // From the file as the old program left it, the next week.
+  w.dir.write("LastRun.dat", v1);
+  w.dir.write("HoldDown.dat", sourcefile("src/run/testdata/HoldDown.v1.dat"));
+  out = w.check({"--json", w.dir.path() + "week.json"}, "nodelist.020", list(20, 6, {"1:phone", "4:baud", "5:phone"}));
+  ASSERT_EQ(out.exitcode, 0) << out.console;
+  EXPECT_TRUE(has(out.console, "\n Errors found: 3 (1 new, 0 fixed).\n")) << out.console;
+  EXPECT_TRUE(has(w.report(), "Compared with the list of January 13, 2023: 1 new, 0 fixed.\n")) << w.report();
+  EXPECT_TRUE(has(w.report(),
+                  "\n2:240/1 Empty phone field. \n2:240/4 Illegal baud rate 2400\n"
+                  "+ 2:240/5 Empty phone field. \n"))
+      << w.report();
+  // First seen: on the old file's list for what it had, on this one else.
+  const std::vector<std::string> json = splitlines(w.dir.read("week.json"));
+  ASSERT_EQ(json.size(), 4u);
+  EXPECT_TRUE(has(json[0], "\"node\":1,") && has(json[0], "\"new\":false,\"since\":\"2023-01-13\",")) << json[0];
+  EXPECT_TRUE(has(json[2], "\"node\":5,") && has(json[2], "\"new\":true,\"since\":\"2023-01-20\",")) << json[2];
+  // Replaced by version 2, which the week after compares with.
+  EXPECT_EQ(w.dir.read("LastRun.dat").substr(0, 12), std::string("ZVLASTRN\x02\0\0\0", 12));
+  out = w.check({"--json", w.dir.path() + "week.json"}, "nodelist.027", list(27, 6, {"1:phone", "5:phone"}));
+  EXPECT_TRUE(has(out.console, "\n Errors found: 2 (0 new, 1 fixed).\n")) << out.console;
+  EXPECT_TRUE(has(w.dir.read("week.json"),
+                  "\"node\":1,\"keyword\":\"node\",\"line\":4,"
+                  "\"check\":\"checkphonefieldempty\",\"message\":\"Empty phone field.\","
+                  "\"detail\":\"\",\"new\":false,\"since\":\"2023-01-13\","))
+      << w.dir.read("week.json");
+  EXPECT_TRUE(has(w.dir.read("week.json"),
+                  "\"node\":5,\"keyword\":\"node\",\"line\":8,"
+                  "\"check\":\"checkphonefieldempty\",\"message\":\"Empty phone field.\","
+                  "\"detail\":\"\",\"new\":false,\"since\":\"2023-01-20\","));
+}
+
+TEST(WeekOverWeek, DamagedFileAndAnotherSeriesAreKeptAsBackup) {
+  Week w;
+  w.check("nodelist.006", list(6, 5, {"1:phone"}));
+  std::string damaged = w.dir.read("LastRun.dat");
+  damaged[damaged.size() / 2] ^= 1;
+  w.dir.write("LastRun.dat", damaged);
+  RunOutput out = w.check("nodelist.013", list(13, 5, {"2:phone"}));
+  EXPECT_TRUE(has(out.console, "Errors found: 1 (no earlier list to compare with).")) << out.console;
+  EXPECT_TRUE(w.dir.read("LastRun.bak") == damaged);
+  // Whole files of the series: no new backup.
+  out = w.check("nodelist.020", list(20, 5, {"2:phone"}));
+  EXPECT_TRUE(has(out.console, "Errors found: 1 (0 new, 0 fixed).")) << out.console;
+  EXPECT_TRUE(w.dir.read("LastRun.bak") == damaged);
+  // Another series starts anew; the file of this one is kept.
+  const std::string series = w.dir.read("LastRun.dat");
+  out = w.check("other.020", list(20, 5, {}, "OtherNet"));
+  EXPECT_TRUE(has(out.console, "Errors found: 0 (no earlier list to compare with).")) << out.console;
+  EXPECT_TRUE(w.dir.read("LastRun.bak") == series);
+  // Put back, it goes on where it was.
+  fs::rename(w.dir.path() + "LastRun.bak", w.dir.path() + "LastRun.dat");
+  out = w.check("nodelist.027", list(27, 5, {"3:phone"}));
+  EXPECT_TRUE(has(out.console, "Errors found: 1 (1 new, 1 fixed).")) << out.console;
+  EXPECT_TRUE(has(w.report(), "Compared with the list of January 20, 2023")) << w.report();
+}

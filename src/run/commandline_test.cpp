@@ -444,7 +444,7 @@ TEST(CommandLine, UnreadableNodelistIsNamedWithTheReason) {
 TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
   struct Case {
     std::string line;
-    const char* message;
+    std::string message;
     std::string shown;
     const char* logged;
   } cases[] = {
@@ -453,11 +453,34 @@ TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
       {",0,N,L,S,1-1-1,300,CM", " Entry has illegal number (0)\n", ",0,N,L,S,1-1-1,300,CM",
        "Entry has illegal number 0\n"},
       // Control characters cannot reach the terminal; a long line is cut.
-      {"Bo\x1b[2Jss,1,N\x07,L", " Entry has illegal keyword (bo\x1b[2jss)\n", "Bo?[2Jss,1,N?,L", nullptr},
+      {"Bo\x1b[2Jss,1,N\x07,L", " Entry has illegal keyword (bo?[2jss)\n", "Bo?[2Jss,1,N?,L",
+       "Entry has illegal keyword bo?[2jss\n"},
       // A tab too: it would shift what follows on the terminal.
       {"Boss,1,N\tam,L\t", " Entry has illegal keyword (boss)\n", "Boss,1,N?am,L?", nullptr},
       {"Boss,1," + std::string(500, 'x'), " Entry has illegal keyword (boss)\n",
        "Boss,1," + std::string(193, 'x') + " ...", nullptr},
+      // A title escape (OSC ... BEL), a colour (CSI), a C1 CSI byte and DEL in
+      // the keyword, and in the number: each shown and logged as "?".
+      {"\x1b]0;owned\x07\x1b[31mZ\x9b\x7f,1,N,L",
+       " Entry has illegal keyword (?]0;owned?"
+       "?[31mz?"
+       "?)\n",
+       "?]0;owned?"
+       "?[31mZ?"
+       "?,1,N,L",
+       "Entry has illegal keyword ?]0;owned?"
+       "?[31mz?"
+       "?\n"},
+      {"Zone,\x1b[2J,N,L", " Entry has illegal number (?[2j)\n", "Zone,?[2J,N,L", "Entry has illegal number ?[2j\n"},
+      // A field of 10 MB: 200 characters and the mark, on the console and
+      // in the log, never the megabytes.
+      {std::string(10'000'000, 'K') + ",1,N,L", " Entry has illegal keyword (" + std::string(200, 'k') + " ...)\n",
+       std::string(200, 'K') + " ...", nullptr},
+      {"Zone," + std::string(10'000'000, '9'), " Entry has illegal number (" + std::string(200, '9') + " ...)\n",
+       "Zone," + std::string(195, '9') + " ...", nullptr},
+      // Exactly 200 characters are not cut.
+      {"Boss,1," + std::string(193, 'x'), " Entry has illegal keyword (boss)\n", "Boss,1," + std::string(193, 'x'),
+       nullptr},
   };
   for (const Case& c : cases) {
     TempProgramDir dir;
@@ -465,11 +488,17 @@ TEST(CommandLine, IllegalEntryIsShownWithItsLineNumber) {
     dir.write("list", ";A Test list\r\n;S comment\r\n\r\nZone,2,Z,L,S,1-1-1,300,CM\r\n" + c.line + "\r\n");
     const RunOutput out = dir.run({"list"}, "", Streams::apart);
     EXPECT_EQ(out.exitcode, 8);
-    EXPECT_EQ(out.errors, c.message + std::string(" Nodelist line 5: ") + c.shown + "\n");
-    // The log line is that of before.
+    EXPECT_EQ(out.errors, c.message + " Nodelist line 5: " + c.shown + "\n");
+    // The log line shows the field as the console does.
     if (c.logged != nullptr) {
       EXPECT_TRUE(contains(dir.log(), c.logged)) << dir.log();
     }
+    const std::string log = dir.log();
+    const std::size_t entry = log.find("Entry has illegal ");
+    ASSERT_NE(entry, std::string::npos) << log;
+    const std::string logline = log.substr(entry, log.find('\n', entry) - entry);
+    EXPECT_LE(logline.size(), 240U);
+    EXPECT_EQ(logline.find('\x1b'), std::string::npos);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "config/configreader.h"
 #include "output/console.h"
 #include "output/fatal.h"
@@ -13,14 +14,8 @@
 
 namespace {
 
-// A configuration line on the console: control characters shown as "?",
-// so that a line cannot steer the terminal.
-std::string showable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown)
-    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
-  return shown;
-}
+// A configuration line or path on the console, whole.
+std::string showable(std::string_view text) { return showabletext(text, std::string_view::npos); }
 
 std::string counted(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -107,7 +102,8 @@ std::string configchecktext(const std::string& configpath, const Settings& setti
 int checkconfiguration(const ProgramDir& dir, bool quiet) {
   const std::string path = dir.path + "Zorvane.cfg";
   TextReader file;
-  if (!file.open(path)) {
+  // A FIFO there would hold the check for ever.
+  if (!file.openregular(path)) {
     // A run would copy the template into a given directory first; the
     // check writes nothing, so it says so.
     std::string detail;

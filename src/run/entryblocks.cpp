@@ -16,9 +16,12 @@ namespace {
 
 constexpr std::size_t maxdefaultjobs = 16;
 
+constexpr std::size_t blocktextroom = 1 << 16;
+
 std::string_view lineof(const EntryBlock& block, std::size_t i) {
-  const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
-  return std::string_view(block.text).substr(begin, block.ends[i] - begin);
+  const std::uint32_t text = block.textof[i];
+  const std::size_t begin = i == 0 || block.textof[i - 1] != text ? 0 : block.ends[i - 1];
+  return std::string_view(block.texts[text]).substr(begin, block.ends[i] - begin);
 }
 
 // Parses and checks the block's entries as the nodelist loop does, into
@@ -204,12 +207,30 @@ std::size_t sysopfieldend(std::string_view line) {
   return at;
 }
 
+// The fields of line that place the next block: the keyword, the number
+// and the sysop, the system and location fields left empty, so that a long
+// one is not copied again.
+void partfields(std::string_view line, std::string& fields) {
+  const std::size_t end = sysopfieldend(line);
+  std::size_t number = line.find(',');
+  if (number != std::string_view::npos) number = line.find(',', number + 1);
+  std::size_t location = number;
+  for (int i = 0; i < 2 && location != std::string_view::npos; ++i) location = line.find(',', location + 1);
+  if (location == std::string_view::npos || location >= end) {
+    fields.assign(line.substr(0, end));
+    return;
+  }
+  fields.assign(line.substr(0, number + 1));
+  fields.append(",,");
+  fields.append(line.substr(location + 1, end - location - 1));
+}
+
 std::unique_ptr<EntryBlock> newblock(EntryBlocks& blocks) {
   auto block = std::make_unique<EntryBlock>();
   block->position = blocks.scratch.position;
   block->hostsysop = blocks.scratch.hostsysop;
-  block->text.reserve(blocks.blocklines * 64);
   block->ends.reserve(blocks.blocklines);
+  block->textof.reserve(blocks.blocklines);
   block->numbers.reserve(blocks.blocklines);
   block->lineends.reserve(blocks.blocklines);
   block->entries.reserve(blocks.blocklines);
@@ -310,8 +331,13 @@ void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t numbe
   if (part && blocks.current && blocks.current->numbers.size() >= blocks.blocklines) cut(blocks);
   if (!blocks.current) blocks.current = newblock(blocks);
   EntryBlock& block = *blocks.current;
-  block.text.append(line);
-  block.ends.push_back(block.text.size());
+  if (block.texts.empty() || block.texts.back().size() + line.size() > block.texts.back().capacity()) {
+    block.texts.emplace_back().reserve(std::max(blocktextroom, line.size()));
+  }
+  std::string& text = block.texts.back();
+  text.append(line);
+  block.textof.push_back(static_cast<std::uint32_t>(block.texts.size() - 1));
+  block.ends.push_back(text.size());
   block.numbers.push_back(number);
   block.lineends.push_back(end);
   block.entries.push_back(entry);
@@ -320,7 +346,7 @@ void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t numbe
   // ends the run there, whatever follows. They come from the keyword,
   // number and sysop fields alone: the line is parsed up to the comma
   // after the sysop, which gives those fields as the whole line does.
-  blocks.scratch.line.assign(line.substr(0, sysopfieldend(line)));
+  partfields(line, blocks.scratch.line);
   try {
     parseentry(blocks.settings, blocks.scratch, blocks.scratchfindings);
     if (!blocks.rangeheld) blocks.rangeheld = positioninrange(blocks.scratch.position, blocks.settings);

@@ -35,8 +35,11 @@
 #include "run/steps.h"
 
 struct EntryBlock {
-  // The lines as read, one after the other, and where each ends.
-  std::string text;
+  // The lines as read, one after the other in texts of a fixed room (a
+  // text never grows, so a long line is never copied again: it gets a text
+  // of its own size), which text holds each and where in it each ends.
+  std::vector<std::string> texts;
+  std::vector<std::uint32_t> textof;
   std::vector<std::size_t> ends;
   std::vector<std::int64_t> numbers;
   std::vector<LineEnd> lineends;

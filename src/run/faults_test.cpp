@@ -116,14 +116,22 @@ TEST(Faults, NodelistsThatAreNoNodelists) {
   }
 }
 
-TEST(Faults, FiftyMegabyteLine) {
+// The longest line read is 16 MiB (of flags, the costliest kind); one
+// byte more ends the run.
+TEST(Faults, SixteenMebibyteLineIsCheckedAndOneByteMoreIsNot) {
   TempProgramDir dir;
   dir.write("Zorvane.cfg", "[general]\nkeepresult\n[checks]\ncheckascii\n");
   std::string line = ",1,Big,L,S,1-1-1,300";
-  line.reserve(50u << 20);
-  while (line.size() < (50u << 20)) line += ",XA";
-  dir.write("big", line + "\r\n,2,Next,L,S,1-1-1,300,CM\r\n");
-  const RunOutput out = dir.run({"big"});
-  EXPECT_EQ(out.exitcode, 0) << out.console.substr(0, 2000);
-  EXPECT_TRUE(workfilesgone(dir));
+  line.reserve((16U << 20) + 3);
+  while (line.size() + 3 <= (16U << 20)) line += ",XA";
+  line.append((16U << 20) - line.size(), 'A');
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "one byte more" : "16 MiB");
+    dir.write("big", ";S\r\n" + line + (over ? "B" : "") + "\r\n,2,Next,L,S,1-1-1,300,CM\r\n");
+    const RunOutput out = dir.run({"big"});
+    EXPECT_EQ(out.exitcode, over ? 8 : 0) << out.console.substr(0, 2000);
+    EXPECT_EQ(out.console.find(" Nodelist line 2 is longer than 16 MiB.\n") != std::string::npos, over)
+        << out.console.substr(0, 2000);
+    EXPECT_TRUE(workfilesgone(dir));
+  }
 }

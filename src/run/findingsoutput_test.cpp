@@ -4,6 +4,8 @@
 // nodelist, and the per-net reports (--split-nets, splitnets) against the
 // full report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -375,10 +377,17 @@ TEST(JsonLines, JsonFileKey) {
   ASSERT_EQ(named.run({"list.352"}).exitcode, 0);
   EXPECT_EQ(named.read("target"), "untouched\n");
   EXPECT_EQ(parsejsonlines(named.read("Out/Week.JSON")).findings.size(), count);
-  // The option takes its place; a link the user names is written through.
+  // The option takes its place; the file a link the user names leads to is
+  // replaced, the link stays, and a hard link to the old file keeps its
+  // text.
   ASSERT_EQ(::symlink((named.path() + "target").c_str(), (named.path() + "link.json").c_str()), 0);
+  ASSERT_EQ(::link((named.path() + "target").c_str(), (named.path() + "hardlink").c_str()), 0);
   ASSERT_EQ(named.run({"--json", "link.json", "list.352"}).exitcode, 0);
   EXPECT_EQ(parsejsonlines(named.read("target")).findings.size(), count);
+  EXPECT_EQ(named.read("hardlink"), "untouched\n");
+  struct stat st {};
+  EXPECT_EQ(::lstat((named.path() + "link.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // A JSON file that cannot be written ends the run as failed, after the
@@ -545,7 +554,7 @@ TEST(JsonLines, ListFindingsAcceptedFindingsAndTheComparison) {
   // About no entry: keyword list, no position, no line.
   Strings keys;
   for (const auto& [key, value] : first.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (Strings{"keyword", "check", "message", "detail", "new"}));
+  EXPECT_EQ(keys, (Strings{"keyword", "check", "message", "detail", "new", "since"}));
   EXPECT_EQ(first.at("keyword"), "list");
   const std::string block = "Nodelist as a whole:";
   ASSERT_NE(report.find(block), std::string::npos) << report;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "config/configreader.h"
 #include "config/settings.h"
 #include "nodelist/entry.h"
@@ -73,19 +74,22 @@ int endfatal(Run& r) {
 }
 
 // The one end of every fatal condition; before the log is open nothing is
-// logged. With quiet (a cron job's mail) the message and its reason alone,
-// never the usage or the help.
+// logged. Its texts come from input (paths, options, a list's fields): the
+// console shows them through showabletext. With quiet (a cron job's mail)
+// the message and its reason alone, never the usage or the help.
 int fail(Run& r, const FatalError& failure) {
   switch (failure.form) {
     case ConsoleForm::message: showerror(failure.message); break;
     case ConsoleForm::messagewithtext:
-    case ConsoleForm::messagewithtextandusage: showerror(failure.message + " (" + failure.text + ")"); break;
+    case ConsoleForm::messagewithtextandusage:
+      showerror(failure.message + " (" + showabletext(failure.text, std::string::npos) + ")");
+      break;
     case ConsoleForm::usage:
     case ConsoleForm::help:
       if (r.quiet) showerror(failure.message);
       break;
   }
-  if (!failure.detail.empty()) showerror(failure.detail);
+  if (!failure.detail.empty()) showerror(showabletext(failure.detail, std::string::npos));
   if (!r.quiet && (failure.form == ConsoleForm::usage || failure.form == ConsoleForm::messagewithtextandusage))
     showusage(Stream::err);
   if (!r.quiet && failure.form == ConsoleForm::help) showhelp(Stream::err);
@@ -98,7 +102,7 @@ int fail(Run& r, const FatalError& failure) {
 void readidentification(Run& r, std::string line) {
   if (line.size() > idlinemax) line.resize(idlinemax);
   if (!isidline(line)) return;
-  if (!r.quiet) showmessage(line);
+  if (!r.quiet) showmessage(showabletext(line, idlinemax));
   writelog(r.files.log, markinfo, line, "");
   r.date.idline = line;
   readidline(r.date);
@@ -189,6 +193,8 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     finishblocks(*blocks);
     r.rangeheld = r.rangeheld || blocks->rangeheld;
   }
+  if (nodelist.linetoolong())
+    fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", r.files.nodelistpath);
   // A list cut short by damage is no list to report on.
   const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -226,9 +232,9 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   comparison.changes = comparechanges(check, items);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
-  takeaccepted(comparison.changes.fixed, r.settings.accepted);
+  acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
-    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path);
+    comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
     return;
   }
   if (!update) return;
@@ -245,7 +251,7 @@ void settlecomparison(Run& r, const ChangeCheck& check, Comparison& comparison, 
     return;
   }
   dropsavechanges(pending.lastrun);
-  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path);
+  comparison.kept = failcomparison(r, "Could not write comparison data.", check.path.path);
 }
 
 // A console line that --quiet does not hide, and its "*" log line.
@@ -273,19 +279,21 @@ std::optional<ListSummary> latestlist(const std::optional<ChangeCheck>& check) {
 // As the run's last step: the prepared lasting files put in place. A
 // signal from here on no longer ends the run; it is noted in the log.
 void placelastingfiles(Run& r, PendingLasting& pending, HistoryUpdate& history, Comparison& comparison,
-                       const std::string& lastrunpath) {
+                       const AtPath& lastrunpath) {
   const PlacedLasting placed = placelasting(pending);
   if (!placed.holddown) {
     history.state = HistoryState::unwritable;
     showhistoryfailure(r.files.log, history);
   }
-  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath);
+  if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath.path);
 }
 
 int run(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
   makeprogramdir(dir);
-  if (!openlog(files.log, files.programdir)) {
+  // A directory that cannot be opened fails the log's open, as before.
+  openprogramdir(files);
+  if (!openlog(files.log, files.dir)) {
     // A directory the user did not name: say how to name another.
     if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
     return 8;
@@ -297,7 +305,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
   files.diffpath = options.diff.value_or("");
-  provideconfiguration(dir, files.log, r.quiet);
+  provideconfiguration(dir, files.dir, files.log, r.quiet);
   openfiles(files);
   // Read with the notes of --check-config, whose reading is the same: a
   // mistake that leaves a check off silently is told on every run.
@@ -310,7 +318,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // the history.
   const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
   applyaccess(r.settings, access);
-  const OutputChoice outputs = chooseoutputs(options, r.settings, files.programdir);
+  const OutputChoice outputs = chooseoutputs(options, r.settings, files.dir);
   if (outputs.nets || outputs.html) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
@@ -337,7 +345,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const std::string checked = segment ? "Checking segment" : "Checking nodelist";
   writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
   // Also with --quiet: a mail from cron says which list it is about.
-  showmessage(checked + " " + (segment ? segment->shown : checking));
+  showmessage(checked + " " + showabletext(segment ? segment->shown : checking, std::string::npos));
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
@@ -431,8 +439,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   try {
     stopifinterrupted();
     if (outputs.report) {
-      report =
-          writereport(r.settings, subject, std::move(items), total, compared, files.resultsdir, std::move(accepted));
+      report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
+                           std::move(accepted));
       listed = report.listed;
     } else if (json || html || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
@@ -459,7 +467,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   }
   writeotheroutputs(outputs, r.settings,
                     OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
-                                   r.nets ? &*r.nets : nullptr, acceptedcount, files.resultsdir},
+                                   r.nets ? &*r.nets : nullptr, acceptedcount, heldpath(files.results)},
                     report, r.jsonout.get(), r.quiet);
   // In place of the lines that --quiet hides: one line per finding listed.
   if (gnu) showgnulines(files.nodelisteditorname, report.items);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/crc16.h"
+#include "platform/archivewriter.h"
 #include "testsupport/programdir.h"
 
 namespace {
@@ -80,6 +81,9 @@ TEST(MainRun, IllegalEntriesEndTheRun) {
       {"Boss,1,N,L,S,1-1-1,300,CM", " Entry has illegal keyword (boss)\n"},
       {",0,N,L,S,1-1-1,300,CM", " Entry has illegal number (0)\n"},
       {" ,1,N,L,S,1-1-1,300,CM", " Entry has illegal keyword ( )\n"},
+      // Beyond 32 bits: as written, and no zone 2147483647 to be listed twice.
+      {"Zone,4294967299,N,L,S,1-1-1,300,CM", " Entry has illegal number (4294967299)\n"},
+      {"Zone,2147483648,N,L,S,1-1-1,300,CM", " Entry has illegal number (2147483648)\n"},
   };
   for (const Case& c : cases) {
     TempProgramDir dir;
@@ -89,6 +93,7 @@ TEST(MainRun, IllegalEntriesEndTheRun) {
     EXPECT_EQ(out.exitcode, 8) << c.line;
     EXPECT_NE(out.console.find(c.console), std::string::npos) << out.console;
     EXPECT_EQ(out.console.find("Thanks for using"), std::string::npos);
+    EXPECT_EQ(out.console.find("Duplicate AKA"), std::string::npos) << out.console;
     const std::string log = dir.log();
     EXPECT_NE(log.find("!  "), std::string::npos);
     EXPECT_NE(log.find("Zorvane ended."), std::string::npos);
@@ -231,4 +236,36 @@ TEST(MainRun, ListIntegrityFindingsFormTheirOwnBlock) {
   EXPECT_EQ(log[4], "*  DD.MM.YYYY HH:MM:SS No Ctrl-Z at the end of the nodelist. ");
   // Its one entry stands above any zone: outside resultrange 2.
   EXPECT_EQ(log[5], "*  DD.MM.YYYY HH:MM:SS The range (Zone 2) holds no entry of the list. ");
+}
+
+// A line beyond 16 MiB ends the run where it stands, whatever the jobs
+// and the source: nothing reported, the history as it was.
+TEST(MainRun, LineBeyond16MiBEndsTheRunAndLeavesTheHistory) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", sourcefile("config/Zorvane.cfg"));
+  const std::string list = sourcefile("examples/nodelist.352");
+  dir.write("nodelist.352", list);
+  ASSERT_EQ(dir.run({"nodelist.352"}).exitcode, 0);
+  const std::vector<std::string> results = dir.list("results");
+  const std::string holddown = dir.read("HoldDown.dat");
+  const std::string lastrun = dir.read("LastRun.dat");
+
+  std::size_t at = 0;
+  for (int line = 0; line < 9; ++line) at = list.find('\n', at) + 1;
+  const std::string longer =
+      list.substr(0, at) + ",9999,N," + std::string(20'000'000, 'L') + ",S,1-1-1,300,CM\r\n" + list.substr(at);
+  dir.write("nodelist.352", longer);
+  ASSERT_TRUE(writearchive(dir.path() + "nodelist.352.gz", ArchiveFormat::gz, {{"nodelist.352", longer}}));
+  for (const char* name : {"nodelist.352", "nodelist.352.gz"}) {
+    for (const char* jobs : {"1", "4"}) {
+      SCOPED_TRACE(std::string(name) + " --jobs " + jobs);
+      const RunOutput out = dir.run({"--jobs", jobs, name}, "", Streams::apart);
+      EXPECT_EQ(out.exitcode, 8);
+      EXPECT_EQ(out.errors, " Nodelist line 10 is longer than 16 MiB.\n");
+      EXPECT_NE(dir.log().find("Nodelist line 10 is longer than 16 MiB. " + std::string(name)), std::string::npos);
+      EXPECT_EQ(dir.list("results"), results);
+      EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
+      EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+    }
+  }
 }

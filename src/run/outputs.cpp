@@ -16,6 +16,23 @@ namespace {
 
 // The report range as resultrange writes it, 0 for any part; empty for the
 // whole list.
+std::string rangeof(const Settings& s) {
+  if (s.resultzone == -1) return {};
+  std::string text = std::to_string(s.resultzone);
+  for (const std::int32_t part : {s.resultregion, s.resulthost, s.resulthub}) {
+    text += ':';
+    text += std::to_string(part == -1 ? 0 : part);
+  }
+  return text;
+}
+
+// The range line's words without their colon; empty for the whole list.
+std::string rangetextof(const Settings& s) {
+  if (s.resultzone == -1) return {};
+  std::string text = rangetext(s.resultzone, s.resultregion, s.resulthost, s.resulthub);
+  return text.substr(0, text.size() - 2);
+}
+
 // The items the page lists, none accepted, with their first-seen dates.
 struct HtmlItems {
   std::vector<ReportItem> list;
@@ -41,30 +58,15 @@ HtmlItems htmlitemsof(const ArrangedItems& items, const Season& season) {
   return page;
 }
 
-// The range line's words without their colon; empty for the whole list.
-std::string rangetextof(const Settings& s) {
-  if (s.resultzone == -1) return {};
-  std::string text = rangetext(s.resultzone, s.resultregion, s.resulthost, s.resulthub);
-  return text.substr(0, text.size() - 2);
-}
-
-std::string rangeof(const Settings& s) {
-  if (s.resultzone == -1) return {};
-  std::string text = std::to_string(s.resultzone);
-  for (const std::int32_t part : {s.resultregion, s.resulthost, s.resulthub}) {
-    text += ':';
-    text += std::to_string(part == -1 ? 0 : part);
-  }
-  return text;
-}
-
-// Where a file the command line or a key names goes (see chooseoutputs).
-void choosefile(const std::optional<std::string>& option, const std::string& key, const std::string& programdir,
-                bool& chosen, std::string& path, JsonPlace& place) {
-  if (option) {
+// Where a file the command line (given) or a key (key, from the program
+// directory) names is written, as for the JSON Lines.
+void choosefile(const std::optional<std::string>& given, const std::string& key, const Directory& programdir,
+                bool& chosen, AtPath& path, JsonPlace& place) {
+  if (given) {
     chosen = true;
-    path = *option;
-    const bool inplace = issymboliclink(path) || (pathexists(path) && !isregularfile(path));
+    const bool inplace = isspecialfile(*given);
+    path = inplace ? *given : linkedpath(*given);
+    path.path = *given;
     place = inplace ? JsonPlace::inplace : JsonPlace::replaced;
   } else if (!key.empty()) {
     chosen = true;
@@ -72,15 +74,15 @@ void choosefile(const std::optional<std::string>& option, const std::string& key
       place = JsonPlace::numbered;
       return;
     }
-    path = key.front() == '/' ? key : programdir + key;
-    const bool special = pathexists(path) && !issymboliclink(path) && !isregularfile(path);
+    path = key.front() == '/' ? AtPath(key) : AtPath(programdir, key);
+    const bool special = !issymboliclink(path) && isspecialfile(path);
     place = special ? JsonPlace::inplace : JsonPlace::replaced;
   }
 }
 
 }  // namespace
 
-OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir) {
+OutputChoice chooseoutputs(const Options& options, const Settings& settings, const Directory& programdir) {
   OutputChoice choice;
   choosefile(options.html, settings.htmlfile, programdir, choice.html, choice.htmlpath, choice.htmlplace);
   choice.nets = options.splitnets || settings.splitnets;
@@ -92,10 +94,13 @@ OutputChoice chooseoutputs(const Options& options, const Settings& settings, con
       return choice;
     }
     choice.json = JsonTarget::file;
-    choice.jsonpath = path;
     // What the user named is written as the shell would: a pipe, a device
-    // (/dev/stdout) or a link in place; a file is replaced whole.
-    const bool inplace = issymboliclink(path) || (pathexists(path) && !isregularfile(path));
+    // (/dev/stdout) or a terminal in place; a file is replaced whole, never
+    // rewritten (a hard link to it keeps the old text), and the file a
+    // link leads to is the one replaced.
+    const bool inplace = isspecialfile(path);
+    choice.jsonpath = inplace ? path : linkedpath(path);
+    choice.jsonpath.path = path;
     choice.jsonplace = inplace ? JsonPlace::inplace : JsonPlace::replaced;
   } else if (!settings.jsonfile.empty()) {
     const std::string& value = settings.jsonfile;
@@ -104,11 +109,10 @@ OutputChoice chooseoutputs(const Options& options, const Settings& settings, con
       choice.jsonplace = JsonPlace::numbered;
       return choice;
     }
-    choice.jsonpath = value.front() == '/' ? value : programdir + value;
+    choice.jsonpath = value.front() == '/' ? AtPath(value) : AtPath(programdir, value);
     // A link is replaced, never written through, as every file of the
     // program directory; a pipe or a device is no file to replace.
-    const bool special =
-        pathexists(choice.jsonpath) && !issymboliclink(choice.jsonpath) && !isregularfile(choice.jsonpath);
+    const bool special = !issymboliclink(choice.jsonpath) && isspecialfile(choice.jsonpath);
     choice.jsonplace = special ? JsonPlace::inplace : JsonPlace::replaced;
   }
   return choice;
@@ -131,17 +135,16 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
       entries.push_back(report.items.entries[k]);
       if (!season.entrysince.empty()) since.push_back(season.entrysince[k]);
     }
-    const std::string dir = netreportsdir(report.path);
+    const AtPath dir = netreportsdir(report.file);
     const std::size_t nets =
         writenetreports(subject, settings, NetReportInput{found.nets, entries, since, found.changes}, dir);
-    if (!quiet) showmessage("Net reports written to " + dir + "/ (" + std::to_string(nets) + ").");
+    if (!quiet) showmessage("Net reports written to " + dir.path + "/ (" + std::to_string(nets) + ").");
   }
   // One number for the report and what goes with it.
   const std::string& name = subject.filename.empty() ? subject.nodelistpath : subject.filename;
   const bool needsnumber = (choice.html && choice.htmlplace == JsonPlace::numbered) ||
                            (choice.json == JsonTarget::file && choice.jsonplace == JsonPlace::numbered);
-  const std::string numbered =
-      report.path.empty() && needsnumber ? choosereportfilename(found.resultsdir, name) : report.path;
+  const AtPath numbered = report.path.empty() && needsnumber ? choosereportfile(found.resultsdir, name) : report.file;
   if (choice.html) {
     HtmlItems page = htmlitemsof(report.items, season);
     const std::vector<ReportItem> fixed = fixedentries(settings, found.changes);
@@ -159,9 +162,9 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
                     fixed,
                     found.changes,
                     found.changes != nullptr ? &page.season : nullptr};
-    const std::string path = choice.htmlplace == JsonPlace::numbered ? htmlreportpath(numbered) : choice.htmlpath;
+    const AtPath path = choice.htmlplace == JsonPlace::numbered ? htmlreportpath(numbered) : choice.htmlpath;
     writehtmlfile(path, choice.htmlplace, input);
-    if (!quiet) showmessage("Page written to " + path + ".");
+    if (!quiet) showmessage("Page written to " + path.path + ".");
   }
   if (choice.json == JsonTarget::none) return;
   std::vector<ReportItem> items;
@@ -178,10 +181,14 @@ void writeotheroutputs(const OutputChoice& choice, const Settings& settings, con
   if (choice.json == JsonTarget::standardoutput) {
     const bool sent =
         standardoutput != nullptr && writejsonlines(standardoutput, items, summary) && std::fflush(standardoutput) == 0;
-    if (!sent) fatal("Could not write JSON file.", "-");
+    if (!sent) {
+      // A signal ends the wait for a reader that stopped reading.
+      stopifinterrupted();
+      fatal("Could not write JSON file.", "-");
+    }
   } else if (choice.json == JsonTarget::file) {
-    const std::string path = choice.jsonplace == JsonPlace::numbered ? jsonreportpath(numbered) : choice.jsonpath;
+    const AtPath path = choice.jsonplace == JsonPlace::numbered ? jsonreportpath(numbered) : choice.jsonpath;
     writejsonfile(path, choice.jsonplace, items, summary);
-    if (!quiet) showmessage("Findings written to " + path + ".");
+    if (!quiet) showmessage("Findings written to " + path.path + ".");
   }
 }

@@ -23,20 +23,22 @@ struct OutputChoice {
   bool report = false;  // keepresult; the per-net reports bring the report they are named after
   bool nets = false;
   JsonTarget json = JsonTarget::none;
-  std::string jsonpath;  // for a file
+  AtPath jsonpath;  // for a file
   JsonPlace jsonplace = JsonPlace::replaced;
   bool html = false;  // --html, htmlfile
-  std::string htmlpath;
+  AtPath htmlpath;
   JsonPlace htmlplace = JsonPlace::replaced;
 };
 
 // The option wins over its key; --html and htmlfile as --json and
 // jsonfile, "results/" giving NAME.n.html. --json's path is taken as given (from the
-// current directory) and a link or a special file there is written
-// through; jsonfile's is relative to the program directory (ends in "/"),
-// "results" or "results/" meaning the report's name with ".json", and a
-// link there is replaced, never written through.
-OutputChoice chooseoutputs(const Options& options, const Settings& settings, const std::string& programdir);
+// current directory): a FIFO, a device or a terminal there (links
+// followed) is written in place as the shell's ">" would, anything else
+// through a temporary name, at the end of the links there (the link
+// stays, its file is replaced); jsonfile's is relative to the program
+// directory (held open), "results" or "results/" meaning the report's name
+// with ".json", and a link there is replaced, never written through.
+OutputChoice chooseoutputs(const Options& options, const Settings& settings, const Directory& programdir);
 
 // What the run found, for the outputs beside the report.
 struct OutputFindings {
@@ -47,7 +49,7 @@ struct OutputFindings {
   const ChangeCheck* check = nullptr;      // what it read of the history, when on
   const NetDirectory* nets = nullptr;      // the list's nets, for the per-net outputs
   std::int64_t accepted = 0;               // findings [accepted] took out
-  std::string resultsdir;
+  AtPath resultsdir;
 };
 
 // Writes the per-net reports beside the report, the JSON Lines and the

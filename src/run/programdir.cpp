@@ -1,5 +1,6 @@
 #include "run/programdir.h"
 
+#include "common/text.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "platform/environment.h"
@@ -92,9 +93,10 @@ std::vector<std::string> templatepaths(const std::string& executabledir) {
   return {joinrelative(executabledir, ZORVANE_TEMPLATE_DIR) + "Zorvane.cfg", executabledir + "Zorvane.cfg"};
 }
 
-void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet) {
-  const std::string config = dir.path + "Zorvane.cfg";
-  if (pathexists(config)) return;
+void provideconfiguration(const ProgramDir& dir, const Directory& held, Log& log, bool quiet) {
+  const AtPath configfile(held, "Zorvane.cfg");
+  const std::string& config = configfile.path;
+  if (pathexists(configfile)) return;
   // The same failure as a configuration that cannot be opened, with a
   // line that says how to go elsewhere or what went wrong.
   const auto fail = [&](std::string detail) {
@@ -110,8 +112,10 @@ void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet) {
     }
   }
   if (found.empty()) fail("No template to copy: neither " + candidates[0] + " nor " + candidates[1] + " exists.");
-  const std::string problem = copytonewfile(found, config);
+  const std::string problem = copytonewfile(found, configfile);
   if (!problem.empty()) fail("Copying the template " + found + " failed: " + problem);
   writelog(log, markinfo, "Configuration file created from template", found);
-  if (!quiet) showmessage("Created " + config + " from the template " + found + "; edit it to suit your network.");
+  if (!quiet)
+    showmessage(showabletext("Created " + config + " from the template " + found + "; edit it to suit your network.",
+                             std::string::npos));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/log.h"
+#include "platform/directory.h"
 
 // home: $XDG_DATA_HOME/zorvane or ~/.local/share/zorvane, for an installed
 // copy, which has no directory of its own.
@@ -42,8 +43,8 @@ std::vector<std::string> templatepaths(const std::string& executabledir);
 // or the data home without one gets a copy of the template (shown unless
 // quiet, logged); in the executable's directory a missing file stays
 // fatal, with a hint at --dir. Fatal when the template is missing or
-// cannot be copied.
-void provideconfiguration(const ProgramDir& dir, Log& log, bool quiet);
+// cannot be copied. held is dir, open: the copy goes into it.
+void provideconfiguration(const ProgramDir& dir, const Directory& held, Log& log, bool quiet);
 
 // The line after a failure in the executable's directory.
 constexpr std::string_view programdirhint = "Give --dir DIR or set ZORVANE_DIR to use another program directory.";

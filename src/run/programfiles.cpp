@@ -1,5 +1,6 @@
 #include "run/programfiles.h"
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -15,8 +16,13 @@ void findprogramdir(ProgramFiles& files, const char* argv0) {
   files.programdir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+bool openprogramdir(ProgramFiles& files) {
+  files.dir = opendirectory(files.programdir);
+  return files.dir.isopen();
+}
+
 void lockprogramdir(ProgramFiles& files) {
-  switch (lockdirectory(files.lock, files.programdir)) {
+  switch (lockdirectory(files.lock, files.dir)) {
     case LockResult::taken: return;
     case LockResult::busy: fatal("Another run is using this program directory.");
     case LockResult::failed: fatal("Could not lock program directory.", files.programdir);
@@ -24,8 +30,9 @@ void lockprogramdir(ProgramFiles& files) {
 }
 
 void openfiles(ProgramFiles& files) {
-  files.configpath = files.programdir + "Zorvane.cfg";
-  if (!files.config.open(files.configpath)) fatal("Could not open configuration file.", files.configpath);
+  const AtPath config(files.dir, "Zorvane.cfg");
+  files.configpath = config.path;
+  if (!files.config.openregular(config)) fatal("Could not open configuration file.", files.configpath);
   OpenedNodelist opened;
   if (files.diffpath.empty()) {
     opened = opennodelist(files.nodelistarguments, files.nodelist, &files.nodelistspool);
@@ -41,14 +48,18 @@ void openfiles(ProgramFiles& files) {
   files.nodelisteditorname = std::move(opened.editorname);
   files.nodelistchosen = std::move(opened.chosen);
   files.nodelistinarchive = opened.archive;
-  files.holddownpath = files.programdir + "HoldDown.dat";
-  files.lastrunpath = files.programdir + "LastRun.dat";
-  files.resultsdir = files.programdir + "results";
-  makedirectory(files.resultsdir);
+  files.holddownpath = AtPath(files.dir, "HoldDown.dat");
+  files.lastrunpath = AtPath(files.dir, "LastRun.dat");
+  const AtPath results(files.dir, "results");
+  files.resultsdir = results.path;
+  makedirectory(results);
   // The report is written into it: through a link it could land anywhere.
   // Anything else that is no directory stays the report's matter, as
-  // before: the report cannot be created there.
-  if (issymboliclink(files.resultsdir)) fatal("Results directory is a symbolic link.", files.resultsdir);
+  // before: the report cannot be created there. Held open from here, the
+  // directory checked is the one written to.
+  if (issymboliclink(results)) fatal("Results directory is a symbolic link.", files.resultsdir);
+  files.results = opensubdirectory(results);
+  if (!files.results.isopen() && errno == ELOOP) fatal("Results directory is a symbolic link.", files.resultsdir);
 }
 
 void closefiles(ProgramFiles& files) {

@@ -10,6 +10,7 @@
 #include "output/findings.h"
 #include "output/log.h"
 #include "output/recordstore.h"
+#include "platform/directory.h"
 #include "platform/filelock.h"
 #include "platform/spool.h"
 #include "platform/textfile.h"
@@ -24,6 +25,10 @@ struct CrossEntryRecords {
 
 struct ProgramFiles {
   std::string programdir;  // ends in "/"
+  // programdir held open from before the log is opened: every file of the
+  // directory is reached through it, so that a rename of its path during
+  // the run cannot put another run's files in its place.
+  Directory dir;
   Log log;
   DirectoryLock lock;  // on programdir, held until the run ends
   std::string configpath;
@@ -46,13 +51,17 @@ struct ProgramFiles {
   std::shared_ptr<const std::string> checkedtext;
   TextReader nodelist;
   CrossEntryRecords records;
-  std::string holddownpath;  // HoldDown.dat
-  std::string lastrunpath;   // LastRun.dat
-  std::string resultsdir;    // no trailing "/"
+  AtPath holddownpath;     // HoldDown.dat
+  AtPath lastrunpath;      // LastRun.dat
+  std::string resultsdir;  // no trailing "/"
+  Directory results;       // resultsdir, opened never through a link
 };
 
 // Fills programdir from the path of the running executable.
 void findprogramdir(ProgramFiles& files, const char* argv0);
+// Opens programdir and holds it (dir); false when it cannot be opened,
+// which the log's open then shows.
+bool openprogramdir(ProgramFiles& files);
 // Takes the lock on the program directory that keeps a second run out; a
 // lock held elsewhere is fatal ("Another run is using this program
 // directory."), and so is a directory that cannot be locked at all.

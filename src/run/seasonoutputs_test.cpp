@@ -103,6 +103,15 @@ TEST(NetReportsOverWeeks, EachNetWithItsOwnComparisonFixedFindingsAndDates) {
   const std::string again = "results/season.013.1.nets/";
   for (const std::string name : {"2-240.txt", "2-241.txt", "2-242.txt", "2.txt", "index.csv", "index.txt"})
     EXPECT_EQ(maskstamps(dir.read(again + name)), maskstamps(dir.read(nets + name))) << name;
+
+  // A week on, each finding keeps the date it was first seen on.
+  dir.write("season.020", list(20, {"240/1:phone", "240/3:baud"}));
+  ASSERT_EQ(dir.run({"--split-nets", "season.020"}).exitcode, 0);
+  const std::string third = dir.read("results/season.020.0.nets/2-240.txt");
+  EXPECT_NE(third.find("\n2:240/1 Empty phone field.  (since 2023-01-06)\n"
+                       "2:240/3 Illegal baud rate 2400 (since 2023-01-13)\n"),
+            std::string::npos)
+      << third;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text.h"
 #include "nodelist/nodelistdate.h"
 #include "output/fatal.h"
 #include "platform/archive.h"
@@ -16,13 +17,13 @@ namespace {
 
 constexpr std::size_t shownnamemax = 100;
 
-// A member's name on the console and in a file name: control characters
-// replaced, cut when long.
-std::string showable(const std::string& name, char replacement) {
-  std::string shown = name.substr(0, shownnamemax);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = replacement;
-  return shown;
+// A member's name as a file name (the report's): control characters as
+// "_", cut when long. On the console it is showabletext.
+std::string filenamepart(const std::string& name) {
+  std::string part = name.substr(0, shownnamemax);
+  for (char& c : part)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  return part;
 }
 
 std::string lastpart(const std::string& path) {
@@ -39,6 +40,7 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
                           MemberChoice choice = MemberChoice::nodelist) {
   opened = OpenedNodelist{path, lastpart(path), false, path, path};
   const FileKind kind = readfilekind(path);
+  reader.limitlines(nodelistlinemax);
   if (kind == FileKind::text) return reader.open(path) ? "" : "Could not be read.";
   if (kind == FileKind::arj || kind == FileKind::arc)
     return "Is " + std::string(kindname(kind)) + ", which cannot be read: unpack it first.";
@@ -53,14 +55,14 @@ std::string opencandidate(const std::string& path, TextReader& reader, OpenedNod
   const FileKind memberkind = peeked->kind();
   if (memberkind != FileKind::text)
     return "Is " + std::string(kindname(kind)) + " whose " +
-           (choice == MemberChoice::nodelist ? "nodelist " : "nodediff ") + showable(member.name, '?') + " is " +
-           std::string(kindname(memberkind)) + ", not a nodelist text.";
+           (choice == MemberChoice::nodelist ? "nodelist " : "nodediff ") + showabletext(member.name, shownnamemax) +
+           " is " + std::string(kindname(memberkind)) + ", not a nodelist text.";
   reader.open(std::move(peeked));
-  opened.name = path + " (" + showable(member.name, '?') + ")";
-  opened.reportname = showable(lastpart(member.name), '_');
+  opened.name = path + " (" + showabletext(member.name, shownnamemax) + ")";
+  opened.reportname = filenamepart(lastpart(member.name));
   if (opened.reportname.empty()) opened.reportname = "nodelist";
   opened.archive = true;
-  opened.editorname = path + "(" + showable(member.name, '?') + ")";
+  opened.editorname = path + "(" + showabletext(member.name, shownnamemax) + ")";
   return {};
 }
 
@@ -133,6 +135,7 @@ OpenedNodelist openstandardinput(const std::vector<std::string>& arguments, Text
   if (!peeked->failure().empty()) failnodelist(arguments, peeked->failure());
   const FileKind kind = peeked->kind();
   if (kind != FileKind::text) failnodelist(arguments, nottext(kind) + " Name the file instead of -.");
+  reader.limitlines(nodelistlinemax);
   reader.open(std::move(peeked));
   return OpenedNodelist{"standard input", "stdin", false, "-", ""};
 }

@@ -4,6 +4,7 @@
 // standard input.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ std::string selectnodelist(const std::vector<std::string>& arguments);
 // directory.", "Permission denied.", "No file matches.", "Is an arj
 // archive, ...", "Is a zip archive that holds several nodelists: ..." ...
 std::string whynonodelist(const std::vector<std::string>& arguments);
+
+// A nodelist line longer than this ends the run (" Nodelist line N is
+// longer than 16 MiB."): no line of a list comes near it, and a longer one
+// would be held whole.
+constexpr std::size_t nodelistlinemax = std::size_t{16} << 20;
 
 // What a run names the nodelist it reads by.
 struct OpenedNodelist {

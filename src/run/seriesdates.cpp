@@ -40,9 +40,7 @@ std::int32_t todaydaycount() {
 std::string checkedbeforetext(const std::string& name, const ChangeCheck& check) {
   if (check.stored.idtext != check.idtext || check.stored.lists.empty()) return {};
   const ListSummary& latest = check.stored.lists.back().summary;
-  if (daysof(latest) != daysof(check.current) || latest.entries != check.current.entries ||
-      latest.checksum != check.current.checksum)
-    return {};
+  if (daysof(latest) != daysof(check.current) || !sameentries(latest, check.current)) return {};
   return name + " was checked before (" + listdatetext(latest) + ", same entries): no new list.";
 }
 

@@ -90,7 +90,7 @@ void finishentrysteps(const Settings& settings, EntryWork& work) {
   if (settings.checkredundanthub) finishredundanthub(work.hub, work.findings);
 }
 
-HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const AtPath& holddownpath,
                             EntryWork& work, std::size_t threads) {
   if (threads <= 1) {
     for (const FinalStep& step : finalsteps) {

@@ -82,5 +82,5 @@ void finishentrysteps(const Settings& settings, EntryWork& work);
 // interrupted run ends between two steps. With more than one thread, the
 // steps run at the same time, each sorting on up to that many threads, and
 // their findings join in the same order.
-HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const std::string& holddownpath,
+HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, const AtPath& holddownpath,
                             EntryWork& work, std::size_t threads = 1);

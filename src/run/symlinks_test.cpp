@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,21 @@ bool everylogline(const std::string& log) {
     if (!line.empty() && line.rfind("*  DD.MM.YYYY HH:MM:SS ", 0) != 0 && line.rfind("!  DD.MM.YYYY HH:MM:SS ", 0) != 0)
       return false;
   return true;
+}
+
+// Waits (up to half a minute) until a process holds the lock on the
+// directory at path, as /proc/locks shows, without ever taking it.
+bool waitforlock(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (int i = 0; i < 3000; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 // The report of the same run in a directory without links.
@@ -148,31 +164,26 @@ TEST(PlantedLinks, DirectoriesAtFormerWorkFileNamesStay) {
   }
 }
 
-// The first run is real and kept waiting on its configuration, a FIFO,
-// after it has taken the lock and created its work files; meanwhile its
-// log is rotated away and a second run is started.
+// The first run is real and kept waiting for its nodelist on standard
+// input, a FIFO, after it has taken the lock and opened its files;
+// meanwhile its log is rotated away and a second run is started.
 TEST(DirectoryLock, HeldAcrossALogRotation) {
   TempProgramDir dir;
-  dir.write("nodelist.352", nodelist);
-  const std::string fifo = dir.path() + "Zorvane.cfg";
+  TempProgramDir outside;
+  dir.write("Zorvane.cfg", config);
+  const std::string fifo = outside.path() + "list.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   RunOutput first;
-  std::thread firstrun([&] { first = dir.run({"nodelist.352"}); });
-  // The FIFO opens for writing once the first run has opened it to read,
-  // which it does only after taking the lock.
-  int writer = -1;
-  for (int i = 0; i < 3000 && writer < 0; ++i) {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_GE(writer, 0) << "the first run never opened its configuration";
-  for (int i = 0; i < 3000 && !dir.exists("results"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(dir.exists("results"));
+  std::thread firstrun(
+      [&] { first = runcommand("cd " + shellquoted(dir.path()) + " && exec ./zorvane - <" + shellquoted(fifo)); });
+  // Opens once the shell has opened it to read.
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(writer, 0);
+  EXPECT_TRUE(waitforlock(dir.path())) << "the first run never took the lock";
 
-  // The FIFO stays open in the first run; a second run, were it let in,
-  // would find a configuration of its own and go on.
-  fs::rename(fifo, dir.path() + "first.cfg");
-  dir.write("Zorvane.cfg", config);
+  // A second run, were it let in, would find a configuration of its own
+  // and go on.
+  dir.write("nodelist.352", nodelist);
   fs::rename(dir.path() + "ZORVN.log", dir.path() + "ZORVN.log.1");
   const std::vector<std::string> before = dir.list();
   const RunOutput second = dir.run({"nodelist.352"});
@@ -190,18 +201,18 @@ TEST(DirectoryLock, HeldAcrossALogRotation) {
                 "*  DD.MM.YYYY HH:MM:SS Zorvane ended.",
             }));
 
-  // The first run, given its configuration, ends as usual in the log it
-  // opened.
+  // The first run, given its nodelist, ends as usual in the log it opened.
   if (writer >= 0) {
-    const std::string text = config;
+    const std::string text = nodelist;
     EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(writer);
   }
   firstrun.join();
   EXPECT_EQ(first.exitcode, 0) << first.console;
   const std::string rotated = dir.read("ZORVN.log.1");
-  EXPECT_NE(rotated.find("Checking nodelist nodelist.352"), std::string::npos) << rotated;
+  EXPECT_NE(rotated.find("Checking nodelist standard input"), std::string::npos) << rotated;
   EXPECT_NE(rotated.find("Zorvane ended."), std::string::npos) << rotated;
+  EXPECT_TRUE(dir.exists("results/stdin.0"));
   EXPECT_TRUE(workfilesgone(dir));
 }
 
