@@ -33,6 +33,7 @@ table.findings{width:100%;table-layout:auto}
 td.entry,td.addr,td.line{font-family:ui-monospace,"DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.9em}
 td.entry{word-break:break-all;max-width:32em}
 td.new{color:#b03020;font-weight:bold}
+td.addr,td.line,td.since,td.new,td.check{white-space:nowrap}
 tr.clean td{color:#666}
 .note{color:#555}
 a.top{font-size:.85em;font-weight:normal;margin-left:.6em}
