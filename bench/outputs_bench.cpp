@@ -1,6 +1,7 @@
 // The HTML page against the JSON Lines: both written from the same items of
-// a list of N entries (default 100,000), one finding per entry, in 400
-// nets, with a comparison and 104 lists of history; the median wall time of
+// a list of N entries (default 100,000), one finding per entry with its
+// entry's line and first-seen date, in 400 nets, with a comparison and 104
+// lists of history; the median wall time of
 // each over R runs (default 7), into a temporary file. The page must cost
 // no more than the JSON Lines: the exit status is 1 when it does.
 //
@@ -57,8 +58,10 @@ int main(int argc, char** argv) {
   const long pernet = std::max(1L, entries / nets);
   NetDirectory directory;
   std::vector<std::string> texts;
+  std::vector<std::string> lines;  // the entries as they stand, which both show
   std::vector<ReportItem> items;
   texts.reserve(static_cast<std::size_t>(entries));
+  lines.reserve(static_cast<std::size_t>(entries));
   items.reserve(static_cast<std::size_t>(entries));
   std::int64_t line = 1;
   notenetline(directory, settings, "Zone,2,Zone_Two,Town,Zed,49-1,300,CM", line++);
@@ -70,6 +73,8 @@ int main(int argc, char** argv) {
     for (long node = 1; node <= pernet && static_cast<long>(items.size()) < entries; ++node) {
       const auto& m = messages[(net + node) % 6];
       texts.push_back(std::string(m[0]) + " " + m[1]);
+      lines.push_back("," + std::to_string(node) + ",Node_" + std::to_string(node) +
+                      ",Town,Sysop_Name,49-30-1234567,33600,CM,XA,V34,V42b,IBN,INA:node.example.net");
     }
   }
   std::size_t k = 0;
@@ -83,6 +88,8 @@ int main(int argc, char** argv) {
       item.text = ItemText::viewing(texts[k]);
       item.messagesize = static_cast<std::uint32_t>(std::string(messages[(net + node) % 6][0]).size());
       item.check = ItemText::viewing("checknormalflags");
+      item.entry = ItemText::viewing(lines[k]);
+      item.since = 20261120;
       item.line = line++;
       item.isnew = node % 10 == 0;
       items.push_back(std::move(item));
