@@ -50,6 +50,7 @@ std::vector<Sample> samplesin(const std::string& file) {
     if (!marker.starts_with(open) || !marker.ends_with(close)) continue;
     Sample sample{file, marker.substr(open.size(), marker.size() - open.size() - close.size()), {}};
     std::size_t at = i + 1;
+    while (at < lines.size() && lines[at].empty()) ++at;
     if (at < lines.size() && isfence(lines[at])) {
       for (++at; at < lines.size() && !isfence(lines[at]); ++at) sample.lines.push_back(lines[at]);
     } else {
@@ -114,6 +115,7 @@ std::map<std::string, std::string> sampleoutputs(const std::vector<Sample>& samp
     EXPECT_EQ(run.out.exitcode, 0) << run.out.console;
     outputs["console"] = run.shown(run.out.console, builddir);
     outputs["report"] = run.dir.read("results/nodelist.352.0");
+    outputs["log"] = run.dir.log();
   }
   {
     const SampleRun run({"--json", "-", "examples/nodelist.352"}, sourcefile("config/Zorvane.cfg"), Streams::apart);
