@@ -1,6 +1,6 @@
 // The keys of [checks]: one table that the reader switches by, the
 // configuration check names keys by, and --list-checks shows, each key
-// with what it does and the messages its findings carry (the README's
+// with what it does and the messages its findings carry (doc/report.md's
 // table of check names is compared with it by a test).
 #pragma once
 
@@ -16,7 +16,7 @@ struct CheckKey {
   // more and are read on their own.
   bool plain;
   std::string_view description;  // one line
-  // The messages of its findings, as the README's table of check names
+  // The messages of its findings, as doc/report.md's table of check names
   // words them; empty for a key that only changes how the others read.
   std::string_view messages;
 };

@@ -11,12 +11,12 @@
 
 namespace {
 
-// The README's table of check names: name to messages, backquotes taken
-// out.
+// The report reference's table of check names (doc/report.md): name to
+// messages, backquotes taken out.
 std::map<std::string, std::string> readmechecknames() {
   std::map<std::string, std::string> names;
   bool intable = false;
-  for (const std::string& line : splitlines(sourcefile("README.md"))) {
+  for (const std::string& line : splitlines(sourcefile("doc/report.md"))) {
     if (line == "| `check` | Messages |") {
       intable = true;
       continue;
@@ -35,7 +35,7 @@ std::map<std::string, std::string> readmechecknames() {
 
 }  // namespace
 
-// The README lists each check name with the messages the table gives, no
+// doc/report.md lists each check name with the messages the table gives, no
 // more and no fewer: the keys that give findings and the names of no key.
 TEST(CheckKeys, ReadmeTableOfCheckNamesIsTheTable) {
   std::map<std::string, std::string> table;

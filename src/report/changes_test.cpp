@@ -435,7 +435,7 @@ TEST(Changes, FirstSeenDatesCarryOnUntilABreak) {
   out = s.run(week2, digestof(10, 2), items);
   ASSERT_EQ(out.fixed, std::vector<std::string>{"2 b"});
   EXPECT_EQ(out.changes.fixed[0].since, 20230106);
-  for (const std::string& rerun : {"first", "again"}) {
+  for (const char* rerun : {"first", "again"}) {
     SCOPED_TRACE(rerun);
     ChangeCheck check;
     s.t.findings = Findings{};
@@ -527,6 +527,8 @@ TEST(Changes, DamagedOrForeignFileIsKeptAsBackup) {
     ASSERT_TRUE(out.written);
     EXPECT_EQ(out.check.backup, c.backup);
     EXPECT_EQ(fs::exists(lastrunbackuppath(s.path()).path), c.backup);
-    if (c.backup) EXPECT_TRUE(readbytes(lastrunbackuppath(s.path()).path) == before);
+    if (c.backup) {
+      EXPECT_TRUE(readbytes(lastrunbackuppath(s.path()).path) == before);
+    }
   }
 }

@@ -5,7 +5,7 @@
 // to, list every finding of the report once, and show the list's texts
 // (markup, ampersands, bytes above 127) as text. Skipped, with a message,
 // where chromium is not on PATH; the sample's screenshot is kept in the
-// build directory (browser/sample-page.png) for the README.
+// build directory (browser/sample-page.png) for the README (doc/sample-page.png).
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>

@@ -325,7 +325,9 @@ TEST(WeekOverWeek, GrowingHoldCountIsNeverNewNorFixed) {
     holds.push_back(report.substr(report.rfind('\n', at) + 1, at - report.rfind('\n', at) - 1 + 11));
     // Marked new the first week only, and never fixed.
     EXPECT_EQ(has(out.console, "Errors found: 1 (1 new, 0 fixed)."), holds.size() == 1) << out.console;
-    if (holds.size() > 1) EXPECT_TRUE(has(out.console, "Errors found: 1 (0 new, 0 fixed).")) << out.console;
+    if (holds.size() > 1) {
+      EXPECT_TRUE(has(out.console, "Errors found: 1 (0 new, 0 fixed).")) << out.console;
+    }
     EXPECT_TRUE(has(report, ", 2023:    0 errors.\n")) << report;
   }
   EXPECT_EQ(holds,

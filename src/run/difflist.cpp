@@ -125,7 +125,9 @@ DiffedList opendiffedlist(const std::vector<std::string>& arguments, const std::
   const std::string& oldname = old.opened.reportname;
   const std::string name =
       daynumber ? nodediffresultname(oldname, *daynumber) : oldname.substr(0, oldname.rfind('.')) + ".new";
-  made.opened = OpenedNodelist{name, name, false};
+  // No file holds it (but the one --write-list writes): named by its name,
+  // and read again from its text.
+  made.opened = OpenedNodelist{name, name, false, name, ""};
   made.origin = "(" + old.opened.name + " + " + diffname + ")";
   made.text = text;
   reader.open(std::make_unique<MemorySource>(std::move(text)));

@@ -1,6 +1,6 @@
 // End-to-end runs of the outputs for editors and tools: --format gnu, one
 // "PATH:LINE:" line per finding held against the list itself and the JSON
-// Lines, and --list-checks against the README's table of check names.
+// Lines, and --list-checks against the table of check names (doc/report.md).
 #include <gtest/gtest.h>
 
 #include <map>

@@ -90,8 +90,15 @@ TEST(Install, OrdinaryUserRunsTheInstalledProgramWithDir) {
 
   RunOutput out = install(prefix.path);
   ASSERT_EQ(out.exitcode, 0) << out.console;
-  EXPECT_EQ(treeof(prefix.path), (std::vector<std::string>{"bin/zorvane", "share/doc/zorvane/README.md",
-                                                           "share/man/man1/zorvane.1", "share/zorvane/Zorvane.cfg"}));
+  EXPECT_EQ(treeof(prefix.path),
+            (std::vector<std::string>{"bin/zorvane", "share/doc/zorvane/README.md",
+                                      "share/doc/zorvane/doc/configuration.md", "share/doc/zorvane/doc/files.md",
+                                      "share/doc/zorvane/doc/messages.md", "share/doc/zorvane/doc/performance.md",
+                                      "share/doc/zorvane/doc/report.md", "share/doc/zorvane/doc/running.md",
+                                      "share/man/man1/zorvane.1", "share/zorvane/Zorvane.cfg"}));
+  // The reference is installed as it is in the source tree.
+  for (const char* doc : {"configuration.md", "files.md", "messages.md", "performance.md", "report.md", "running.md"})
+    EXPECT_EQ(readfile(prefix.path + "share/doc/zorvane/doc/" + doc), sourcefile(std::string("doc/") + doc)) << doc;
   EXPECT_EQ(sourcefile("config/Zorvane.cfg"), [&] {
     std::ifstream in(prefix.path + "share/zorvane/Zorvane.cfg");
     return std::string(std::istreambuf_iterator<char>(in), {});
