@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -203,4 +204,17 @@ TEST(HtmlPageOverWeeks, PageThatCannotBeCreatedIsFatal) {
   }
   EXPECT_EQ(dir.list("results"), (Strings{"season.006.0", "season.006.1"}));
   EXPECT_FALSE(dir.exists("missing"));
+}
+
+// A link named by --html stays; the file it leads to is replaced whole.
+TEST(HtmlPageOverWeeks, LinkNamedStaysAndItsFileIsReplaced) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", config);
+  dir.write("season.006", list(6, {"240/1:phone"}));
+  dir.write("real.html", "old");
+  std::filesystem::create_symlink("real.html", dir.path() + "page.html");
+  ASSERT_EQ(dir.run({"--html", dir.path() + "page.html", "season.006"}).exitcode, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "page.html"));
+  EXPECT_TRUE(dir.read("real.html").starts_with("<!DOCTYPE html>"));
+  EXPECT_FALSE(dir.exists(".real.html.tmp"));
 }
