@@ -49,12 +49,13 @@ struct Run {
   NodelistDate date;
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
-  File jsonout;                      // --json -: the standard output the program started with
-  bool quiet = false;                // --quiet: fatal messages, warnings of mistakes and the summary alone
-  bool rulehintshown = false;        // the hint at --check-config, once per run
-  bool rangeheld = false;            // an entry lies in the report range
-  std::int64_t entries = 0;          // entry lines read, at least up to the first
-  std::optional<NetDirectory> nets;  // noted for the per-net outputs
+  File jsonout;                // --json -: the standard output the program started with
+  bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
+  bool rulehintshown = false;  // the hint at --check-config, once per run
+  bool rangeheld = false;      // an entry lies in the report range
+  std::int64_t entries = 0;    // entry lines read, at least up to the first
+  // The Zone, Region and Host lines, noted for the per-net outputs.
+  std::optional<NetDirectory> nets;
 };
 
 // A rule the run could not use is logged where it is met; the console
