@@ -148,7 +148,7 @@ bool isgeneralkey(std::string_view key) {
     if (key == n.key) return true;
   }
   return key == "keepresult" || key == "keepholddownbackup" || key == "resultrange" || key == "splitnets" ||
-         key == "jsonfile";
+         key == "jsonfile" || key == "htmlfile";
 }
 
 bool ischeckskey(std::string_view key) {
@@ -173,6 +173,7 @@ std::string nearestkey(std::string_view key, bool general) {
     consider("resultrange");
     consider("splitnets");
     consider("jsonfile");
+    consider("htmlfile");
   } else {
     for (const CheckKey& k : checkkeys()) consider(k.key);
   }
@@ -534,6 +535,7 @@ int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigChec
       if (check != nullptr) checkgeneralkey(*check, file.linenumber(), key, value);
       // A path keeps its case; blanks at its end are taken for none.
       if (key == "jsonfile" && written) settings.jsonfile = striptrailingwhite(*written);
+      if (key == "htmlfile" && written) settings.htmlfile = striptrailingwhite(*written);
       if (key == "numberfields" && value && !value->empty()) {
         std::size_t used = 0;
         readinteger(*value, used);

@@ -320,6 +320,16 @@ TEST(ReadConfiguration, JsonFileKeepsTheCaseOfItsPath) {
   }
   // Only [general] has the key.
   EXPECT_EQ(load("[checks]\njsonfile x.json\n").settings.jsonfile, "");
+  // htmlfile is read the same way, apart from it.
+  for (const auto& c : cases) {
+    std::string lines = c.lines;
+    for (std::size_t at; (at = lines.find("jsonfile")) != std::string::npos;) lines.replace(at, 8, "htmlfile");
+    for (std::size_t at; (at = lines.find("JSONFILE")) != std::string::npos;) lines.replace(at, 8, "HTMLFILE");
+    SCOPED_TRACE(lines);
+    const Loaded r = load("[general]\n" + lines + "\r\nkeepresult\n");
+    EXPECT_EQ(r.settings.htmlfile, c.expected);
+    EXPECT_EQ(r.settings.jsonfile, "");
+  }
 }
 
 TEST(ReadConfiguration, NumberFieldsHeldToTheBound) {

@@ -115,6 +115,9 @@ struct Settings {
   // the program directory, "-" for stdout); empty: nowhere.
   std::string jsonfile;
   bool splitnets = false;  // a report per net besides the full one
+  // htmlfile: where the HTML page goes, as written (relative to the
+  // program directory); empty: nowhere.
+  std::string htmlfile;
   bool checkcasesensitive = false;
   bool cutinternetflags = false;
   bool splitmailperiodflags = false;

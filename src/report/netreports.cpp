@@ -1,6 +1,7 @@
 #include "report/netreports.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "output/fatal.h"
@@ -10,21 +11,7 @@
 
 namespace {
 
-struct NetName {
-  std::string name;
-  std::string range;
-};
-
-NetName netof(const EntryPosition& p) {
-  const std::string zone = std::to_string(p.zone);
-  if (p.host != 0) return {zone + "-" + std::to_string(p.host) + ".txt", rangetext(p.zone, -1, p.host, -1)};
-  if (p.region != 0) return {zone + "-" + std::to_string(p.region) + ".txt", rangetext(p.zone, p.region, -1, -1)};
-  return {zone + ".txt", rangetext(p.zone, -1, -1, -1)};
-}
-
-bool samenet(const EntryPosition& a, const EntryPosition& b) {
-  return a.zone == b.zone && a.region == b.region && a.host == b.host;
-}
+const char* const rule = "----------------------------------------\n";
 
 // The temporary directory, removed with its files unless it was renamed
 // into place.
@@ -44,29 +31,109 @@ class TemporaryDirectory {
   bool kept_ = false;
 };
 
-}  // namespace
-
-std::vector<NetPart> splitbynet(std::span<const ReportItem> items) {
-  std::vector<NetPart> parts;
-  std::map<std::string, std::size_t> byname;
-  std::size_t first = 0;
-  while (first < items.size()) {
-    std::size_t end = first + 1;
-    while (end < items.size() && samenet(items[end].position, items[first].position)) ++end;
-    NetName net = netof(items[first].position);
-    const auto [at, added] = byname.try_emplace(net.name, parts.size());
-    if (added) parts.push_back(NetPart{std::move(net.name), std::move(net.range), {}, 0});
-    NetPart& part = parts[at->second];
-    part.runs.emplace_back(first, end);
-    part.count += end - first;
-    first = end;
-  }
-  return parts;
+bool inrange(const EntryPosition& p, const Settings& s) {
+  if (s.resultzone == -1) return true;
+  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
+         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
 }
 
-std::size_t writenetreports(const ReportSubject& subject, std::span<const ReportItem> items, const AtPath& at) {
+template <typename T>
+std::vector<T> gather(std::span<const T> all, std::span<const std::pair<std::size_t, std::size_t>> runs) {
+  std::vector<T> part;
+  if (all.empty()) return part;
+  for (const auto& [first, end] : runs) part.insert(part.end(), all.begin() + first, all.begin() + end);
+  return part;
+}
+
+bool put(std::FILE* file, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+std::string counttext(std::int64_t count, bool compared) { return compared ? std::to_string(count) : "-"; }
+
+// A CSV field, quoted when it must be.
+std::string csvfield(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::vector<ReportItem> fixedentries(const Settings& settings, const ReportChanges* changes) {
+  std::vector<ReportItem> fixed;
+  if (changes == nullptr || !changes->compared) return fixed;
+  for (const ReportItem& item : changes->fixed)
+    if (item.position.keyword != Keyword::none && inrange(item.position, settings)) fixed.push_back(item);
+  if (!std::is_sorted(fixed.begin(), fixed.end(), reportitembefore))
+    std::stable_sort(fixed.begin(), fixed.end(), reportitembefore);
+  return fixed;
+}
+
+std::string netreportheader(const ReportSubject& subject, const NetRow& row, const ReportChanges* changes) {
+  const std::string title = rowtitle(row);
+  std::string text = reportheadtext(subject);
+  text += "Report for " + title;
+  if (row.head != nullptr) text += " (" + row.head->name + ", " + row.head->sysop + ", " + row.address + "/0)";
+  text += "\nTotal number of errors in " + title + ": " + std::to_string(row.total) + "\n";
+  if (changes != nullptr && changes->compared)
+    text += "Compared with the list of " + changes->previousdate + ": " + std::to_string(row.added) + " new, " +
+            std::to_string(row.fixed) + " fixed.\n";
+  text += rule;
+  text += "\n\n";
+  return text;
+}
+
+std::string netindextext(const ReportSubject& subject, std::span<const NetRow> rows, bool compared) {
+  std::vector<std::vector<std::string>> table;
+  table.push_back({"Net", "Name", "Sysop", "Total", "New", "Fixed", "File"});
+  for (const NetRow& row : rows) {
+    table.push_back({row.address, row.head != nullptr ? row.head->name : "", row.head != nullptr ? row.head->sysop : "",
+                     std::to_string(row.total), counttext(row.added, compared), counttext(row.fixed, compared),
+                     row.file});
+  }
+  std::vector<std::size_t> widths(7, 0);
+  for (const auto& line : table)
+    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
+  std::string text = "Nodelist:    " + subject.nodelistpath + "\nNodelist-ID: " + subject.idline +
+                     "\nNets:        " + std::to_string(rows.size()) + "\n\n";
+  for (const auto& line : table) {
+    std::string out;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      const std::string pad(widths[c] - line[c].size(), ' ');
+      // The counts right-aligned, the rest left; two blanks between.
+      const bool number = c >= 3 && c <= 5;
+      out += number ? pad + line[c] : line[c] + (c + 1 < line.size() ? pad : "");
+      if (c + 1 < line.size()) out += "  ";
+    }
+    text += out + "\n";
+  }
+  return text;
+}
+
+std::string netindexcsv(std::span<const NetRow> rows, bool compared) {
+  std::string text = "net,name,sysop,total,new,fixed,file\r\n";
+  for (const NetRow& row : rows) {
+    text += csvfield(row.address) + "," + csvfield(row.head != nullptr ? row.head->name : "") + "," +
+            csvfield(row.head != nullptr ? row.head->sysop : "") + "," + std::to_string(row.total) + "," +
+            (compared ? std::to_string(row.added) : "") + "," + (compared ? std::to_string(row.fixed) : "") + "," +
+            csvfield(row.file) + "\r\n";
+  }
+  return text;
+}
+
+std::size_t writenetreports(const ReportSubject& subject, const Settings& settings, const NetReportInput& input,
+                            const AtPath& at) {
   const std::string& dir = at.path;
-  const std::vector<NetPart> parts = splitbynet(items);
+  const std::vector<ReportItem> fixed = fixedentries(settings, input.changes);
+  const NetDirectory none;
+  const std::vector<NetRow> rows =
+      netindex(input.directory != nullptr ? *input.directory : none, settings, input.entries, fixed);
+  const bool compared = input.changes != nullptr && input.changes->compared;
   stopifinterrupted();
   const std::size_t slash = at.name.rfind('/');
   // What a killed run left at the temporary name goes first.
@@ -75,29 +142,43 @@ std::size_t writenetreports(const ReportSubject& subject, std::span<const Report
   if (!removeworkdirectory(temporaryname) || !createnewdirectory(temporaryname))
     fatal("Could not create net report directory.", dir);
   TemporaryDirectory temporary(temporaryname);
-  // Its reports are made in the directory made, whatever is put at its
-  // name meanwhile.
+  // Its files are made in the directory made, whatever is put at its name
+  // meanwhile.
   const Directory made = opensubdirectory(temporaryname);
-  for (const NetPart& part : parts) {
-    File file = createnewfile(AtPath(made, part.name));
-    if (!file) fatal("Could not create net report directory.", dir);
-    bool written = true;
-    if (part.runs.size() == 1) {
-      written = writereporttext(file.get(), subject, static_cast<std::int64_t>(part.count), part.range,
-                                items.subspan(part.runs[0].first, part.runs[0].second - part.runs[0].first));
-    } else {
-      // A net number twice in a zone: its runs gathered in report order.
-      std::vector<ReportItem> gathered;
-      gathered.reserve(part.count);
-      for (const auto& [from, to] : part.runs)
-        gathered.insert(gathered.end(), items.begin() + from, items.begin() + to);
-      written = writereporttext(file.get(), subject, static_cast<std::int64_t>(part.count), part.range, gathered);
-    }
-    written = written && syncfile(file.get()) && !std::ferror(file.get());
-    if (std::fclose(file.release()) != 0 || !written) fatal("Could not write net report.", dir + "/" + part.name);
+  const auto writefile = [&](const std::string& file, const auto& fill) {
+    File out = createnewfile(AtPath(made, file));
+    if (!out) fatal("Could not create net report directory.", dir);
+    bool written = fill(out.get());
+    written = written && syncfile(out.get()) && !std::ferror(out.get());
+    if (std::fclose(out.release()) != 0 || !written) fatal("Could not write net report.", dir + "/" + file);
+  };
+  for (const NetRow& row : rows) {
+    stopifinterrupted();
+    writefile(row.file, [&](std::FILE* file) {
+      bool written = put(file, netreportheader(subject, row, input.changes));
+      const std::string title = rowtitle(row);
+      if (row.total > 0) {
+        const std::vector<ReportItem> items = gather(input.entries, row.runs);
+        const std::vector<std::int32_t> since = gather(input.since, row.runs);
+        written = written &&
+                  put(file, "Report for " + row.range + "   " + std::to_string(row.total) + " errors.\n\nErrors: \n\n");
+        written = written && writegroupedtext(file, items, since);
+      } else {
+        written = written && put(file, "No errors in " + title + ".\n");
+      }
+      if (compared) {
+        const std::vector<ReportItem> gone = gather(std::span<const ReportItem>(fixed), row.fixedruns);
+        written = written && put(file, "\nFixed since the list of " + input.changes->previousdate + ":    " +
+                                           std::to_string(row.fixed) + " errors.\n\n");
+        written = written && writegroupedtext(file, gone);
+      }
+      return written;
+    });
   }
+  writefile("index.txt", [&](std::FILE* file) { return put(file, netindextext(subject, rows, compared)); });
+  writefile("index.csv", [&](std::FILE* file) { return put(file, netindexcsv(rows, compared)); });
   syncdirectory(made);
   if (!publishdirectory(temporary.path(), dir)) fatal("Could not create net report directory.", dir);
   temporary.keep();
-  return parts.size();
+  return rows.size();
 }

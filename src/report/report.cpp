@@ -73,18 +73,9 @@ std::string acceptedline(const Settings& settings, std::int64_t accepted, bool l
 void writeheader(ReportWriter& out, const ReportSubject& subject, std::int64_t errors, std::string_view accepted,
                  const ReportChanges* changes) {
   // Put together and written at once: a per-net report has one too.
-  std::string text;
-  text.reserve(512 + subject.nodelistpath.size() + subject.idline.size() + accepted.size());
-  text += rule;
-  text += "Report file Zorvane - FTN Nodelist Auditor\n";
-  text += rule;
-  text += "\nDate/Time:   ";
-  text += reporttimestamp(localnow());
-  text += "Nodelist:    ";
-  text += subject.nodelistpath;
-  text += "\nNodelist-ID: ";
-  text += subject.idline;
-  text += "\n\nTotal number of errors in nodelist: ";
+  std::string text = reportheadtext(subject);
+  text.reserve(text.size() + 256 + accepted.size());
+  text += "Total number of errors in nodelist: ";
   text += std::to_string(errors);
   text += '\n';
   text += accepted;
@@ -118,6 +109,17 @@ void appendlevels(std::string& text, const EntryPosition& p, int levels) {
   }
 }
 
+// " (since 1998-03-27)" of a date as YYYYMMDD.
+void appendsince(std::string& text, std::int32_t date) {
+  text += " (since ";
+  appendnumber(text, date / 10000);
+  text += '-';
+  text += twodigits(date / 100 % 100);
+  text += '-';
+  text += twodigits(date % 100);
+  text += ')';
+}
+
 // What --all puts behind an accepted finding.
 std::string_view acceptedmark(std::string_view text) {
   return text.empty() || text.back() != ' ' ? " [accepted]" : "[accepted]";
@@ -128,8 +130,9 @@ std::int64_t countunaccepted(std::span<const ReportItem> items) {
       std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
 }
 
-// The findings under their headings; a new one has "+ " in front.
-void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
+// The findings under their headings; a new one has "+ " in front, and
+// one with a first-seen date in since has it behind.
+void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::span<const std::int32_t> since = {}) {
   const EntryPosition* previous = nullptr;
   // One buffer for the lines, written when it is full: a report may hold a
   // line per entry, and a write per line cost more than the line.
@@ -175,6 +178,7 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items) {
     text += ' ';
     text += item.text;
     if (item.accepted) text += acceptedmark(item.text);
+    if (i < since.size() && since[i] > 0) appendsince(text, since[i]);
     text += '\n';
     previous = &p;
   }
@@ -373,7 +377,9 @@ AtPath choosereportfile(const AtPath& resultsdir, const std::string& nodelistpat
   for (long n = 0;; ++n) {
     AtPath path = inpath(resultsdir, stem + std::to_string(n));
     // Anything of that name, even a dangling link, keeps its number.
-    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path))) return path;
+    if (!pathexists(path) && !pathexists(jsonreportpath(path)) && !pathexists(netreportsdir(path)) &&
+        !pathexists(htmlreportpath(path)))
+      return path;
   }
 }
 
@@ -388,6 +394,8 @@ std::string netreportsdir(const std::string& reportpath) { return reportpath + "
 AtPath jsonreportpath(const AtPath& reportpath) { return withsuffix(reportpath, ".json"); }
 
 AtPath netreportsdir(const AtPath& reportpath) { return withsuffix(reportpath, ".nets"); }
+
+AtPath htmlreportpath(const AtPath& reportpath) { return withsuffix(reportpath, ".html"); }
 
 AtPath temporaryreportpath(const AtPath& reportpath) {
   const std::size_t slash = reportpath.name.rfind('/');
@@ -490,5 +498,27 @@ bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t
   out.put("Report for " + std::string(range) + "   " + std::to_string(countunaccepted(items)) + " errors.\n\n");
   if (!items.empty()) writeerrors(out, items);
   stopifinterrupted();
+  return !out.failed();
+}
+
+std::string reportheadtext(const ReportSubject& subject) {
+  std::string text;
+  text.reserve(256 + subject.nodelistpath.size() + subject.idline.size());
+  text += rule;
+  text += "Report file Zorvane - FTN Nodelist Auditor\n";
+  text += rule;
+  text += "\nDate/Time:   ";
+  text += reporttimestamp(localnow());
+  text += "Nodelist:    ";
+  text += subject.nodelistpath;
+  text += "\nNodelist-ID: ";
+  text += subject.idline;
+  text += "\n\n";
+  return text;
+}
+
+bool writegroupedtext(std::FILE* file, std::span<const ReportItem> items, std::span<const std::int32_t> since) {
+  ReportWriter out(file);
+  writegrouped(out, items, since);
   return !out.failed();
 }

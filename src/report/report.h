@@ -146,16 +146,17 @@ struct ReportSubject {
 };
 
 // The first resultsdir/NAME.n for the nodelist's file name that is free
-// with the names of its companions (NAME.n.json, NAME.n.nets); never an
+// with the names of its companions (NAME.n.json, NAME.n.nets, NAME.n.html); never an
 // existing file.
 std::string choosereportfilename(const AtPath& resultsdir, const std::string& nodelistpath);
 AtPath choosereportfile(const AtPath& resultsdir, const std::string& nodelistpath);
-// The JSON Lines and the directory of the per-net reports that go with the
-// report at reportpath.
+// The JSON Lines, the directory of the per-net reports and the HTML page
+// that go with the report at reportpath.
 std::string jsonreportpath(const std::string& reportpath);
 std::string netreportsdir(const std::string& reportpath);
 AtPath jsonreportpath(const AtPath& reportpath);
 AtPath netreportsdir(const AtPath& reportpath);
+AtPath htmlreportpath(const AtPath& reportpath);
 // Where the report at reportpath is written before it is renamed there:
 // ".NAME.n.tmp" beside it, a name the numbering never gives.
 std::string temporaryreportpath(const std::string& reportpath);
@@ -180,6 +181,13 @@ std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host,
 // findings: false when a write failed. An interrupted run ends in it.
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,
                      std::span<const ReportItem> items);
+// The header's lines down to the empty line after "Nodelist-ID: ", where
+// the totals follow.
+std::string reportheadtext(const ReportSubject& subject);
+// The items under their headings as the report lists them, a new one
+// marked "+ "; behind each whose since (per item, YYYYMMDD, 0: none) gives
+// a date, " (since 1998-03-27)". False when a write failed.
+bool writegroupedtext(std::FILE* file, std::span<const ReportItem> items, std::span<const std::int32_t> since = {});
 // The items in the order the report lists them (see ArrangedItems).
 ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted);
 // Chooses the name and writes the report from the records of findings

@@ -93,15 +93,10 @@ Strings reportitems(const std::string& report) {
   return items;
 }
 
-std::string rangeline(const std::string& report) {
+// The first line that starts with head.
+std::string linefrom(const std::string& report, const std::string& head) {
   for (const std::string& line : splitlines(report))
-    if (line.starts_with("Report for ")) return line;
-  return {};
-}
-
-std::string totalline(const std::string& report) {
-  for (const std::string& line : splitlines(report))
-    if (line.starts_with("Total number of errors in nodelist: ")) return line;
+    if (line.starts_with(head)) return line;
   return {};
 }
 
@@ -240,7 +235,8 @@ TEST(JsonLines, FindingsAreTheReportsItemsInItsOrderWithTheirLinesAndChecks) {
   EXPECT_EQ(json.summary.at("idline"), ";A Test Nodelist for Friday, December 18, 2026 -- Day number 352 : 1");
   EXPECT_EQ(json.summary.at("date"), "2026-12-18");
   EXPECT_EQ(json.summary.at("daynumber"), 352);
-  EXPECT_EQ(totalline(report), "Total number of errors in nodelist: " + json.summary.at("total").dump());
+  EXPECT_EQ(linefrom(report, "Total number of errors in nodelist: "),
+            "Total number of errors in nodelist: " + json.summary.at("total").dump());
   EXPECT_EQ(json.summary.at("listed"), items.size());
   EXPECT_FALSE(json.summary.contains("range"));
 }
@@ -308,7 +304,8 @@ TEST(JsonLines, HonourTheReportRange) {
     EXPECT_EQ(json.summary.at("range"), c.range);
     EXPECT_EQ(json.summary.at("listed"), items.size());
     EXPECT_GT(json.summary.at("total").get<std::size_t>(), items.size());
-    EXPECT_EQ(totalline(report), "Total number of errors in nodelist: " + json.summary.at("total").dump());
+    EXPECT_EQ(linefrom(report, "Total number of errors in nodelist: "),
+              "Total number of errors in nodelist: " + json.summary.at("total").dump());
   }
 }
 
@@ -433,26 +430,38 @@ TEST(NetReports, EveryItemOnceInTheReportOfItsNet) {
   EXPECT_EQ(maskstamps(report), maskstamps(plain.read("results/list.352.0")));
   EXPECT_EQ(dir.list("results"), (Strings{"list.352.0", "list.352.0.nets"}));
 
-  const std::map<std::string, std::string> ranges = {
-      {"1.txt", "Zone 1"},
-      {"1-10.txt", "Zone 1, Region 10"},
-      {"1-101.txt", "Zone 1, Host 101"},
-      {"2-24.txt", "Zone 2, Region 24"},
-      {"2-240.txt", "Zone 2, Host 240"},
-      {"2-241.txt", "Zone 2, Host 241"},
-      {"2.txt", "Zone 2"},
+  struct Net {
+    std::string range;
+    std::string title;  // of the header
+    std::string total;
   };
-  const Strings names = dir.list("results/list.352.0.nets");
+  const std::map<std::string, Net> nets = {
+      {"1.txt", {"Zone 1", "zone 1 (Z1, Zed_One, 1:1/0)", "zone 1"}},
+      {"1-10.txt", {"Zone 1, Region 10", "region 1:10 (R10, Rita_Region, 1:10/0)", "region 1:10"}},
+      {"1-101.txt", {"Zone 1, Host 101", "net 1:101 (H101, Hal_Host, 1:101/0)", "net 1:101"}},
+      {"2-24.txt", {"Zone 2, Region 24", "region 2:24 (R24, Rolf_Region, 2:24/0)", "region 2:24"}},
+      {"2-240.txt", {"Zone 2, Host 240", "net 2:240 (H240, Hans_Host, 2:240/0)", "net 2:240"}},
+      {"2-241.txt", {"Zone 2, Host 241", "net 2:241 (H241, Hilde_Host, 2:241/0)", "net 2:241"}},
+      {"2.txt", {"Zone 2", "zone 2 (Z2, Zed_Two, 2:2/0)", "zone 2"}},
+  };
+  Strings names = dir.list("results/list.352.0.nets");
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names.front(), "1-10.txt");
+  std::erase(names, "index.txt");
+  std::erase(names, "index.csv");
   Strings gathered;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string net = dir.read("results/list.352.0.nets/" + name);
     const Strings items = reportitems(net);
     EXPECT_FALSE(items.empty());
-    const auto range = ranges.find(name);
-    ASSERT_NE(range, ranges.end());
-    EXPECT_EQ(rangeline(net), "Report for " + range->second + ":    " + std::to_string(items.size()) + " errors.");
-    EXPECT_EQ(totalline(net), "Total number of errors in nodelist: " + std::to_string(items.size()));
+    const auto expected = nets.find(name);
+    ASSERT_NE(expected, nets.end());
+    EXPECT_EQ(linefrom(net, "Report for Zone"),
+              "Report for " + expected->second.range + ":    " + std::to_string(items.size()) + " errors.");
+    EXPECT_EQ(linefrom(net, "Report for "), "Report for " + expected->second.title);
+    EXPECT_EQ(linefrom(net, "Total number of errors in "),
+              "Total number of errors in " + expected->second.total + ": " + std::to_string(items.size()));
     // Written as the report is: its header, its headings.
     EXPECT_EQ(net.substr(0, 100), report.substr(0, 100));
     for (const std::string& item : items) {
@@ -464,11 +473,19 @@ TEST(NetReports, EveryItemOnceInTheReportOfItsNet) {
     }
     gathered.insert(gathered.end(), items.begin(), items.end());
   }
-  EXPECT_EQ(names.size(), ranges.size());
+  EXPECT_EQ(names.size(), nets.size());
   Strings all = reportitems(report);
   std::sort(all.begin(), all.end());
   std::sort(gathered.begin(), gathered.end());
   EXPECT_EQ(gathered, all);
+  // The index: every net sorted by address, in both forms.
+  const Strings csv = splitlines(dir.read("results/list.352.0.nets/index.csv"));
+  EXPECT_EQ(csv, (Strings{"net,name,sysop,total,new,fixed,file\r", "1:1,Z1,Zed_One,1,,,1.txt\r",
+                          "1:10,R10,Rita_Region,2,,,1-10.txt\r", "1:101,H101,Hal_Host,4,,,1-101.txt\r",
+                          "2:2,Z2,Zed_Two,1,,,2.txt\r", "2:24,R24,Rolf_Region,1,,,2-24.txt\r",
+                          "2:240,H240,Hans_Host,12,,,2-240.txt\r", "2:241,H241,Hilde_Host,9,,,2-241.txt\r"}));
+  const std::string index = dir.read("results/list.352.0.nets/index.txt");
+  EXPECT_NE(index.find("\n1:101  H101  Hal_Host         4    -      -  1-101.txt\n"), std::string::npos) << index;
 }
 
 // splitnets without keepresult brings the report it is named after; a
@@ -480,9 +497,10 @@ TEST(NetReports, KeyAndRange) {
   dir.write("Zorvane.cfg", cfg);
   dir.write("list.352", fixture);
   ASSERT_EQ(dir.run({"--range", "2", "list.352"}).exitcode, 0);
-  EXPECT_EQ(dir.list("results/list.352.0.nets"), (Strings{"2-24.txt", "2-240.txt", "2-241.txt", "2.txt"}));
+  EXPECT_EQ(dir.list("results/list.352.0.nets"),
+            (Strings{"2-24.txt", "2-240.txt", "2-241.txt", "2.txt", "index.csv", "index.txt"}));
   Strings gathered;
-  for (const std::string& name : dir.list("results/list.352.0.nets")) {
+  for (const std::string name : {"2-24.txt", "2-240.txt", "2-241.txt", "2.txt"}) {
     const Strings items = reportitems(dir.read("results/list.352.0.nets/" + name));
     gathered.insert(gathered.end(), items.begin(), items.end());
   }
@@ -493,7 +511,7 @@ TEST(NetReports, KeyAndRange) {
   // A second run takes the next number for both.
   ASSERT_EQ(dir.run({"list.352"}).exitcode, 0);
   EXPECT_EQ(dir.list("results"), (Strings{"list.352.0", "list.352.0.nets", "list.352.1", "list.352.1.nets"}));
-  EXPECT_EQ(dir.list("results/list.352.1.nets").size(), 7u);
+  EXPECT_EQ(dir.list("results/list.352.1.nets").size(), 9u);
 }
 
 // A reader of the JSON Lines that goes away fails the write: the run ends

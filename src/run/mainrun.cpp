@@ -24,6 +24,7 @@
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
 #include "report/changes.h"
+#include "report/netdirectory.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
@@ -53,6 +54,8 @@ struct Run {
   bool rulehintshown = false;  // the hint at --check-config, once per run
   bool rangeheld = false;      // an entry lies in the report range
   std::int64_t entries = 0;    // entry lines read, at least up to the first
+  // The Zone, Region and Host lines, noted for the per-net outputs.
+  std::optional<NetDirectory> nets;
 };
 
 // A rule the run could not use is logged where it is met; the console
@@ -150,6 +153,7 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
       std::string_view view;
       if (!nodelist.readline(view)) break;
       stopifinterrupted();
+      if (r.nets) notenetline(*r.nets, r.settings, view, number + 1);
       addblockline(*blocks, view, ++number, nodelist.lastlineend());
       continue;
     }
@@ -158,6 +162,7 @@ void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
     stopifinterrupted();
     const bool isentry = !line.empty() && line[0] != ';';
     if (isentry) ++entries;
+    if (r.nets && isentry) notenetline(*r.nets, r.settings, line, number);
     if (!blocks && threads > 1 && isentry && entries > threadedfrom && startspart(r.settings, line, keyword)) {
       blocks.emplace(r.settings, work, r.settings.checkchanges ? &r.digest : nullptr);
       blocks->scratch.position = r.entry.position;
@@ -315,12 +320,13 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
   applyaccess(r.settings, access);
   const OutputChoice outputs = chooseoutputs(options, r.settings, files.dir);
+  if (outputs.nets || outputs.html) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
   if (outputs.json != JsonTarget::none) ignorebrokenpipes();
-  // The JSON Lines show the entries as they stand: standard input, which
-  // cannot be read again, is kept aside for them.
-  if (outputs.json != JsonTarget::none)
+  // The JSON Lines and the page show the entries as they stand: standard
+  // input, which cannot be read again, is kept aside for them.
+  if (outputs.json != JsonTarget::none || outputs.html)
     files.nodelistspool.keep();
   else
     files.nodelistspool.drop();
@@ -401,24 +407,30 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   ReportAccepted accepted{{}, options.all};
   std::int64_t total = 0;
   const bool json = outputs.json != JsonTarget::none;
+  // The page shows the entries too, and the items as the JSON Lines have them.
+  const bool html = outputs.html;
   // The entries as they stand, for the JSON Lines; kept until they are written.
   EntryLines entrylines;
   const bool gnu = options.format == "gnu";
-  if (outputs.report || check || json || gnu || segment) {
+  if (outputs.report || check || json || html || gnu || segment) {
     items = readreportitems(files.findings);
     // A segment's items are renumbered to its own lines: their entries are
     // taken from the merged list first.
-    if (segment && json) {
+    if (segment && (json || html)) {
       entrylines = readentrylines(files, items);
       giveentries(items, entrylines);
     }
     if (segment) keepsegmentitems(items, segment->scope);
+    // The nets of a segment's outputs are its own.
+    if (segment && r.nets)
+      keepheadsbetween(*r.nets, segment->scope.first, segment->scope.first + segment->scope.lines - 1);
     accepted.items = takeaccepted(items, r.settings.accepted);
     total = segment ? static_cast<std::int64_t>(items.size())
                     : files.findings.count - static_cast<std::int64_t>(accepted.items.size());
   } else {
     total = files.findings.count - countaccepted(r.settings, files.findings);
   }
+  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   Comparison comparison;
   if (check) startcomparison(r, *check, items, update, comparison, pending);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
@@ -431,7 +443,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
       report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
                            std::move(accepted));
       listed = report.listed;
-    } else if (json || gnu) {
+    } else if (json || html || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
     }
   } catch (...) {
@@ -441,7 +453,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (check) settlecomparison(r, *check, comparison, pending);
   // Read again for the lines the JSON Lines show, and kept until they are
   // written.
-  if (json && !segment) {
+  if ((json || html) && !segment) {
     entrylines = readentrylines(files, report.items.entries);
     giveentries(report.items.entries, entrylines);
   }
@@ -449,12 +461,14 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // New findings the report lists (without a report: in the whole list);
   // a list checked before brings none, whatever its report marks.
   std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
-  if (listednew > 0 && (outputs.report || json)) {
+  if (listednew > 0 && (outputs.report || json || html)) {
     listednew = 0;
     for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
       listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
   }
-  writeotheroutputs(outputs, r.settings, OutputFindings{subject, r.date, total, compared, heldpath(files.results)},
+  writeotheroutputs(outputs, r.settings,
+                    OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
+                                   r.nets ? &*r.nets : nullptr, acceptedcount, heldpath(files.results)},
                     report, r.jsonout.get(), r.quiet);
   // In place of the lines that --quiet hides: one line per finding listed.
   if (gnu) showgnulines(files.nodelisteditorname, report.items);

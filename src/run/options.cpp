@@ -19,8 +19,9 @@ constexpr int diffkey = 264;
 constexpr int writelistkey = 265;
 constexpr int segmentkey = 266;
 constexpr int zonekey = 267;
+constexpr int htmlkey = 268;
 
-constexpr std::array<OptionSpec, 19> table{{
+constexpr std::array<OptionSpec, 20> table{{
     {"help", 'h', false},
     {"version", 'V', false},
     {"quiet", 'q', false},
@@ -40,6 +41,7 @@ constexpr std::array<OptionSpec, 19> table{{
     {"write-list", writelistkey, true},
     {"segment", segmentkey, true},
     {"zone", zonekey, true},
+    {"html", htmlkey, true},
 }};
 
 // A whole number from 1 to maxjobs, nothing around it.
@@ -88,6 +90,7 @@ Options readoptions(const std::vector<std::string>& arguments) {
       case writelistkey: options.writelist = given.value; break;
       case segmentkey: options.segment = given.value; break;
       case zonekey: options.zone = given.value; break;
+      case htmlkey: options.html = given.value; break;
       default: break;
     }
   }

@@ -15,6 +15,7 @@ struct Options {
   bool noupdate = false;                 // -n, --no-update: compare, but write no lasting file
   bool splitnets = false;                // --split-nets
   std::optional<std::string> json;       // --json FILE ("-": stdout)
+  std::optional<std::string> html;       // --html FILE
   bool checkconfig = false;              // --check-config: read Zorvane.cfg, say what it holds, check no list
   bool all = false;                      // --all: accepted findings listed too
   bool listchecks = false;               // --list-checks: every [checks] key, whether on, its messages

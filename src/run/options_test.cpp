@@ -35,11 +35,13 @@ TEST(ReadOptions, EveryOptionInItsField) {
 
   EXPECT_EQ(read({"-d", "a", "--dir", "b"}).dir, "b");  // the last wins
 
-  const Options outputs = read({"--json", "-", "--split-nets", "list", "--json=out.json"});
+  const Options outputs = read({"--json", "-", "--split-nets", "list", "--json=out.json", "--html", "page.html"});
   EXPECT_TRUE(outputs.splitnets);
   EXPECT_EQ(outputs.json, "out.json");
+  EXPECT_EQ(outputs.html, "page.html");
   EXPECT_EQ(outputs.nodelists, std::vector<std::string>{"list"});
-  EXPECT_FALSE(none.json || none.splitnets);
+  EXPECT_FALSE(none.json || none.splitnets || none.html);
+  EXPECT_EQ(read({"--html"}).error, "Option needs a value (--html).");
   EXPECT_FALSE(none.checkconfig || none.all);
   const Options check = read({"--check-config", "-d", "/x"});
   EXPECT_TRUE(check.checkconfig);

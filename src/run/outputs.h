@@ -1,7 +1,7 @@
 // The outputs of a run's findings besides Result, as the command line and
 // the configuration ask for them: the report (keepresult), the per-net
-// reports beside it (--split-nets, splitnets) and the JSON Lines (--json,
-// jsonfile).
+// reports beside it (--split-nets, splitnets), the JSON Lines (--json,
+// jsonfile) and the HTML page (--html, htmlfile).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include "config/settings.h"
 #include "nodelist/nodelistdate.h"
 #include "output/findings.h"
+#include "report/changes.h"
 #include "report/jsonlines.h"
+#include "report/netdirectory.h"
 #include "report/report.h"
 #include "run/options.h"
 
@@ -23,9 +25,13 @@ struct OutputChoice {
   JsonTarget json = JsonTarget::none;
   AtPath jsonpath;  // for a file
   JsonPlace jsonplace = JsonPlace::replaced;
+  bool html = false;  // --html, htmlfile
+  AtPath htmlpath;
+  JsonPlace htmlplace = JsonPlace::replaced;
 };
 
-// The option wins over its key. --json's path is taken as given (from the
+// The option wins over its key; --html and htmlfile as --json and
+// jsonfile, "results/" giving NAME.n.html. --json's path is taken as given (from the
 // current directory): a FIFO, a device or a terminal there (links
 // followed) is written in place as the shell's ">" would, anything else
 // through a temporary name, at the end of the links there (the link
@@ -40,11 +46,14 @@ struct OutputFindings {
   NodelistDate date;
   std::int64_t total = 0;                  // the header's total: none accepted
   const ReportChanges* changes = nullptr;  // the comparison, when on
+  const ChangeCheck* check = nullptr;      // what it read of the history, when on
+  const NetDirectory* nets = nullptr;      // the list's nets, for the per-net outputs
+  std::int64_t accepted = 0;               // findings [accepted] took out
   AtPath resultsdir;
 };
 
-// Writes the per-net reports beside the report and the JSON Lines that
-// choice asks for, from the items the report lists (report.items; without
+// Writes the per-net reports beside the report, the JSON Lines and the
+// HTML page that choice asks for, from the items the report lists (report.items; without
 // a report, arranged the same way), each followed by its console line
 // unless quiet; standardoutput is the JSON Lines' stream for
 // JsonTarget::standardoutput (nothing: it could not be taken). Accepted

@@ -177,7 +177,8 @@ TEST(Segment, FindsWhatTheRestOfTheListAlreadyUsesAndWritesNothingLasting) {
   ASSERT_EQ(json.size(), 4U) << dir.read("out.json");
   EXPECT_TRUE(contains(json[0], "\"line\":3")) << json[0];
   EXPECT_TRUE(contains(json[1], "\"line\":2")) << json[1];
-  EXPECT_EQ(dir.list("results/seg.txt.0.nets"), std::vector<std::string>{"2-240.txt"});
+  EXPECT_EQ(dir.list("results/seg.txt.0.nets"), (std::vector<std::string>{"2-240.txt", "index.csv", "index.txt"}));
+  EXPECT_TRUE(contains(dir.read("results/seg.txt.0.nets/2-240.txt"), "\nTotal number of errors in net 2:240: 3\n"));
   // Neither history was read for the segment nor written.
   EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
   EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
