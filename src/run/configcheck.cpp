@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configdiagnostics.h"
 #include "config/configreader.h"
 #include "output/console.h"
 #include "output/fatal.h"
