@@ -92,11 +92,7 @@ class EntryRecordReader {
 // The text of the record whose text is at textat in part.
 std::string_view entryrecordtext(const RecordStore& records, std::uint32_t part, std::uint32_t textat);
 
-void putint32(unsigned char* p, std::int32_t value);
-std::int32_t getint32(const unsigned char* p);
-// A nodelist line number: eight bytes, little-endian.
+// A nodelist line number: eight bytes, little-endian (putint64).
 constexpr std::size_t linesize = 8;
-void putint64(unsigned char* p, std::int64_t value);
-std::int64_t getint64(const unsigned char* p);
 void putposition(unsigned char* p, const EntryPosition& position);
 EntryPosition getposition(const unsigned char* p);

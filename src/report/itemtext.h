@@ -1,5 +1,6 @@
 // The text of a report item: a view of a text that outlives the item, so
-// that the items of a run copy no text.
+// that the items of a run copy no text; and the arena that holds texts
+// which have no other owner.
 #pragma once
 
 #include <compare>
@@ -7,48 +8,16 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
-// A text of an item: a view of a text that outlives the item (the run's
-// findings, the stored list's), so that the items of a run copy no text;
-// or, given any other way, a copy of its own. 16 bytes: a text has less
-// than 4 GiB (more is out of memory).
+// A view of a text that outlives the item: the run's findings, the stored
+// list's, or an ItemTextArena's. 16 bytes: a text has less than 4 GiB
+// (more is out of memory).
 class ItemText {
  public:
   ItemText() = default;
-  ItemText(std::string_view text) { own(text); }    // NOLINT(google-explicit-constructor): assigned like a string
-  ItemText(const std::string& text) { own(text); }  // NOLINT(google-explicit-constructor)
-  ItemText(const char* text) { own(text); }         // NOLINT(google-explicit-constructor)
-  ItemText(const ItemText& other) {
-    if (other.owned_)
-      own(other.view());
-    else
-      set(other.view());
-  }
-  ItemText(ItemText&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        owned_(std::exchange(other.owned_, false)) {}
-  ItemText& operator=(const ItemText& other) {
-    if (this != &other) *this = ItemText(other);
-    return *this;
-  }
-  ItemText& operator=(ItemText&& other) noexcept {
-    if (this != &other) {
-      release();
-      data_ = std::exchange(other.data_, nullptr);
-      size_ = std::exchange(other.size_, 0);
-      owned_ = std::exchange(other.owned_, false);
-    }
-    return *this;
-  }
-  ~ItemText() { release(); }
   // text, which must outlive the item.
-  static ItemText viewing(std::string_view text) {
-    ItemText item;
-    item.set(text);
-    return item;
-  }
+  static ItemText viewing(std::string_view text);
 
   operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
   std::string_view view() const { return std::string_view(data_, size_); }
@@ -62,11 +31,18 @@ class ItemText {
   friend std::string operator+(const ItemText& a, std::string_view b) { return std::string(a.view()).append(b); }
 
  private:
-  void set(std::string_view text);
-  void own(std::string_view text);
-  void release() noexcept;
   const char* data_ = nullptr;
   std::uint32_t size_ = 0;
-  bool owned_ = false;
 };
 std::ostream& operator<<(std::ostream& out, const ItemText& text);
+
+// Texts kept for items made up without findings to view (the tests, the
+// benchmark, the fuzz targets): copied into large pieces that never move,
+// so each view stays valid as long as the arena.
+class ItemTextArena {
+ public:
+  ItemText keep(std::string_view text);
+
+ private:
+  std::vector<std::string> pieces_;
+};

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/checksum.h"
+#include "common/littleendian.h"
 #include "common/xxh3.h"
 #include "nodelist/nodelistdate.h"
 #include "platform/file.h"
@@ -49,18 +50,6 @@ class FileSum {
   Xxh3Stream xxhsum_;
 };
 
-std::uint64_t getunsigned(const unsigned char* p, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
-void putunsigned(std::string& out, std::uint64_t value, int bytes) {
-  char raw[8];
-  for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  out.append(raw, static_cast<std::size_t>(bytes));
-}
-
 enum class Got { ok, short_, failed };
 
 // Reads the bytes ahead of the checksum at the end of the file, a block at
@@ -91,7 +80,7 @@ class CheckedReader {
   Got number(std::uint64_t& value, int bytes) {
     unsigned char raw[8];
     const Got got = read(raw, static_cast<std::size_t>(bytes));
-    if (got == Got::ok) value = getunsigned(raw, bytes);
+    if (got == Got::ok) value = getlittleendian(raw, bytes);
     return got;
   }
   // Appends size bytes to into, or reads past them when into is null;
@@ -157,15 +146,15 @@ Got readhistory(CheckedReader& in, LastRun& stored) {
     unsigned char raw[historyhead];
     if ((got = in.read(raw, historyhead)) != Got::ok) return got;
     ListHistory h;
-    h.year = signed32(getunsigned(raw, 4));
-    h.month = signed32(getunsigned(raw + 4, 4));
-    h.day = signed32(getunsigned(raw + 8, 4));
-    h.daynumber = signed32(getunsigned(raw + 12, 4));
-    h.entries = static_cast<std::int64_t>(getunsigned(raw + 16, 8));
-    h.total = static_cast<std::int64_t>(getunsigned(raw + 24, 8));
-    h.added = static_cast<std::int64_t>(getunsigned(raw + 32, 8));
-    h.fixed = static_cast<std::int64_t>(getunsigned(raw + 40, 8));
-    const std::uint64_t nets = getunsigned(raw + 48, 4);
+    h.year = signed32(getlittleendian(raw, 4));
+    h.month = signed32(getlittleendian(raw + 4, 4));
+    h.day = signed32(getlittleendian(raw + 8, 4));
+    h.daynumber = signed32(getlittleendian(raw + 12, 4));
+    h.entries = static_cast<std::int64_t>(getlittleendian(raw + 16, 8));
+    h.total = static_cast<std::int64_t>(getlittleendian(raw + 24, 8));
+    h.added = static_cast<std::int64_t>(getlittleendian(raw + 32, 8));
+    h.fixed = static_cast<std::int64_t>(getlittleendian(raw + 40, 8));
+    const std::uint64_t nets = getlittleendian(raw + 48, 4);
     const bool compared = h.added >= 0 || h.fixed >= 0;
     if (h.entries < 0 || h.total < 0 || (compared && (h.added < 0 || h.added > h.total || h.fixed < 0)) ||
         (!compared && (h.added != -1 || h.fixed != -1)) || nets > static_cast<std::uint64_t>(in.left()) / netsize)
@@ -176,8 +165,8 @@ Got readhistory(CheckedReader& in, LastRun& stored) {
     for (std::uint64_t k = 0; k < nets; ++k) {
       unsigned char net[netsize];
       if ((got = in.read(net, netsize)) != Got::ok) return got;
-      const NetTotal n{signed32(getunsigned(net, 4)), signed32(getunsigned(net + 4, 4)),
-                       signed32(getunsigned(net + 8, 4))};
+      const NetTotal n{signed32(getlittleendian(net, 4)), signed32(getlittleendian(net + 4, 4)),
+                       signed32(getlittleendian(net + 8, 4))};
       sum += n.total;
       if (n.total <= 0 || sum > h.total) return Got::short_;
       if (!h.nets.empty() && std::pair(h.nets.back().zone, h.nets.back().net) >= std::pair(n.zone, n.net))
@@ -278,7 +267,7 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
       unsigned char raw[9 * 4];
       const Got got = in.read(raw, headsize);
       if (got != Got::ok) return got;
-      for (std::size_t k = 0; k < numbers; ++k) v[k] = getunsigned(raw + 4 * k, 4);
+      for (std::size_t k = 0; k < numbers; ++k) v[k] = getlittleendian(raw + 4 * k, 4);
     } else {
       for (std::size_t k = 0; k < numbers; ++k) {
         const Got got = in.number(v[k], 4);
@@ -353,7 +342,7 @@ class CheckedWriter {
     if (block_.size() >= blocksize) flush();
   }
   void number(std::uint64_t value, int bytes) {
-    putunsigned(block_, value, bytes);
+    appendlittleendian(block_, value, bytes);
     if (block_.size() >= blocksize) flush();
   }
   // Numbers of 4 bytes, one after another: a finding's head in one go.
@@ -369,7 +358,7 @@ class CheckedWriter {
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
-    putunsigned(block_, sum_.sum(), static_cast<int>(checksumsize));
+    appendlittleendian(block_, sum_.sum(), static_cast<int>(checksumsize));
     ok_ = ok_ && writer_.write(file_, block_);
     return ok_;
   }
@@ -496,7 +485,7 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
   if (std::fread(start, 1, sizeof start, file.get()) != sizeof start || std::fseek(file.get(), 0, SEEK_SET) != 0)
     return std::ferror(file.get()) ? LastRunState::unreadable : LastRunState::damaged;
   CheckedReader in(file.get(), *size - static_cast<std::int64_t>(checksumsize),
-                   static_cast<std::uint32_t>(getunsigned(start + 8, 4)));
+                   static_cast<std::uint32_t>(getlittleendian(start + 8, 4)));
   Got got = readbody(in, choose, stored);
   std::uint64_t sum = 0;
   if (got == Got::ok) {
@@ -504,7 +493,7 @@ LastRunState readlastrun(const std::string& path, const ListChoice& choose, Last
     if (std::fread(raw, 1, sizeof raw, file.get()) != sizeof raw)
       got = std::ferror(file.get()) ? Got::failed : Got::short_;
     else
-      sum = getunsigned(raw, static_cast<int>(checksumsize));
+      sum = getlittleendian(raw, static_cast<int>(checksumsize));
   }
   if (got == Got::ok && sum == in.sum()) return LastRunState::read;
   stored = LastRun{};
