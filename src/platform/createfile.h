@@ -11,7 +11,8 @@
 // A new, empty file for reading and writing; fails when anything of that
 // name exists, a link included.
 File createnewfile(const std::string& path);
-// A work file of one run: a stale one of that name is removed first (a link
+// A file of one run under its temporary name (a report, a list written
+// before it is renamed into place): a stale one of that name is removed first (a link
 // as a link, its target untouched), then it is created new; a link planted
 // between the two is refused.
 File createworkfile(const std::string& path);

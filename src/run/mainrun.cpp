@@ -292,7 +292,7 @@ RunPlan planrun(Run& r, const Options& options, const ProgramDir& dir) {
   RunPlan plan;
   writelogbreak(files.log);
   writelog(files.log, markinfo, "Zorvane", "started.");
-  // Two runs in one directory would overwrite each other's work files.
+  // Two runs in one directory would overwrite each other's lasting files.
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
