@@ -37,7 +37,6 @@ ItemText kept(std::string_view text) {
   return arena.keep(text);
 }
 
-
 std::string readtext(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
