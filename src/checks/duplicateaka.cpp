@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/threadedsort.h"
+#include "platform/mappedmemory.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/littleendian.h"
+#include "platform/mappedmemory.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ void restartatpart(RecordStore& records, const EntryPosition& entry) {
 }
 
 void appendrecords(RecordStore& to, RecordStore&& from) {
-  // Copied into parts of the joining thread, mapped from the second on (see
-  // reservemapped): the stores' pages go back to the system when the final
+  // Copied into parts of the joining thread, mapped from the second on
+  // (platform/mappedmemory.h): the stores' pages go back to the system when the final
   // steps free them, where thousands of small parts would stay with the
   // allocator and the workers' arenas. A worker reuses what it gave up for
   // its next block.
