@@ -125,7 +125,7 @@ DiffedList opendiffedlist(const std::vector<std::string>& arguments, const std::
   const std::string& oldname = old.opened.reportname;
   const std::string name =
       daynumber ? nodediffresultname(oldname, *daynumber) : oldname.substr(0, oldname.rfind('.')) + ".new";
-  made.opened = OpenedNodelist{name, name, false};
+  made.opened = OpenedNodelist{name, name, false, {}, {}};
   made.origin = "(" + old.opened.name + " + " + diffname + ")";
   made.text = text;
   reader.open(std::make_unique<MemorySource>(std::move(text)));
