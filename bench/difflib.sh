@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2154
-# Shared by bench/diffcheck and bench/jobscheck, sourced by both: the
+# Shared by bench/diffcheck and src/run/jobscheck, sourced by both: the
 # configuration with every check on, generated lists, runs in a fresh program
 # directory and the comparable form of what they leave. The caller defines
 # die MESSAGE, and sets gen, seed and date (genlist) and cfg (runside).

@@ -9,12 +9,14 @@
 //   NODELIST   a nodelist whose entry lines are digested (optional)
 // Prints the medians in seconds and the file's size.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/checksum.h"
@@ -41,6 +43,11 @@ double timed(const std::function<void()>& work) {
 std::vector<ReportItem> findingsof(std::int64_t count, std::int32_t nets) {
   static const char* const texts[] = {"Empty phone field. ", "Illegal baud rate 57600", "Unknown normal flag XYZ",
                                       "Illegal char in phone field (x)", "No flags."};
+  static const std::array<std::string, 7> holds = [] {
+    std::array<std::string, 7> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = std::to_string(3 + k) + " Weeks hold";
+    return texts;
+  }();
   std::vector<ReportItem> items;
   items.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) {
@@ -49,7 +56,8 @@ std::vector<ReportItem> findingsof(std::int64_t count, std::int32_t nets) {
     item.position =
         EntryPosition{Level::host, i % 10 == 0 ? Keyword::hold : Keyword::node, 1 + net / 1000, 10, 100 + net, 0,
                       100 + net,   static_cast<std::int32_t>(i / nets + 1)};
-    item.text = i % 10 == 0 ? std::to_string(3 + i % 7) + " Weeks hold" : std::string(texts[i % 5]);
+    // Views, as a run's items are of its findings.
+    item.text = ItemText::viewing(i % 10 == 0 ? std::string_view(holds[i % 7]) : std::string_view(texts[i % 5]));
     item.since = 20261218;
     items.push_back(std::move(item));
   }

@@ -33,7 +33,7 @@ void checkwith(TestFiles& files, const std::string& bytes) {
   for (int node = 1; node <= 3; ++node) {
     ReportItem item;
     item.position = EntryPosition{Level::none, Keyword::node, 2, 0, 240, 0, 240, node};
-    item.text = "Empty phone field. ";
+    item.text = ItemText::viewing("Empty phone field. ");
     items.push_back(std::move(item));
   }
   comparechanges(check, items);

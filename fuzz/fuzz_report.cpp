@@ -1,4 +1,4 @@
-// The Result-to-report reader on any Result, and the JSON Lines and the
+// The findings-to-report reader on any findings, and the JSON Lines and the
 // per-net split of its items: every JSON line must parse, every item be in
 // one part. The first bytes choose the report range and the error count;
 // the rest are findings, one a line: "zone:region:host:hub:net/node/keyword

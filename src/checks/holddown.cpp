@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/littleendian.h"
 #include "platform/fileinfo.h"
 #include "platform/regularfile.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/threadedsort.h"
+#include "platform/mappedmemory.h"
 
 namespace {
 
@@ -207,60 +208,39 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
 // records as they were recorded.
 std::uint64_t placeof(std::uint32_t part, std::uint32_t textat) { return (std::uint64_t{part} << 32) | textat; }
 
-void findshared(const char* message, const RecordStore& records, Findings& findings, std::size_t threads) {
-  // Sorted are the records' places, with the first eight text bytes,
-  // zero-filled, as a big-endian number: it orders the texts as their bytes
-  // do and decides most comparisons; the rest of the text is read in the
-  // store, and the place breaks ties, so equal texts stay in nodelist order.
-  // A text holds no NUL, so equal heads mean equal first eight bytes or
-  // equal texts.
-  struct Key {
-    std::uint64_t head;
-    std::uint32_t part;
-    std::uint32_t textat;
-  };
-  const auto bigendian = [](std::string_view text) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
-    return v;
-  };
-  std::vector<Key> keys;
-  // Held through the sort, by a thread of its own.
-  reservemapped(keys, static_cast<std::size_t>(records.count));
-  {
-    EntryRecordReader reader(records, true);
-    EntryRecord record;
-    while (reader.next(record)) keys.push_back(Key{bigendian(record.text), record.part, record.textat});
-  }
-  const auto textof = [&](const Key& k) { return entryrecordtext(records, k.part, k.textat); };
-  const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
-  const auto keybefore = [&](const Key& a, const Key& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const int tail = rest(textof(a)).compare(rest(textof(b)));
-    if (tail != 0) return tail < 0;
-    return placeof(a.part, a.textat) < placeof(b.part, b.textat);
-  };
-  {
-    std::vector<Key> scratch;
-    if (threads > 1) reservemapped(scratch, keys.size());
-    sortonthreads(keys, keybefore, threads, scratch);
-  }
-  const auto sametext = [&](const Key& a, const Key& b) { return a.head == b.head && textof(a) == textof(b); };
+// A record sorted by its text: its place, with the first eight text bytes,
+// zero-filled, as a big-endian number (see findshared).
+struct Key {
+  std::uint64_t head;
+  std::uint32_t part;
+  std::uint32_t textat;
+};
 
-  // Only the records of texts recorded more than once are looked at again,
-  // kept in their sorted order; their positions and lines are read in a
-  // second pass over the store.
+std::string_view textof(const RecordStore& records, const Key& k) { return entryrecordtext(records, k.part, k.textat); }
+
+bool sametext(const RecordStore& records, const Key& a, const Key& b) {
+  return a.head == b.head && textof(records, a) == textof(records, b);
+}
+
+// Only the records of texts recorded more than once are looked at again,
+// kept in their sorted order.
+void keeprepeated(const RecordStore& records, std::vector<Key>& keys) {
   std::size_t kept = 0;
   for (std::size_t start = 0; start < keys.size();) {
     std::size_t end = start + 1;
-    while (end < keys.size() && sametext(keys[start], keys[end])) ++end;
+    while (end < keys.size() && sametext(records, keys[start], keys[end])) ++end;
     if (end - start > 1)
       for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
     start = end;
   }
   keys.resize(kept);
   keys.shrink_to_fit();
-  if (keys.empty()) return;
+}
+
+// The findings of the repeated texts' keys (sorted): their positions and
+// lines read in a second pass over the store, and each text's group
+// reported.
+void writeshared(const char* message, const RecordStore& records, const std::vector<Key>& keys, Findings& findings) {
   std::vector<std::uint64_t> places;
   places.reserve(keys.size());
   for (const Key& k : keys) places.push_back(placeof(k.part, k.textat));
@@ -284,7 +264,7 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
   Group group;
   for (std::size_t groupstart = 0; groupstart < keys.size();) {
     std::size_t groupend = groupstart + 1;
-    while (groupend < keys.size() && sametext(keys[groupstart], keys[groupend])) ++groupend;
+    while (groupend < keys.size() && sametext(records, keys[groupstart], keys[groupend])) ++groupend;
     const auto position = [&](std::size_t k) { return entryof(keys[groupstart + k]).position; };
     group.members.clear();
     for (std::size_t k = 0; k < groupend - groupstart; ++k) {
@@ -296,6 +276,42 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     reportgroup(message, group, position, line, findings);
     groupstart = groupend;
   }
+}
+
+void findshared(const char* message, const RecordStore& records, Findings& findings, std::size_t threads) {
+  // Sorted are the records' places, with the first eight text bytes,
+  // zero-filled, as a big-endian number: it orders the texts as their bytes
+  // do and decides most comparisons; the rest of the text is read in the
+  // store, and the place breaks ties, so equal texts stay in nodelist order.
+  // A text holds no NUL, so equal heads mean equal first eight bytes or
+  // equal texts.
+  const auto bigendian = [](std::string_view text) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    return v;
+  };
+  std::vector<Key> keys;
+  // Held through the sort, by a thread of its own.
+  reservemapped(keys, static_cast<std::size_t>(records.count));
+  {
+    EntryRecordReader reader(records, true);
+    EntryRecord record;
+    while (reader.next(record)) keys.push_back(Key{bigendian(record.text), record.part, record.textat});
+  }
+  const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
+  const auto keybefore = [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int tail = rest(textof(records, a)).compare(rest(textof(records, b)));
+    if (tail != 0) return tail < 0;
+    return placeof(a.part, a.textat) < placeof(b.part, b.textat);
+  };
+  {
+    std::vector<Key> scratch;
+    if (threads > 1) reservemapped(scratch, keys.size());
+    sortonthreads(keys, keybefore, threads, scratch);
+  }
+  keeprepeated(records, keys);
+  if (!keys.empty()) writeshared(message, records, keys, findings);
 }
 
 }  // namespace

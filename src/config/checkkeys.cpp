@@ -78,6 +78,15 @@ constexpr std::array<CheckKey, 39> table{{
      "No entry in Hub redundant to Hub."},
 }};
 
+constexpr std::array<HubCompareField, 6> hubfields{{
+    {"node", &Settings::hubcomparenode},
+    {"location", &Settings::hubcomparelocation},
+    {"sysop", &Settings::hubcomparesysop},
+    {"phone", &Settings::hubcomparephone},
+    {"baud", &Settings::hubcomparebaud},
+    {"flag", &Settings::hubcompareflag},
+}};
+
 constexpr std::array<CheckName, 2> others{{
     {"numberfields", "Too less fields"},
     {"rules", "the sentence of a broken rule of [rules]"},
@@ -88,3 +97,12 @@ constexpr std::array<CheckName, 2> others{{
 std::span<const CheckKey> checkkeys() { return table; }
 
 std::span<const CheckName> othercheckname() { return others; }
+
+std::span<const HubCompareField> hubcomparefields() { return hubfields; }
+
+std::string_view checkskey(bool Settings::*field) {
+  for (const CheckKey& k : table) {
+    if (k.field == field) return k.key;
+  }
+  return {};
+}

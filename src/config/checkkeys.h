@@ -23,6 +23,15 @@ struct CheckKey {
 
 // Every [checks] key, in the reader's order.
 std::span<const CheckKey> checkkeys();
+// The [checks] key that switches field on; empty for a field of none.
+std::string_view checkskey(bool Settings::*field);
+
+// The fields checkredundanthub compares, as its value names them.
+struct HubCompareField {
+  std::string_view key;
+  bool Settings::*field;
+};
+std::span<const HubCompareField> hubcomparefields();
 
 // The check names of findings that no [checks] key names: the [general]
 // key numberfields and the rules.

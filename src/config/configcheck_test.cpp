@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configdiagnostics.h"
 #include "config/configreader.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"

@@ -1,13 +1,18 @@
 // Configuration reader: Zorvane.cfg's sections, keys and lists into
-// Settings; [rules] goes to the rule reader.
+// Settings; [rules] goes to the rule reader, and with a record, what the
+// configuration check says to configdiagnostics. The key names are in
+// checkkeys and generalkeys, beside Settings, for the layers above.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The [checks] key names too, for the units that still find them here.
+#include "config/checkkeys.h"
 #include "config/configcheck.h"
 #include "config/settings.h"
 #include "output/log.h"
@@ -39,18 +44,18 @@ KeyValue splitkeyvalue(std::string_view line);
 // One lower-cased line of [general] or [checks]; unknown keys are ignored.
 void applygeneralkey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
 void applycheckskey(Settings& settings, std::string_view key, std::optional<std::string_view> value);
-// The [checks] key that switches field on; empty for a field of none.
-std::string_view checkskey(bool Settings::*field);
 // The report range of the command line in place of resultrange's: value
 // is read exactly as resultrange's value ("Z:R:H:H", shorter forms; empty:
 // the whole list).
 void setreportrange(Settings& settings, std::string_view value);
 
-// The keys whose switches are on, keepresult first, then [checks] in the
-// reader's order; checkuseofuserflag also when stripuserflags put it on,
-// and checkredundanthub with the fields it compares ("checkredundanthub
-// sysop,phone").
-std::vector<std::string> onswitchkeys(const Settings& settings);
+enum class BodyLine { use, skip, end };
+// Comments and blank lines are passed over; a "[" line starts the next
+// section.
+BodyLine classifyline(std::string_view line);
+// Every section header the reader looks for ("[general]"), the list
+// sections first.
+std::span<const std::string_view> sectionheaders();
 
 // Reads the body of the list section the file stands in (after
 // findsection); returns the number of items the list holds afterwards.

@@ -110,30 +110,12 @@ void decodenumber(NodelistEntry& entry) {
   }
 }
 
-void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings) {
-  std::string& line = entry.line;
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  std::vector<std::size_t>& commas = entry.commas;
-  commas.clear();
-  findcommas(line, 0, commas);
-  entry.hasallfields = commas.size() >= 7;
+namespace {
 
-  // Too few fields: complete the line with commas, report once the
-  // position is known.
-  bool toolessfields = false;
-  if (static_cast<std::int64_t>(commas.size()) < static_cast<std::int64_t>(settings.numberfields) - 1) {
-    const auto missing = static_cast<std::size_t>(settings.numberfields - 1) - commas.size();
-    for (std::size_t i = 0; i < missing; ++i) commas.push_back(line.size() + i);
-    line.append(missing, ',');
-    toolessfields = true;
-  }
-
-  entry.tflag = findtflag(line, commas);
-  const bool casesensitive = settings.checkcasesensitive;
-  if (!casesensitive) lowercase(line);
-
-  // Fields 1 to 7; fields missing from a short line read as empty.
-  std::string_view fields[7];
+// The views of fields 1 to 7 of line, cut at its commas (each replaced by
+// a NUL); those missing from a short line stay empty. Returns where the
+// field after them starts.
+std::size_t takefields(std::string& line, const std::vector<std::size_t>& commas, std::string_view (&fields)[7]) {
   std::size_t start = 0;
   for (std::size_t k = 0; k < 7; ++k) {
     if (start > line.size()) break;
@@ -142,6 +124,100 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     if (k < commas.size()) line[end] = '\0';
     start = end + 1;
   }
+  return start;
+}
+
+// A line of too few fields completed with commas; returns whether it had
+// too few.
+bool completefields(const Settings& settings, std::string& line, std::vector<std::size_t>& commas) {
+  if (static_cast<std::int64_t>(commas.size()) >= static_cast<std::int64_t>(settings.numberfields) - 1) return false;
+  const auto missing = static_cast<std::size_t>(settings.numberfields - 1) - commas.size();
+  for (std::size_t i = 0; i < missing; ++i) commas.push_back(line.size() + i);
+  line.append(missing, ',');
+  return true;
+}
+
+// The host's sysop follows every Host line and is forgotten at every Zone
+// or Region line, with or without flags.
+void keephostsysop(NodelistEntry& entry) {
+  const Keyword keyword = entry.position.keyword;
+  if (keyword == Keyword::host)
+    entry.hostsysop.assign(entry.sysopfield);
+  else if (keyword == Keyword::zone || keyword == Keyword::region)
+    entry.hostsysop.clear();
+}
+
+void clearflags(NodelistEntry& entry) {
+  entry.normalflags.clear();
+  entry.userflags.clear();
+  entry.ucommainserted = entry.userflagsstripped = false;
+  entry.connectanalog = entry.connectisdn = entry.connectinternet = false;
+  entry.hasat = entry.hasnc = false;
+  entry.flagbits = 0;
+}
+
+// After an edit of the flags moved the text: the views of the seven fields
+// taken again, and the commas of the flags found again.
+void retakefields(NodelistEntry& entry, std::size_t flagstart) {
+  std::string& line = entry.line;
+  std::size_t start = 0;
+  for (std::string_view* f : {&entry.keywordfield, &entry.numberfield, &entry.nodefield, &entry.locationfield,
+                              &entry.sysopfield, &entry.phonefield, &entry.baudfield}) {
+    *f = std::string_view(line.data() + start, f->size());
+    start += f->size() + 1;
+  }
+  entry.commas.resize(7);
+  findcommas(line, flagstart, entry.commas);
+}
+
+// The flags from flagstart: the normal flags, then the user flags from
+// their U on (userstart; npos: none), with the bits and the NC they hold.
+void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, bool casesensitive) {
+  std::string& line = entry.line;
+  const std::vector<std::size_t>& commas = entry.commas;
+  const std::size_t* comma = commas.data() + 7;
+  const std::size_t* commaend = commas.data() + commas.size();
+  if (userstart != flagstart) {
+    const std::size_t normalend = userstart == std::string::npos ? line.size() : userstart - 1;
+    splitflags(line, flagstart, normalend, comma, commaend, entry.normalflags);
+    while (comma != commaend && *comma < normalend) ++comma;
+    if (userstart != std::string::npos) {
+      line[normalend] = '\0';
+      ++comma;
+    }
+  }
+  if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
+  for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
+  for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
+
+  const std::string_view nc = casesensitive ? "NC" : "nc";
+  const std::string_view unc = casesensitive ? "UNC" : "unc";
+  for (const std::string_view flag : entry.userflags) {
+    if (flag == nc || flag == unc) entry.hasnc = true;
+  }
+  entry.length = line.size();
+}
+
+}  // namespace
+
+void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings) {
+  std::string& line = entry.line;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::vector<std::size_t>& commas = entry.commas;
+  commas.clear();
+  findcommas(line, 0, commas);
+  entry.hasallfields = commas.size() >= 7;
+
+  // Too few fields: reported once the position is known.
+  const bool toolessfields = completefields(settings, line, commas);
+
+  entry.tflag = findtflag(line, commas);
+  const bool casesensitive = settings.checkcasesensitive;
+  if (!casesensitive) lowercase(line);
+
+  // Fields 1 to 7; fields missing from a short line read as empty.
+  std::string_view fields[7];
+  const std::size_t start = takefields(line, commas, fields);
   entry.keywordfield = fields[0];
   decodekeyword(settings, entry);
   entry.numberfield = fields[1];
@@ -157,22 +233,9 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   entry.baudfield = fields[6];
   const std::size_t flagstart = std::min(start, line.size());
 
-  entry.normalflags.clear();
-  entry.userflags.clear();
-  entry.ucommainserted = entry.userflagsstripped = false;
-  entry.connectanalog = entry.connectisdn = entry.connectinternet = false;
-  entry.hasat = entry.hasnc = false;
-  entry.flagbits = 0;
+  clearflags(entry);
 
-  // The host's sysop follows every Host line and is forgotten at every Zone
-  // or Region line, with or without flags.
-  if (settings.checkncflag) {
-    const Keyword keyword = entry.position.keyword;
-    if (keyword == Keyword::host)
-      entry.hostsysop.assign(entry.sysopfield);
-    else if (keyword == Keyword::zone || keyword == Keyword::region)
-      entry.hostsysop.clear();
-  }
+  if (settings.checkncflag) keephostsysop(entry);
 
   if (commas.size() < 7 || flagstart >= line.size()) {
     entry.length = line.size();
@@ -204,36 +267,8 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
       entry.userflagsstripped = true;
       if (stripuserflags(line, userstart)) entry.ucommainserted = true;
     }
-    start = 0;
-    for (std::string_view* f : {&entry.keywordfield, &entry.numberfield, &entry.nodefield, &entry.locationfield,
-                                &entry.sysopfield, &entry.phonefield, &entry.baudfield}) {
-      *f = std::string_view(line.data() + start, f->size());
-      start += f->size() + 1;
-    }
-    commas.resize(7);
-    findcommas(line, flagstart, commas);
+    retakefields(entry, flagstart);
   }
 
-  // Normal flags, then the user flags from their U on.
-  const std::size_t* comma = commas.data() + 7;
-  const std::size_t* commaend = commas.data() + commas.size();
-  if (userstart != flagstart) {
-    const std::size_t normalend = userstart == std::string::npos ? line.size() : userstart - 1;
-    splitflags(line, flagstart, normalend, comma, commaend, entry.normalflags);
-    while (comma != commaend && *comma < normalend) ++comma;
-    if (userstart != std::string::npos) {
-      line[normalend] = '\0';
-      ++comma;
-    }
-  }
-  if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
-  for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
-  for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
-
-  const std::string_view nc = casesensitive ? "NC" : "nc";
-  const std::string_view unc = casesensitive ? "UNC" : "unc";
-  for (const std::string_view flag : entry.userflags) {
-    if (flag == nc || flag == unc) entry.hasnc = true;
-  }
-  entry.length = line.size();
+  splitentryflags(entry, flagstart, userstart, casesensitive);
 }

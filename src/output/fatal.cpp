@@ -12,8 +12,6 @@ void fatalwithdetail(std::string message, std::string text, ConsoleForm form, st
   throw FatalError{std::move(message), std::move(text), form, std::move(detail), std::move(logtext), false};
 }
 
-void failworkfilewrite(const std::string& path) { fatal("Could not write work file.", path); }
-
 void stopifinterrupted() {
   if (interrupted()) fatal("Run interrupted.");
 }

@@ -30,8 +30,6 @@ struct FatalError {
 // log text of its own.
 [[noreturn]] void fatalwithdetail(std::string message, std::string text, ConsoleForm form, std::string detail,
                                   std::string logtext = {});
-// A write to Result or a record file failed (disk full, size limit).
-[[noreturn]] void failworkfilewrite(const std::string& path);
 // Ends the run through the fatal path ("Run interrupted.") once SIGTERM,
 // SIGINT or SIGHUP has arrived; called between units of work.
 void stopifinterrupted();

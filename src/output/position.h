@@ -8,7 +8,7 @@
 // The coordinator level of the entry's part of the list.
 enum class Level : std::int32_t { none = 0, zone = 1, region = 2, host = 3, hub = 4 };
 
-// The codes are those of the records in Result and HoldDown.dat.
+// The codes are those of the records of the findings and of HoldDown.dat.
 enum class Keyword : std::int32_t {
   none = 0,
   zone = 1,

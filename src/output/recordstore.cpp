@@ -6,6 +6,9 @@
 #include <new>
 #include <utility>
 
+#include "common/littleendian.h"
+#include "platform/mappedmemory.h"
+
 namespace {
 
 // The flags byte of an entry record: whether it is told against the empty
@@ -81,8 +84,8 @@ void restartatpart(RecordStore& records, const EntryPosition& entry) {
 }
 
 void appendrecords(RecordStore& to, RecordStore&& from) {
-  // Copied into parts of the joining thread, mapped from the second on (see
-  // reservemapped): the stores' pages go back to the system when the final
+  // Copied into parts of the joining thread, mapped from the second on
+  // (platform/mappedmemory.h): the stores' pages go back to the system when the final
   // steps free them, where thousands of small parts would stay with the
   // allocator and the workers' arenas. A worker reuses what it gave up for
   // its next block.
@@ -213,31 +216,6 @@ bool EntryRecordReader::next(EntryRecord& record) {
 std::string_view entryrecordtext(const RecordStore& records, std::uint32_t part, std::uint32_t textat) {
   const std::vector<unsigned char>& bytes = records.parts[part];
   return std::string_view(reinterpret_cast<const char*>(bytes.data() + textat), bytes[textat - 1]);
-}
-
-void putint32(unsigned char* p, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  p[0] = static_cast<unsigned char>(u);
-  p[1] = static_cast<unsigned char>(u >> 8);
-  p[2] = static_cast<unsigned char>(u >> 16);
-  p[3] = static_cast<unsigned char>(u >> 24);
-}
-
-std::int32_t getint32(const unsigned char* p) {
-  const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(u);
-}
-
-void putint64(unsigned char* p, std::int64_t value) {
-  const auto u = static_cast<std::uint64_t>(value);
-  for (std::size_t i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-std::int64_t getint64(const unsigned char* p) {
-  std::uint64_t u = 0;
-  for (std::size_t i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return static_cast<std::int64_t>(u);
 }
 
 void putposition(unsigned char* p, const EntryPosition& e) {

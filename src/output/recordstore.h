@@ -31,19 +31,6 @@ struct RecordStore {
 
 // A part is closed at this size, so that an offset into it fits 32 bits.
 constexpr std::size_t recordpartmax = std::size_t{1} << 30;
-// Memory held from the loop into the final steps, or through one of them:
-// from mappedfrom bytes on, a vector is reserved mappedsize bytes, beyond
-// the largest size the allocator takes from its arenas (glibc: 32 MiB), so
-// that it is mapped on its own: its pages are taken only as they are
-// filled and go back to the system when it is freed, where memory of the
-// arenas would stay with them, and with the threads that freed it.
-constexpr std::size_t mappedfrom = std::size_t{1} << 20;
-constexpr std::size_t mappedsize = std::size_t{64} << 20;
-template <typename T>
-void reservemapped(std::vector<T>& v, std::size_t count) {
-  v.reserve(count * sizeof(T) < mappedfrom ? count : std::max(count, mappedsize / sizeof(T)));
-}
-
 // Appends one record and counts it.
 void appendrecord(RecordStore& records, const unsigned char* record, std::size_t size);
 // Puts every record of from behind those of to, copied into parts of
@@ -92,11 +79,7 @@ class EntryRecordReader {
 // The text of the record whose text is at textat in part.
 std::string_view entryrecordtext(const RecordStore& records, std::uint32_t part, std::uint32_t textat);
 
-void putint32(unsigned char* p, std::int32_t value);
-std::int32_t getint32(const unsigned char* p);
-// A nodelist line number: eight bytes, little-endian.
+// A nodelist line number: eight bytes, little-endian (putint64).
 constexpr std::size_t linesize = 8;
-void putint64(unsigned char* p, std::int64_t value);
-std::int64_t getint64(const unsigned char* p);
 void putposition(unsigned char* p, const EntryPosition& position);
 EntryPosition getposition(const unsigned char* p);

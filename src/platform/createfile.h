@@ -12,10 +12,10 @@
 // A new, empty file for reading and writing; fails when anything of that
 // name exists, a link included.
 File createnewfile(const AtPath& path);
-// A file under a temporary name (a work file, a file written beside the
-// one it replaces): whatever is at that name is removed first (a link,
-// hard or symbolic, as a link: its target untouched), then it is created
-// new and exclusively; anything planted between the two is refused.
+// A file of one run under its temporary name (a report, a file written
+// beside the one it replaces): whatever is at that name is removed first (a
+// link, hard or symbolic, as a link: its target untouched), then it is
+// created new and exclusively; anything planted between the two is refused.
 File createworkfile(const AtPath& path);
 // Opened for writing from its start as the shell's ">" opens it: created
 // when missing, emptied, through a link; for a path the user named.

@@ -1,5 +1,5 @@
 // Line reader for the text files the program reads (nodelist, Zorvane.cfg,
-// Result): CR LF and LF both end a line, a Ctrl-Z ends the text, and every
+// nodediff): CR LF and LF both end a line, a Ctrl-Z ends the text, and every
 // line is read whole whatever its length. Positions are byte offsets of the
 // file, so a caller can note where a line begins and come back to it. The
 // bytes come from a file, or from a source that cannot seek (an archive

@@ -320,15 +320,15 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
   return check;
 }
 
-ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
-  ReportChanges changes;
-  // Numbered in 32 bits in their keys.
-  if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  // The findings about the list keep the order they were made in, as the
-  // report lists them; the entries' are sorted, by keys that leave the
-  // items in place until each moves once to where the sort puts it.
-  // Findings equal by key print the same, so their order among themselves
-  // does not matter; the marks are given after the sort.
+namespace {
+
+// The findings about the list keep the order they were made in, as the
+// report lists them; the entries' are sorted, by keys that leave the items
+// in place until each moves once to where the sort puts it. Findings equal
+// by key print the same, so their order among themselves does not matter;
+// the marks are given after the sort. Returns the number of findings about
+// the list, which come first.
+std::size_t sortforpairing(std::vector<ReportItem>& items) {
   std::vector<std::size_t> from;  // the items in their new order
   std::vector<PackedKey> keys;    // of the entries' findings
   from.reserve(items.size());
@@ -351,22 +351,17 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   keys = std::vector<PackedKey>();
   permute(items, from);
   from = std::vector<std::size_t>();
-  const std::int32_t today = datenumber(check.current);
-  if (!check.previous) {
-    for (ReportItem& item : items) item.since = today;
-    check.history = historywith(check, items, -1, -1);
-    return changes;
-  }
+  return listcount;
+}
 
-  StoredList& previous = check.stored.lists[*check.previous];
-  // Numbered in 32 bits in their keys, as this list's are.
-  if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+// The previous list's findings ordered as the items are: the few about the
+// list sorted, first, the entries' only if another writer did not sort
+// them. Returns the number of those about the list.
+std::size_t sortforpairing(StoredList& previous) {
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
     return keybefore(keyofstored(a), keyofstored(b));
   };
-  // Stored as items are ordered here: the few findings about the list are
-  // sorted, the entries' only if another writer did not sort them.
   std::vector<StoredFinding>& stored = previous.findings;
   const auto storedlist = [](const StoredFinding& f) { return f.position.keyword == Keyword::none; };
   if (!std::is_partitioned(stored.begin(), stored.end(), storedlist))
@@ -385,6 +380,29 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   };
   if (!std::is_sorted(storedentries.begin(), storedentries.end(), storedkeybefore))
     std::sort(storedentriesat, stored.end(), storedbefore);
+  return storedlistcount;
+}
+
+}  // namespace
+
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
+  ReportChanges changes;
+  // Numbered in 32 bits in their keys.
+  if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  const std::size_t listcount = sortforpairing(items);
+  const std::int32_t today = datenumber(check.current);
+  if (!check.previous) {
+    for (ReportItem& item : items) item.since = today;
+    check.history = historywith(check, items, -1, -1);
+    return changes;
+  }
+
+  StoredList& previous = check.stored.lists[*check.previous];
+  // Numbered in 32 bits in their keys, as this list's are.
+  if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  const std::size_t storedlistcount = sortforpairing(previous);
+  const std::vector<StoredFinding>& stored = previous.findings;
+  const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
 

@@ -27,16 +27,22 @@ std::string readbytes(const std::string& path) {
   return text.str();
 }
 
+// The items' texts, kept for the whole test program.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 ReportItem item(std::int32_t node, const std::string& text, Keyword keyword = Keyword::node) {
   ReportItem i;
   i.position = EntryPosition{Level::none, keyword, 2, 24, 240, 0, 240, node};
-  i.text = text;
+  i.text = kept(text);
   return i;
 }
 
 ReportItem listitem(const std::string& text) {
   ReportItem i;
-  i.text = text;
+  i.text = kept(text);
   return i;
 }
 
@@ -323,7 +329,7 @@ TEST(Changes, SortedAsBySortWithTheWholeKey) {
     for (int k = 0; k < count; ++k) {
       ReportItem i;
       if (random() % 10 == 0) {
-        i.text = pick(texts);
+        i.text = kept(pick(texts));
       } else {
         // Few values per field, so that equal keys are common.
         const auto number = [&] { return random() % 3 == 0 ? pick(numbers) : 0; };
@@ -331,7 +337,7 @@ TEST(Changes, SortedAsBySortWithTheWholeKey) {
                                    number(),    number(),
                                    number(),    number(),
                                    number(),    number()};
-        i.text = pick(texts);
+        i.text = kept(pick(texts));
       }
       i.line = k + 1;
       items.push_back(i);

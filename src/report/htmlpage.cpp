@@ -162,6 +162,97 @@ std::string coordinate(double value) {
   return std::string(text, end);
 }
 
+// The plot's frame and scale: where a list and a count are drawn.
+struct Plot {
+  static constexpr double width = 900, height = 330, left = 64, right = 48, top = 44, bottom = 64;
+  static constexpr double plotwidth = width - left - right;
+  static constexpr double plotheight = height - top - bottom;
+  std::size_t lists = 0;
+  std::int64_t step = 1;
+  std::int64_t ceiling = 1;
+
+  double x(std::size_t i) const { return left + plotwidth * static_cast<double>(i) / static_cast<double>(lists - 1); }
+  double y(std::int64_t v) const {
+    return top + plotheight * (1.0 - static_cast<double>(v) / static_cast<double>(ceiling));
+  }
+};
+
+Plot plotof(const std::vector<SeasonPoint>& points) {
+  Plot plot;
+  plot.lists = points.size();
+  std::int64_t highest = 1;
+  for (const SeasonPoint& p : points) highest = std::max({highest, p.total, p.added, p.fixed});
+  plot.step = gridstep(highest);
+  plot.ceiling = (highest + plot.step - 1) / plot.step * plot.step;
+  return plot;
+}
+
+// The grid with its counts, the axes, the dates along the bottom and the
+// axes' labels.
+void writeaxes(Out& out, const Plot& plot, const std::vector<SeasonPoint>& points) {
+  for (std::int64_t v = 0; v <= plot.ceiling; v += plot.step) {
+    const std::string at = coordinate(plot.y(v));
+    out << "<line class=\"grid\" x1=\"" << coordinate(Plot::left) << "\" x2=\"" << coordinate(Plot::width - Plot::right)
+        << "\" y1=\"" << at << "\" y2=\"" << at << "\"/><text x=\"" << coordinate(Plot::left - 6) << "\" y=\"" << at
+        << "\" dy=\"4\" text-anchor=\"end\">" << v << "</text>\n";
+  }
+  const double bottom = Plot::top + Plot::plotheight;
+  out << "<line class=\"axis\" x1=\"" << coordinate(Plot::left) << "\" x2=\"" << coordinate(Plot::left) << "\" y1=\""
+      << coordinate(Plot::top) << "\" y2=\"" << coordinate(bottom) << "\"/>\n<line class=\"axis\" x1=\""
+      << coordinate(Plot::left) << "\" x2=\"" << coordinate(Plot::width - Plot::right) << "\" y1=\""
+      << coordinate(bottom) << "\" y2=\"" << coordinate(bottom) << "\"/>\n";
+  // About eight dates along the axis, the last always.
+  const std::size_t every = std::max<std::size_t>(1, (points.size() + 7) / 8);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    // The last one too, where it keeps clear of the one before.
+    const bool last = i + 1 == points.size() && (i % every) * 2 >= every;
+    if (i % every != 0 && !last) continue;
+    out << "<text class=\"date\" x=\"" << coordinate(plot.x(i)) << "\" y=\"" << coordinate(bottom + 16)
+        << "\" text-anchor=\"middle\">" << seasondatetext(points[i].date) << "</text>\n";
+  }
+  out << "<text x=\"" << coordinate(Plot::left + Plot::plotwidth / 2) << "\" y=\"" << coordinate(Plot::height - 14)
+      << "\" text-anchor=\"middle\">Date of the list</text>\n<text transform=\"rotate(-90)\" x=\""
+      << coordinate(-(Plot::top + Plot::plotheight / 2)) << "\" y=\"16\" text-anchor=\"middle\">Findings</text>\n";
+}
+
+struct Series {
+  const char* name;
+  const char* label;
+  std::int64_t SeasonPoint::*value;
+};
+constexpr Series trendseries[] = {{"total", "total", &SeasonPoint::total},
+                                  {"new", "new", &SeasonPoint::added},
+                                  {"fixed", "fixed", &SeasonPoint::fixed}};
+
+// One series as a line with a point per list that has its count, and the
+// legend, top right.
+void writeseries(Out& out, const Plot& plot, const std::vector<SeasonPoint>& points) {
+  for (const Series& s : trendseries) {
+    std::string line;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::int64_t v = points[i].*s.value;
+      if (v < 0) continue;
+      line += coordinate(plot.x(i)) + "," + coordinate(plot.y(v)) + " ";
+    }
+    if (line.empty()) continue;
+    line.pop_back();
+    out << "<polyline class=\"s-" << s.name << "\" points=\"" << line << "\"/>\n";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::int64_t v = points[i].*s.value;
+      if (v < 0) continue;
+      out << "<circle class=\"pt-" << s.name << "\" cx=\"" << coordinate(plot.x(i)) << "\" cy=\""
+          << coordinate(plot.y(v)) << "\" r=\"3\"><title>" << seasondatetext(points[i].date) << ": " << v << " "
+          << s.label << "</title></circle>\n";
+    }
+  }
+  double at = Plot::width - Plot::right - 230;
+  for (const Series& s : trendseries) {
+    out << "<line class=\"s-" << s.name << "\" x1=\"" << coordinate(at) << "\" x2=\"" << coordinate(at + 22)
+        << "\" y1=\"34\" y2=\"34\"/><text x=\"" << coordinate(at + 27) << "\" y=\"38\">" << s.label << "</text>\n";
+    at += 78;
+  }
+}
+
 void writetrend(Out& out, const Season& season) {
   const std::vector<SeasonPoint>& points = season.points;
   out << "<section id=\"trend\"><h2>Trend</h2>\n";
@@ -170,81 +261,16 @@ void writetrend(Out& out, const Season& season) {
            "</section>\n";
     return;
   }
-  constexpr double width = 900, height = 330, left = 64, right = 48, top = 44, bottom = 64;
-  const double plotwidth = width - left - right;
-  const double plotheight = height - top - bottom;
-  std::int64_t highest = 1;
-  for (const SeasonPoint& p : points) highest = std::max({highest, p.total, p.added, p.fixed});
-  const std::int64_t step = gridstep(highest);
-  const std::int64_t ceiling = (highest + step - 1) / step * step;
-  const auto x = [&](std::size_t i) {
-    return left + plotwidth * static_cast<double>(i) / static_cast<double>(points.size() - 1);
-  };
-  const auto y = [&](std::int64_t v) {
-    return top + plotheight * (1.0 - static_cast<double>(v) / static_cast<double>(ceiling));
-  };
+  const Plot plot = plotof(points);
   out << "<svg class=\"trend\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 900 330\" width=\"900\" "
          "height=\"330\""
          " role=\"img\" aria-labelledby=\"trend-title\">\n<title id=\"trend-title\">Findings per list, "
       << seasondatetext(points.front().date) << " to " << seasondatetext(points.back().date) << "</title>\n"
-      << "<text class=\"title\" x=\"" << coordinate(width / 2)
+      << "<text class=\"title\" x=\"" << coordinate(Plot::width / 2)
       << "\" y=\"22\" text-anchor=\"middle\">Findings per list (" << static_cast<std::int64_t>(points.size())
       << " lists)</text>\n";
-  for (std::int64_t v = 0; v <= ceiling; v += step) {
-    const std::string at = coordinate(y(v));
-    out << "<line class=\"grid\" x1=\"" << coordinate(left) << "\" x2=\"" << coordinate(width - right) << "\" y1=\""
-        << at << "\" y2=\"" << at << "\"/><text x=\"" << coordinate(left - 6) << "\" y=\"" << at
-        << "\" dy=\"4\" text-anchor=\"end\">" << v << "</text>\n";
-  }
-  out << "<line class=\"axis\" x1=\"" << coordinate(left) << "\" x2=\"" << coordinate(left) << "\" y1=\""
-      << coordinate(top) << "\" y2=\"" << coordinate(top + plotheight) << "\"/>\n<line class=\"axis\" x1=\""
-      << coordinate(left) << "\" x2=\"" << coordinate(width - right) << "\" y1=\"" << coordinate(top + plotheight)
-      << "\" y2=\"" << coordinate(top + plotheight) << "\"/>\n";
-  // About eight dates along the axis, the last always.
-  const std::size_t every = std::max<std::size_t>(1, (points.size() + 7) / 8);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    // The last one too, where it keeps clear of the one before.
-    const bool last = i + 1 == points.size() && (i % every) * 2 >= every;
-    if (i % every != 0 && !last) continue;
-    out << "<text class=\"date\" x=\"" << coordinate(x(i)) << "\" y=\"" << coordinate(top + plotheight + 16)
-        << "\" text-anchor=\"middle\">" << seasondatetext(points[i].date) << "</text>\n";
-  }
-  out << "<text x=\"" << coordinate(left + plotwidth / 2) << "\" y=\"" << coordinate(height - 14)
-      << "\" text-anchor=\"middle\">Date of the list</text>\n<text transform=\"rotate(-90)\" x=\""
-      << coordinate(-(top + plotheight / 2)) << "\" y=\"16\" text-anchor=\"middle\">Findings</text>\n";
-  struct Series {
-    const char* name;
-    const char* label;
-    std::int64_t SeasonPoint::*value;
-  };
-  const Series series[] = {{"total", "total", &SeasonPoint::total},
-                           {"new", "new", &SeasonPoint::added},
-                           {"fixed", "fixed", &SeasonPoint::fixed}};
-  for (const Series& s : series) {
-    std::string line;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const std::int64_t v = points[i].*s.value;
-      if (v < 0) continue;
-      line += coordinate(x(i)) + "," + coordinate(y(v)) + " ";
-    }
-    if (line.empty()) continue;
-    line.pop_back();
-    out << "<polyline class=\"s-" << s.name << "\" points=\"" << line << "\"/>\n";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const std::int64_t v = points[i].*s.value;
-      if (v < 0) continue;
-      out << "<circle class=\"pt-" << s.name << "\" cx=\"" << coordinate(x(i)) << "\" cy=\"" << coordinate(y(v))
-          << "\" r=\"3\"><title>" << seasondatetext(points[i].date) << ": " << v << " " << s.label
-          << "</title></circle>\n";
-    }
-  }
-  // The legend, top right.
-  double at = width - right - 230;
-  for (const Series& s : series) {
-    out << "<line class=\"s-" << s.name << "\" x1=\"" << coordinate(at) << "\" x2=\"" << coordinate(at + 22)
-        << "\" y1=\"34\" y2=\"34\"/><text x=\"" << coordinate(at + 27) << "\" y=\"38\">" << s.label << "</text>\n";
-    at += 78;
-  }
+  writeaxes(out, plot, points);
+  writeseries(out, plot, points);
   out << "</svg>\n</section>\n";
 }
 

@@ -37,13 +37,19 @@ Strings matches(const std::string& text, const std::string& pattern) {
   return found;
 }
 
+// The items' texts, which outlive them.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 ReportItem finding(std::int32_t host, std::int32_t node, const std::string& message, const std::string& detail,
                    bool isnew = false, std::int64_t line = 10) {
   ReportItem item;
   item.position = EntryPosition{Level::none, Keyword::node, 2, 24, host, 0, host, node};
-  item.text = message + " " + detail;
+  item.text = kept(message + " " + detail);
   item.messagesize = static_cast<std::uint32_t>(message.size());
-  item.check = "checkphonefieldempty";
+  item.check = kept("checkphonefieldempty");
   item.line = line;
   item.isnew = isnew;
   return item;
@@ -58,9 +64,9 @@ struct Page {
       notenetline(directory, settings, line, ++lines);
     list = {[] {
       ReportItem item;
-      item.text = "CRC mismatch <script>alert(1)</script> ";
+      item.text = kept("CRC mismatch <script>alert(1)</script> ");
       item.messagesize = static_cast<std::uint32_t>(item.text.size() - 1);
-      item.check = "checkcrc";
+      item.check = kept("checkcrc");
       return item;
     }()};
     entries = {finding(240, 1, "Empty phone field.", ""), finding(240, 3, "Illegal baud rate", "2400", true),

@@ -7,15 +7,21 @@
 
 namespace {
 
+// The items' texts, kept for the whole test program.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 // The item of the record writeerror writes.
 ReportItem item(EntryPosition p, const std::string& message, const std::string& detail, std::int64_t line,
                 const std::string& check) {
   ReportItem i;
   i.position = p;
-  i.text = message + " " + detail;
+  i.text = kept(message + " " + detail);
   i.messagesize = message.size();
   i.line = line;
-  i.check = check;
+  i.check = kept(check);
   return i;
 }
 

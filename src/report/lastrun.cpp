@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/checksum.h"
+#include "common/littleendian.h"
 #include "common/xxh3.h"
 #include "nodelist/nodelistdate.h"
 #include "platform/file.h"
@@ -50,19 +51,7 @@ class FileSum {
   Xxh3Stream xxhsum_;
 };
 
-std::uint64_t getunsigned(const unsigned char* p, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
-void putunsigned(std::string& out, std::uint64_t value, int bytes) {
-  char raw[8];
-  for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-  out.append(raw, static_cast<std::size_t>(bytes));
-}
-
-enum class Got { ok, short_, failed };
+enum class Got { ok, cut, failed };
 
 // Reads the bytes ahead of the checksum at the end of the file, a block at
 // a time, and sums them; nothing is read beyond them.
@@ -72,7 +61,7 @@ class CheckedReader {
       : file_(file), left_(size), unread_(size), sum_(fileversion) {}
 
   Got read(void* data, std::size_t size) {
-    if (static_cast<std::uint64_t>(left_) < size) return Got::short_;
+    if (static_cast<std::uint64_t>(left_) < size) return Got::cut;
     auto* out = static_cast<char*>(data);
     while (size > 0) {
       if (at_ == block_.size()) {
@@ -92,7 +81,7 @@ class CheckedReader {
   Got number(std::uint64_t& value, int bytes) {
     unsigned char raw[8];
     const Got got = read(raw, static_cast<std::size_t>(bytes));
-    if (got == Got::ok) value = getunsigned(raw, bytes);
+    if (got == Got::ok) value = getlittleendian(raw, bytes);
     return got;
   }
   // Appends size bytes to into, or reads past them when into is null;
@@ -100,7 +89,7 @@ class CheckedReader {
   Got text(std::string* into, std::size_t size) {
     while (size > 0) {
       std::size_t piece = std::min(size, blocksize);
-      if (static_cast<std::uint64_t>(left_) < piece) return Got::short_;
+      if (static_cast<std::uint64_t>(left_) < piece) return Got::cut;
       size -= piece;
       left_ -= static_cast<std::int64_t>(piece);
       while (piece > 0) {
@@ -125,7 +114,7 @@ class CheckedReader {
     block_.resize(static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(blocksize), unread_)));
     at_ = 0;
     if (std::fread(block_.data(), 1, block_.size(), file_) != block_.size())
-      return std::ferror(file_) ? Got::failed : Got::short_;
+      return std::ferror(file_) ? Got::failed : Got::cut;
     unread_ -= static_cast<std::int64_t>(block_.size());
     sum_.add(block_);
     return Got::ok;
@@ -153,36 +142,36 @@ Got readhistory(CheckedReader& in, LastRun& stored) {
   std::uint64_t count = 0;
   Got got = in.number(count, 4);
   if (got != Got::ok) return got;
-  if (count > lasthistorymax) return Got::short_;
+  if (count > lasthistorymax) return Got::cut;
   for (std::uint64_t i = 0; i < count; ++i) {
     unsigned char raw[historyhead];
     if ((got = in.read(raw, historyhead)) != Got::ok) return got;
     ListHistory h;
-    h.year = signed32(getunsigned(raw, 4));
-    h.month = signed32(getunsigned(raw + 4, 4));
-    h.day = signed32(getunsigned(raw + 8, 4));
-    h.daynumber = signed32(getunsigned(raw + 12, 4));
-    h.entries = static_cast<std::int64_t>(getunsigned(raw + 16, 8));
-    h.total = static_cast<std::int64_t>(getunsigned(raw + 24, 8));
-    h.added = static_cast<std::int64_t>(getunsigned(raw + 32, 8));
-    h.fixed = static_cast<std::int64_t>(getunsigned(raw + 40, 8));
-    const std::uint64_t nets = getunsigned(raw + 48, 4);
+    h.year = signed32(getlittleendian(raw, 4));
+    h.month = signed32(getlittleendian(raw + 4, 4));
+    h.day = signed32(getlittleendian(raw + 8, 4));
+    h.daynumber = signed32(getlittleendian(raw + 12, 4));
+    h.entries = static_cast<std::int64_t>(getlittleendian(raw + 16, 8));
+    h.total = static_cast<std::int64_t>(getlittleendian(raw + 24, 8));
+    h.added = static_cast<std::int64_t>(getlittleendian(raw + 32, 8));
+    h.fixed = static_cast<std::int64_t>(getlittleendian(raw + 40, 8));
+    const std::uint64_t nets = getlittleendian(raw + 48, 4);
     const bool compared = h.added >= 0 || h.fixed >= 0;
     if (h.entries < 0 || h.total < 0 || (compared && (h.added < 0 || h.added > h.total || h.fixed < 0)) ||
         (!compared && (h.added != -1 || h.fixed != -1)) || nets > static_cast<std::uint64_t>(in.left()) / netsize)
-      return Got::short_;
-    if (!stored.history.empty() && daysof(stored.history.back()) >= daysof(h)) return Got::short_;
+      return Got::cut;
+    if (!stored.history.empty() && daysof(stored.history.back()) >= daysof(h)) return Got::cut;
     h.nets.reserve(static_cast<std::size_t>(nets));
     std::int64_t sum = 0;
     for (std::uint64_t k = 0; k < nets; ++k) {
       unsigned char net[netsize];
       if ((got = in.read(net, netsize)) != Got::ok) return got;
-      const NetTotal n{signed32(getunsigned(net, 4)), signed32(getunsigned(net + 4, 4)),
-                       signed32(getunsigned(net + 8, 4))};
+      const NetTotal n{signed32(getlittleendian(net, 4)), signed32(getlittleendian(net + 4, 4)),
+                       signed32(getlittleendian(net + 8, 4))};
       sum += n.total;
-      if (n.total <= 0 || sum > h.total) return Got::short_;
+      if (n.total <= 0 || sum > h.total) return Got::cut;
       if (!h.nets.empty() && std::pair(h.nets.back().zone, h.nets.back().net) >= std::pair(n.zone, n.net))
-        return Got::short_;
+        return Got::cut;
       h.nets.push_back(n);
     }
     stored.history.push_back(std::move(h));
@@ -192,7 +181,7 @@ Got readhistory(CheckedReader& in, LastRun& stored) {
     const auto same = [&](const ListHistory& h) {
       return samedate(list.summary, h) && h.entries == list.summary.entries && h.total == list.findingcount;
     };
-    if (std::none_of(stored.history.begin(), stored.history.end(), same)) return Got::short_;
+    if (std::none_of(stored.history.begin(), stored.history.end(), same)) return Got::cut;
   }
   return Got::ok;
 }
@@ -207,7 +196,7 @@ Got readhead(CheckedReader& in, LastRun& stored, std::vector<std::int64_t>& text
       (got = in.number(idsize, 4)) != Got::ok)
     return got;
   if (head != magic || (fileversion != 1 && fileversion != version) || count > 2 || idsize > lastrunidmax)
-    return Got::short_;
+    return Got::cut;
   stored.version = static_cast<std::uint32_t>(fileversion);
   if ((got = in.text(&stored.idtext, idsize)) != Got::ok) return got;
   const auto headsize = static_cast<std::int64_t>(findinghead(stored.version));
@@ -225,13 +214,12 @@ Got readhead(CheckedReader& in, LastRun& stored, std::vector<std::int64_t>& text
     // Both are bounded by what the file has left, so neither allocates
     // more than its size.
     if (list.findingcount < 0 || list.findingcount > in.left() / headsize || texts < 0 || texts > in.left())
-      return Got::short_;
-    if (stored.version != 1 && list.summary.entries < 0) return Got::short_;
+      return Got::cut;
+    if (stored.version != 1 && list.summary.entries < 0) return Got::cut;
     stored.lists.push_back(std::move(list));
     textbytes.push_back(texts);
   }
-  if (stored.lists.size() == 2 && daysof(stored.lists[0].summary) >= daysof(stored.lists[1].summary))
-    return Got::short_;
+  if (stored.lists.size() == 2 && daysof(stored.lists[0].summary) >= daysof(stored.lists[1].summary)) return Got::cut;
   return stored.version == 1 ? Got::ok : readhistory(in, stored);
 }
 
@@ -279,7 +267,7 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
       unsigned char raw[9 * 4];
       const Got got = in.read(raw, headsize);
       if (got != Got::ok) return got;
-      for (std::size_t k = 0; k < numbers; ++k) v[k] = getunsigned(raw + 4 * k, 4);
+      for (std::size_t k = 0; k < numbers; ++k) v[k] = getlittleendian(raw + 4 * k, 4);
     } else {
       for (std::size_t k = 0; k < numbers; ++k) {
         const Got got = in.number(v[k], 4);
@@ -288,7 +276,7 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
     }
     const std::uint64_t textsize = v[numbers - 1];
     texts += static_cast<std::int64_t>(textsize);
-    if (texts > textbytes) return Got::short_;
+    if (texts > textbytes) return Got::cut;
     StoredFinding finding;
     EntryPosition& p = finding.position;
     p.keyword = static_cast<Keyword>(signed32(v[6]));
@@ -302,7 +290,7 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
       finding.since = listdate;
     } else {
       finding.since = signed32(v[7]);
-      if (finding.since < 0 || finding.since > 99999999) return Got::short_;
+      if (finding.since < 0 || finding.since > 99999999) return Got::cut;
     }
     if (nets != nullptr && p.keyword != Keyword::none) nets->add(p.zone, p.net);
     finding.textat = list.texts.size();
@@ -311,7 +299,7 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
     if (got != Got::ok) return got;
     if (keep) list.findings.push_back(finding);
   }
-  if (texts != textbytes) return Got::short_;
+  if (texts != textbytes) return Got::cut;
   list.loaded = keep;
   return Got::ok;
 }
@@ -341,7 +329,7 @@ Got readbody(CheckedReader& in, const ListChoice& choose, LastRun& stored) {
       stored.history.push_back(std::move(h));
     }
   }
-  return in.left() == 0 ? Got::ok : Got::short_;
+  return in.left() == 0 ? Got::ok : Got::cut;
 }
 
 // The file is built in blocks and summed on the way; the checksum follows
@@ -354,7 +342,7 @@ class CheckedWriter {
     if (block_.size() >= blocksize) flush();
   }
   void number(std::uint64_t value, int bytes) {
-    putunsigned(block_, value, bytes);
+    appendlittleendian(block_, value, bytes);
     if (block_.size() >= blocksize) flush();
   }
   // Numbers of 4 bytes, one after another: a finding's head in one go.
@@ -370,7 +358,7 @@ class CheckedWriter {
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
-    putunsigned(block_, sum_.sum(), static_cast<int>(checksumsize));
+    appendlittleendian(block_, sum_.sum(), static_cast<int>(checksumsize));
     ok_ = ok_ && writer_.write(file_, block_);
     return ok_;
   }
@@ -497,15 +485,15 @@ LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& 
   if (std::fread(start, 1, sizeof start, file.get()) != sizeof start || std::fseek(file.get(), 0, SEEK_SET) != 0)
     return std::ferror(file.get()) ? LastRunState::unreadable : LastRunState::damaged;
   CheckedReader in(file.get(), *size - static_cast<std::int64_t>(checksumsize),
-                   static_cast<std::uint32_t>(getunsigned(start + 8, 4)));
+                   static_cast<std::uint32_t>(getlittleendian(start + 8, 4)));
   Got got = readbody(in, choose, stored);
   std::uint64_t sum = 0;
   if (got == Got::ok) {
     unsigned char raw[checksumsize];
     if (std::fread(raw, 1, sizeof raw, file.get()) != sizeof raw)
-      got = std::ferror(file.get()) ? Got::failed : Got::short_;
+      got = std::ferror(file.get()) ? Got::failed : Got::cut;
     else
-      sum = getunsigned(raw, static_cast<int>(checksumsize));
+      sum = getlittleendian(raw, static_cast<int>(checksumsize));
   }
   if (got == Got::ok && sum == in.sum()) return LastRunState::read;
   stored = LastRun{};

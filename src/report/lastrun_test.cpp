@@ -69,6 +69,12 @@ std::string findingbytes(const std::vector<std::int32_t>& numbers, const std::st
   return out + le(text.size(), 4) + text;
 }
 
+// The items' texts, kept for the whole test program.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 ReportItem item(std::int32_t net, std::int32_t node, Keyword keyword, const std::string& text) {
   ReportItem i;
   i.position.keyword = keyword;
@@ -77,14 +83,14 @@ ReportItem item(std::int32_t net, std::int32_t node, Keyword keyword, const std:
   i.position.host = net;
   i.position.net = net;
   i.position.node = node;
-  i.text = text;
+  i.text = kept(text);
   return i;
 }
 
 // A finding about the list: no position.
 ReportItem listitem(const std::string& text) {
   ReportItem i;
-  i.text = text;
+  i.text = kept(text);
   return i;
 }
 

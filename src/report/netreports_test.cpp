@@ -11,10 +11,16 @@
 
 namespace {
 
+// The items' texts, which outlive them.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 ReportItem at(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub, bool isnew = false) {
   ReportItem item;
   item.position = EntryPosition{Level::none, Keyword::node, zone, region, host, hub, host, 1};
-  item.text = "Empty phone field. ";
+  item.text = kept("Empty phone field. ");
   item.isnew = isnew;
   return item;
 }

@@ -31,6 +31,12 @@
 
 namespace {
 
+// The items' texts, kept for the whole test program.
+ItemText kept(std::string_view text) {
+  static ItemTextArena arena;
+  return arena.keep(text);
+}
+
 std::string readtext(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -217,7 +223,7 @@ TEST(ReportOrder, ArrangedAsAStableSortByPositionAndText) {
       const auto number = [&] { return random() % 3 == 0 ? pick(numbers) : 0; };
       item.position =
           EntryPosition{Level::none, Keyword::node, number(), number(), number(), number(), number(), number()};
-      item.text = pick(texts);
+      item.text = kept(pick(texts));
       item.line = k + 1;
       items.push_back(item);
     }
@@ -680,14 +686,14 @@ AcceptedList acceptedlist(std::initializer_list<std::pair<const char*, const cha
 ReportItem reportitem(const Position& p, const std::string& text, bool isnew = false) {
   ReportItem item;
   item.position = EntryPosition{Level::none, Keyword::node, p.zone, p.region, p.host, p.hub, p.net, p.node};
-  item.text = text;
+  item.text = kept(text);
   item.isnew = isnew;
   return item;
 }
 
 ReportItem listreportitem(const std::string& text, bool isnew = false) {
   ReportItem item;
-  item.text = text;
+  item.text = kept(text);
   item.isnew = isnew;
   return item;
 }

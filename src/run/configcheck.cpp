@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "config/configdiagnostics.h"
 #include "config/configreader.h"
 #include "output/console.h"
 #include "output/fatal.h"

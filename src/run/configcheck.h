@@ -2,7 +2,7 @@
 // Zorvane.cfg read exactly as a run reads it, then each section with its
 // line and what it holds, the switches that are on, the rules read and
 // every problem with its line, on stdout. It writes nothing: no log, no
-// lock, no work file, no copy of the template.
+// lock, no report, no lasting file, no copy of the template.
 #pragma once
 
 #include <string>

@@ -289,19 +289,21 @@ void placelastingfiles(Run& r, PendingLasting& pending, HistoryUpdate& history, 
   if (!placed.lastrun) comparison.kept = failcomparison(r, "Could not write comparison data.", lastrunpath.path);
 }
 
-int run(Run& r, const Options& options, const ProgramDir& dir) {
+// What a run settles before it checks the list, for the steps after it.
+struct RunPlan {
+  LastingAccess access;
+  OutputChoice outputs;
+  std::string listname;  // the list named as given, before a segment names it
+  std::optional<SegmentRun> segment;
+};
+
+// From the log's first line to the line that says which list is checked.
+RunPlan planrun(Run& r, const Options& options, const ProgramDir& dir) {
   ProgramFiles& files = r.files;
-  makeprogramdir(dir);
-  // A directory that cannot be opened fails the log's open, as before.
-  openprogramdir(files);
-  if (!openlog(files.log, files.dir)) {
-    // A directory the user did not name: say how to name another.
-    if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
-    return 8;
-  }
+  RunPlan plan;
   writelogbreak(files.log);
   writelog(files.log, markinfo, "Zorvane", "started.");
-  // Two runs in one directory would overwrite each other's work files.
+  // Two runs in one directory would overwrite each other's lasting files.
   lockprogramdir(files);
   if (!options.error.empty()) fatalwithdetail("Incorrect use of program.", "", ConsoleForm::help, options.error);
   files.nodelistarguments = checkarguments(options.nodelists);
@@ -317,9 +319,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   if (options.range) setreportrange(r.settings, *options.range);
   // A segment is no list of the series: its run neither reads nor writes
   // the history.
-  const LastingAccess access{!options.segment, !options.segment && !options.noupdate};
-  applyaccess(r.settings, access);
-  const OutputChoice outputs = chooseoutputs(options, r.settings, files.dir);
+  plan.access = LastingAccess{!options.segment, !options.segment && !options.noupdate};
+  applyaccess(r.settings, plan.access);
+  plan.outputs = chooseoutputs(options, r.settings, files.dir);
+  const OutputChoice& outputs = plan.outputs;
   if (outputs.nets || outputs.html) r.nets.emplace();
   // A reader of the JSON Lines that goes away fails the write, and the run
   // ends through its fatal path.
@@ -330,10 +333,11 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     files.nodelistspool.keep();
   else
     files.nodelistspool.drop();
-  const std::string listname = files.nodelistpath;
+  plan.listname = files.nodelistpath;
+  const std::string& listname = plan.listname;
   const std::string checking = files.nodelistorigin.empty() ? listname : listname + " " + files.nodelistorigin;
   // A segment is checked inside the list it joins, and named by itself.
-  std::optional<SegmentRun> segment;
+  std::optional<SegmentRun>& segment = plan.segment;
   if (options.segment) {
     checkassegment(r.settings);
     segment =
@@ -347,6 +351,177 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   writelog(files.log, markinfo, checked, segment ? segment->shown : checking);
   // Also with --quiet: a mail from cron says which list it is about.
   showmessage(checked + " " + showabletext(segment ? segment->shown : checking, std::string::npos));
+
+  return plan;
+}
+
+// The comparison started and whether the lasting files are updated, said
+// when they are not.
+bool decideupdate(Run& r, const RunPlan& plan, HistoryUpdate& history, PendingLasting& pending,
+                  std::future<ChangeData>& changedata, std::optional<ChangeCheck>& check, bool& checkedbefore) {
+  ProgramFiles& files = r.files;
+  // What the comparison finds about the list is written here.
+  files.findings.line = 0;
+  files.findings.check = "checkchanges";
+  if (changedata.valid())
+    check =
+        startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
+  checkedbefore = check && checkseries(r, *check);
+  // A list that cannot carry the history on leaves it as it is.
+  const bool histories = r.settings.checkholddown || r.settings.checkchanges;
+  const std::string kept =
+      histories ? historykeptreason(files.nodelistpath, r.date, r.entries, {history.stored, latestlist(check)}) : "";
+  const bool update = plan.access.write && kept.empty();
+  if (!update) drophistory(pending.holddown);
+  if (!kept.empty()) {
+    tell(r, kept);
+  } else if (update && !history.recreated.empty()) {
+    writelog(files.log, markinfo, history.recreated, "");
+    // A history lost by mistake can be taken back from HoldDown.bak: said
+    // where it is seen.
+    if (r.settings.keepholddownbackup && !r.quiet) showmessage(history.recreated);
+  }
+  return update;
+}
+
+// The items the report, the comparison and the other outputs work on.
+struct RunItems {
+  std::vector<ReportItem> items;
+  ReportAccepted accepted;
+  std::int64_t total = 0;
+  // The entries as they stand, for the JSON Lines; kept until they are written.
+  EntryLines entrylines;
+};
+
+// The report, the comparison and the other outputs work on the same
+// findings: those no line of [accepted] accepts. Accepted findings never
+// count; without a report every other finding counts as listed.
+void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool compare, RunItems& out) {
+  ProgramFiles& files = r.files;
+  const std::optional<SegmentRun>& segment = plan.segment;
+  std::vector<ReportItem>& items = out.items;
+  const bool json = plan.outputs.json != JsonTarget::none;
+  // The page shows the entries too, and the items as the JSON Lines have them.
+  const bool html = plan.outputs.html;
+  const bool gnu = options.format == "gnu";
+  if (plan.outputs.report || compare || json || html || gnu || segment) {
+    items = readreportitems(files.findings);
+    // A segment's items are renumbered to its own lines: their entries are
+    // taken from the merged list first.
+    if (segment && (json || html)) {
+      out.entrylines = readentrylines(files, items);
+      giveentries(items, out.entrylines);
+    }
+    if (segment) keepsegmentitems(items, segment->scope);
+    // The nets of a segment's outputs are its own.
+    if (segment && r.nets)
+      keepheadsbetween(*r.nets, segment->scope.first, segment->scope.first + segment->scope.lines - 1);
+    out.accepted.items = takeaccepted(items, r.settings.accepted);
+    out.total = segment ? static_cast<std::int64_t>(items.size())
+                        : files.findings.count - static_cast<std::int64_t>(out.accepted.items.size());
+  } else {
+    out.total = files.findings.count - countaccepted(r.settings, files.findings);
+  }
+}
+
+// New findings the report lists (without a report: in the whole list); a
+// list checked before brings none, whatever its report marks.
+std::int64_t countlistednew(const ReportChanges* compared, bool checkedbefore, bool listing,
+                            const WrittenReport& report) {
+  std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
+  if (listednew > 0 && listing) {
+    listednew = 0;
+    for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
+      listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
+  }
+  return listednew;
+}
+
+// After the final steps: the comparison, the report and the other
+// outputs, the lasting files put in place, and the end of the run.
+int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& history, PendingLasting& pending,
+              std::future<ChangeData>& changedata) {
+  ProgramFiles& files = r.files;
+  const OutputChoice& outputs = plan.outputs;
+  const std::optional<SegmentRun>& segment = plan.segment;
+  std::optional<ChangeCheck> check;
+  bool checkedbefore = false;
+  const bool update = decideupdate(r, plan, history, pending, changedata, check, checkedbefore);
+  const bool json = outputs.json != JsonTarget::none;
+  const bool html = outputs.html;
+  const bool gnu = options.format == "gnu";
+  RunItems runitems;
+  runitems.accepted.listed = options.all;
+  readrunitems(r, options, plan, check.has_value(), runitems);
+  std::vector<ReportItem>& items = runitems.items;
+  ReportAccepted& accepted = runitems.accepted;
+  const std::int64_t total = runitems.total;
+  EntryLines& entrylines = runitems.entrylines;
+  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
+  Comparison comparison;
+  if (check) startcomparison(r, *check, items, update, comparison, pending);
+  const ReportChanges* const compared = check ? &comparison.changes : nullptr;
+  const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
+  std::int64_t listed = total;
+  WrittenReport report;
+  try {
+    stopifinterrupted();
+    if (outputs.report) {
+      report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
+                           std::move(accepted));
+      listed = report.listed;
+    } else if (json || html || gnu) {
+      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+    }
+  } catch (...) {
+    if (check) settlecomparison(r, *check, comparison, pending);
+    throw;
+  }
+  if (check) settlecomparison(r, *check, comparison, pending);
+  // Read again for the lines the JSON Lines show, and kept until they are
+  // written.
+  if ((json || html) && !segment) {
+    entrylines = readentrylines(files, report.items.entries);
+    giveentries(report.items.entries, entrylines);
+  }
+  if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
+  const std::int64_t listednew = countlistednew(compared, checkedbefore, outputs.report || json || html, report);
+  writeotheroutputs(outputs, r.settings,
+                    OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
+                                   r.nets ? &*r.nets : nullptr, acceptedcount, heldpath(files.results)},
+                    report, r.jsonout.get(), r.quiet);
+  // In place of the lines that --quiet hides: one line per finding listed.
+  if (gnu) showgnulines(files.nodelisteditorname, report.items);
+  // The last point where a signal ends the run: the lasting files are
+  // still the old ones.
+  stopifinterrupted();
+  if (options.noupdate) tell(r, "History not updated (--no-update).");
+  placelastingfiles(r, pending, history, comparison, files.lastrunpath);
+  if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
+  const bool listwritten =
+      !options.writelist || writemadelist(*options.writelist, plan.listname, *files.madelist, files.log, r.quiet);
+  if (history.state != HistoryState::written || !comparison.kept || !listwritten) return endfatal(r);
+
+  if (!r.quiet) showgoodbye();
+  showsummary(total, compared);
+  endlog(r);
+  closefiles(files);
+  const bool failed = (options.failonfindings && listed > 0) || (options.failonnew && listednew > 0);
+  return failed ? 1 : 0;
+}
+
+int run(Run& r, const Options& options, const ProgramDir& dir) {
+  ProgramFiles& files = r.files;
+  makeprogramdir(dir);
+  // A directory that cannot be opened fails the log's open, as before.
+  openprogramdir(files);
+  if (!openlog(files.log, files.dir)) {
+    // A directory the user did not name: say how to name another.
+    if (dir.source == DirSource::executable || dir.source == DirSource::home) showerror(programdirhint);
+    return 8;
+  }
+  RunPlan plan = planrun(r, options, dir);
+  const std::optional<SegmentRun>& segment = plan.segment;
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
   // An archive's member is inflated beside the checks; a pipe could keep
@@ -378,116 +553,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);
   stopifinterrupted();
-  std::optional<ChangeCheck> check;
-  // What the comparison finds about the list is written here.
-  files.findings.line = 0;
-  files.findings.check = "checkchanges";
-  if (changedata.valid())
-    check =
-        startchangecheck(r.settings, r.date, r.digest, files.lastrunpath, changedata.get(), files.findings, files.log);
-  const bool checkedbefore = check && checkseries(r, *check);
-  // A list that cannot carry the history on leaves it as it is.
-  const bool histories = r.settings.checkholddown || r.settings.checkchanges;
-  const std::string kept =
-      histories ? historykeptreason(files.nodelistpath, r.date, r.entries, {history.stored, latestlist(check)}) : "";
-  const bool update = access.write && kept.empty();
-  if (!update) drophistory(pending.holddown);
-  if (!kept.empty()) {
-    tell(r, kept);
-  } else if (update && !history.recreated.empty()) {
-    writelog(files.log, markinfo, history.recreated, "");
-    // A history lost by mistake can be taken back from HoldDown.bak: said
-    // where it is seen.
-    if (r.settings.keepholddownbackup && !r.quiet) showmessage(history.recreated);
-  }
-  // The report, the comparison and the other outputs work on the same
-  // findings: those no line of [accepted] accepts. Accepted findings never
-  // count; without a report every other finding counts as listed.
-  std::vector<ReportItem> items;
-  ReportAccepted accepted{{}, options.all};
-  std::int64_t total = 0;
-  const bool json = outputs.json != JsonTarget::none;
-  // The page shows the entries too, and the items as the JSON Lines have them.
-  const bool html = outputs.html;
-  // The entries as they stand, for the JSON Lines; kept until they are written.
-  EntryLines entrylines;
-  const bool gnu = options.format == "gnu";
-  if (outputs.report || check || json || html || gnu || segment) {
-    items = readreportitems(files.findings);
-    // A segment's items are renumbered to its own lines: their entries are
-    // taken from the merged list first.
-    if (segment && (json || html)) {
-      entrylines = readentrylines(files, items);
-      giveentries(items, entrylines);
-    }
-    if (segment) keepsegmentitems(items, segment->scope);
-    // The nets of a segment's outputs are its own.
-    if (segment && r.nets)
-      keepheadsbetween(*r.nets, segment->scope.first, segment->scope.first + segment->scope.lines - 1);
-    accepted.items = takeaccepted(items, r.settings.accepted);
-    total = segment ? static_cast<std::int64_t>(items.size())
-                    : files.findings.count - static_cast<std::int64_t>(accepted.items.size());
-  } else {
-    total = files.findings.count - countaccepted(r.settings, files.findings);
-  }
-  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
-  Comparison comparison;
-  if (check) startcomparison(r, *check, items, update, comparison, pending);
-  const ReportChanges* const compared = check ? &comparison.changes : nullptr;
-  const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
-  std::int64_t listed = total;
-  WrittenReport report;
-  try {
-    stopifinterrupted();
-    if (outputs.report) {
-      report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
-                           std::move(accepted));
-      listed = report.listed;
-    } else if (json || html || gnu) {
-      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
-    }
-  } catch (...) {
-    if (check) settlecomparison(r, *check, comparison, pending);
-    throw;
-  }
-  if (check) settlecomparison(r, *check, comparison, pending);
-  // Read again for the lines the JSON Lines show, and kept until they are
-  // written.
-  if ((json || html) && !segment) {
-    entrylines = readentrylines(files, report.items.entries);
-    giveentries(report.items.entries, entrylines);
-  }
-  if (outputs.report && !r.quiet) showmessage("Report written to " + report.path + ".");
-  // New findings the report lists (without a report: in the whole list);
-  // a list checked before brings none, whatever its report marks.
-  std::int64_t listednew = compared && !checkedbefore ? compared->added : 0;
-  if (listednew > 0 && (outputs.report || json || html)) {
-    listednew = 0;
-    for (const std::vector<ReportItem>* part : {&report.items.list, &report.items.entries})
-      listednew += std::count_if(part->begin(), part->end(), [](const ReportItem& item) { return item.isnew; });
-  }
-  writeotheroutputs(outputs, r.settings,
-                    OutputFindings{subject, r.date, total, compared, check ? &*check : nullptr,
-                                   r.nets ? &*r.nets : nullptr, acceptedcount, heldpath(files.results)},
-                    report, r.jsonout.get(), r.quiet);
-  // In place of the lines that --quiet hides: one line per finding listed.
-  if (gnu) showgnulines(files.nodelisteditorname, report.items);
-  // The last point where a signal ends the run: the lasting files are
-  // still the old ones.
-  stopifinterrupted();
-  if (options.noupdate) tell(r, "History not updated (--no-update).");
-  placelastingfiles(r, pending, history, comparison, files.lastrunpath);
-  if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
-  const bool listwritten =
-      !options.writelist || writemadelist(*options.writelist, listname, *files.madelist, files.log, r.quiet);
-  if (history.state != HistoryState::written || !comparison.kept || !listwritten) return endfatal(r);
-
-  if (!r.quiet) showgoodbye();
-  showsummary(total, compared);
-  endlog(r);
-  closefiles(files);
-  const bool failed = (options.failonfindings && listed > 0) || (options.failonnew && listednew > 0);
-  return failed ? 1 : 0;
+  return finishrun(r, options, plan, history, pending, changedata);
 }
 
 }  // namespace

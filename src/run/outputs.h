@@ -1,4 +1,4 @@
-// The outputs of a run's findings besides Result, as the command line and
+// The outputs of a run's findings besides the console, as the command line and
 // the configuration ask for them: the report (keepresult), the per-net
 // reports beside it (--split-nets, splitnets), the JSON Lines (--json,
 // jsonfile) and the HTML page (--html, htmlfile).

@@ -1,0 +1,178 @@
+#include "report/reportitems.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "config/accepted.h"
+#include "output/fatal.h"
+
+namespace {
+
+// How many items are read between two looks at whether the run was
+// interrupted.
+constexpr std::size_t interruptinterval = 4096;
+
+bool inrange(const ReportItem& item, const Settings& s) { return positioninrange(item.position, s); }
+
+// take(item) for every finding, in the order written.
+template <typename Take>
+void readitems(const Findings& findings, Take take) {
+  for (std::size_t i = 0; i < findings.records.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
+    take(reportitemof(findings, findings.records[i]));
+  }
+}
+
+bool islistfinding(const ReportItem& item) { return item.position.keyword == Keyword::none; }
+
+}  // namespace
+
+// No entry has the keyword none, and no range leaves the list out.
+
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+  std::vector<ReportItem> list;
+  for (ReportItem& item : items)
+    if (islistfinding(item)) list.push_back(std::move(item));
+  std::erase_if(items, islistfinding);
+  return list;
+}
+
+namespace {
+
+// The order of reportitembefore packed for quick comparison: the numbers
+// two to a word, their sign bits flipped so that they order as unsigned,
+// and the first eight bytes of the text, big-endian and padded with zeros
+// (a padded byte is less than or equal to any byte, so the heads order as
+// the texts wherever they differ); the item's place last, for a stable
+// order.
+struct SortKey {
+  std::uint64_t zoneregion, hosthub, netnode, head;
+  std::size_t index;
+};
+
+std::uint64_t pair(std::int32_t high, std::int32_t low) {
+  constexpr std::uint32_t sign = 0x80000000u;
+  return (std::uint64_t{static_cast<std::uint32_t>(high) ^ sign} << 32) | (static_cast<std::uint32_t>(low) ^ sign);
+}
+
+SortKey sortkey(const ReportItem& item, std::size_t index) {
+  const EntryPosition& p = item.position;
+  const std::string_view text = reporttext(item);
+  std::array<unsigned char, 8> bytes{};
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+  std::uint64_t head = 0;
+  for (const unsigned char byte : bytes) head = (head << 8) | byte;
+  return SortKey{pair(p.zone, p.region), pair(p.host, p.hub), pair(p.net, p.node), head, index};
+}
+
+// As std::stable_sort by reportitembefore: the keys are sorted, and the
+// items moved once into a new vector in their order.
+void sortitems(std::vector<ReportItem>& items) {
+  std::vector<SortKey> keys;
+  keys.reserve(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) keys.push_back(sortkey(items[k], k));
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.zoneregion != b.zoneregion) return a.zoneregion < b.zoneregion;
+    if (a.hosthub != b.hosthub) return a.hosthub < b.hosthub;
+    if (a.netnode != b.netnode) return a.netnode < b.netnode;
+    if (a.head != b.head) return a.head < b.head;
+    const int text = reporttext(items[a.index]).compare(reporttext(items[b.index]));
+    return text != 0 ? text < 0 : a.index < b.index;
+  });
+  std::vector<ReportItem> sorted;
+  sorted.reserve(items.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(items[key.index]));
+  items = std::move(sorted);
+}
+
+}  // namespace
+
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
+  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+  stopifinterrupted();
+  // Findings compared with the previous list come sorted already.
+  if (!std::is_sorted(items.begin(), items.end(), reportitembefore)) sortitems(items);
+  stopifinterrupted();
+}
+
+std::string_view reporttext(const ReportItem& item) { return item.text; }
+
+bool positioninrange(const EntryPosition& p, const Settings& s) {
+  if (s.resultzone == -1) return true;
+  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
+         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
+}
+
+ReportItem reportitemof(const Findings& findings, const Finding& finding) {
+  ReportItem item;
+  item.position = finding.position;
+  item.position.level = Level::none;
+  const RecordText record = recordtext(findings, finding);
+  std::string_view text = record.text;
+  item.carriagereturn = !text.empty() && text.back() == '\r';
+  if (item.carriagereturn) text.remove_suffix(1);
+  // Both outlive the items: the texts are the findings', the names literals.
+  item.text = ItemText::viewing(text);
+  item.messagesize = static_cast<std::uint32_t>(std::min(record.messagesize, text.size()));
+  item.line = record.line;
+  item.check = ItemText::viewing(record.check);
+  return item;
+}
+
+bool reportitembefore(const ReportItem& a, const ReportItem& b) {
+  // Field by field: a tuple compared for inequality and then for order
+  // compares the equal ones twice.
+  const EntryPosition& p = a.position;
+  const EntryPosition& q = b.position;
+  if (p.zone != q.zone) return p.zone < q.zone;
+  if (p.region != q.region) return p.region < q.region;
+  if (p.host != q.host) return p.host < q.host;
+  if (p.hub != q.hub) return p.hub < q.hub;
+  if (p.net != q.net) return p.net < q.net;
+  if (p.node != q.node) return p.node < q.node;
+  // std::string_view orders its characters as unsigned bytes.
+  return reporttext(a) < reporttext(b);
+}
+
+std::vector<ReportItem> readreportitems(const Findings& findings) {
+  std::vector<ReportItem> items;
+  items.reserve(findings.records.size());
+  for (std::size_t i = 0; i < findings.records.size(); ++i) {
+    if (i % interruptinterval == 0) stopifinterrupted();
+    items.push_back(reportitemof(findings, findings.records[i]));
+  }
+  return items;
+}
+
+std::vector<ReportItem> takeaccepted(std::vector<ReportItem>& items, const AcceptedList& accepted) {
+  std::vector<ReportItem> taken;
+  if (accepted.lines.empty()) return taken;
+  for (ReportItem& item : items) {
+    item.accepted = acceptedby(accepted, item.position, item.text);
+    if (item.accepted) taken.push_back(std::move(item));
+  }
+  std::erase_if(items, [](const ReportItem& item) { return item.accepted; });
+  return taken;
+}
+
+std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
+  if (settings.accepted.lines.empty()) return 0;
+  std::int64_t accepted = 0;
+  readitems(findings, [&](const ReportItem& item) {
+    if (acceptedby(settings.accepted, item.position, item.text)) ++accepted;
+  });
+  return accepted;
+}
+
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted) {
+  // Listed in their places, which the sort below gives them.
+  if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
+  ArrangedItems arranged;
+  arranged.list = takelistfindings(items);
+  keepinrange(items, settings);
+  arranged.entries = std::move(items);
+  return arranged;
+}
