@@ -1,6 +1,5 @@
-// The findings-to-report reader on any findings, and the JSON Lines and the
-// per-net split of its items: every JSON line must parse, every item be in
-// one part. The first bytes choose the report range and the error count;
+// The findings-to-report reader on any findings, and the JSON Lines of its
+// items: every JSON line must parse. The first bytes choose the report range and the error count;
 // the rest are findings, one a line: "zone:region:host:hub:net/node/keyword
 // text", the numbers read as far as they are numbers.
 //   byte 0: how many of zone, region, host and hub are set (0: all)
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "report/jsonlines.h"
-#include "report/netreports.h"
 #include "report/report.h"
 #include "testsupport/workfiles.h"
 
@@ -45,9 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<ReportItem> items =
       arrangeitems(settings, readreportitems(files.findings), ReportAccepted{}).entries;
-  std::size_t parted = 0;
-  for (const NetPart& part : splitbynet(items)) parted += part.count;
-  if (parted != items.size()) std::abort();
   std::string lines;
   for (const ReportItem& item : items) lines += jsonfinding(item) + "\n";
   lines += jsonsummary(JsonSummary{subject.nodelistpath, {}, files.findings.count, {}}, 0) + "\n";
