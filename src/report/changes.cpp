@@ -284,6 +284,9 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
   check.path = path;
   check.idtext = date.idtext.substr(0, lastrunidmax);
   check.current = ListSummary{date.year, date.month, date.day, date.daynumber, digest.entries, digest.lines.sum()};
+  // An empty input (a failed unpacking, a cut transfer) is told, whatever
+  // was stored before.
+  if (digest.entries == 0) listfinding(findings, "The list has no entries.");
   const std::int32_t days = daysof(check.current);
   const ListChoice previousof = previouslist(check.idtext, days);
   check.stored = std::move(data.stored);

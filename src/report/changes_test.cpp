@@ -214,10 +214,13 @@ TEST(Changes, ShrunkList) {
     s.settings.maxshrinkpercent = c.percent;
     s.run(week1, digestof(c.before, 1), {});
     const Series::Outcome out = s.run(week2, digestof(c.after, 2), {});
-    const std::vector<std::string> expected = {"+list The list has " + std::to_string(c.after) + " entries, " +
-                                               std::to_string(c.before - c.after) +
-                                               " fewer than the list of January 6, 2023. "};
-    EXPECT_EQ(out.items, c.reported ? expected : std::vector<std::string>{});
+    std::vector<std::string> expected;
+    // An empty list is told as such too, new unless the one before was empty.
+    if (c.after == 0) expected.push_back(std::string(c.before == 0 ? "" : "+") + "list The list has no entries. ");
+    if (c.reported)
+      expected.push_back("+list The list has " + std::to_string(c.after) + " entries, " +
+                         std::to_string(c.before - c.after) + " fewer than the list of January 6, 2023. ");
+    EXPECT_EQ(out.items, expected);
   }
 }
 

@@ -96,16 +96,17 @@ TEST(Season, InputThatCannotCarryTheHistoryLeavesItByteForByte) {
     std::string name;  // of the list; "-": standard input, empty
     std::string text;
     std::string kept;  // the console's line
+    bool noentries;    // the finding "The list has no entries."
   } cases[] = {
-      {"empty standard input", "-", "", " History kept: standard input has no identification line.\n"},
-      {"a 0-byte file", "nodelist.020", "", " History kept: nodelist.020 has no identification line.\n"},
+      {"empty standard input", "-", "", " History kept: standard input has no identification line.\n", true},
+      {"a 0-byte file", "nodelist.020", "", " History kept: nodelist.020 has no identification line.\n", true},
       {"a net's segment that starts with its Host line", "net240.020",
        "Host,240,H,L,S,1-1-1,300,CM\r\nHold,3,N,L,S,1-1-1,300,CM\r\n",
-       " History kept: net240.020 has no identification line.\n"},
+       " History kept: net240.020 has no identification line.\n", false},
       {"a list of comments alone", "nodelist.020", idline(jan20) + ";S nothing here\r\n",
-       " History kept: nodelist.020 has no entries.\n"},
+       " History kept: nodelist.020 has no entries.\n", true},
       {"an older list", "nodelist.006", idline(jan6) + entries(12),
-       " History kept: nodelist.006 is older than the list of January 13, 2023.\n"},
+       " History kept: nodelist.006 is older than the list of January 13, 2023.\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,6 +125,8 @@ TEST(Season, InputThatCannotCarryTheHistoryLeavesItByteForByte) {
     EXPECT_TRUE(has(s.last.console, " Report written to ")) << s.last.console;
     EXPECT_TRUE(has(s.last.console, c.kept)) << s.last.console;
     EXPECT_FALSE(has(s.last.console, "re-created")) << s.last.console;
+    // A list without entries is a finding of its own, counted.
+    EXPECT_EQ(has(s.report(), "The list has no entries. \n"), c.noentries) << s.report();
     const std::string log = s.runlog();
     EXPECT_TRUE(has(log, c.kept.substr(1, c.kept.size() - 2) + " \n")) << log;
     EXPECT_FALSE(has(log, "re-created")) << log;
