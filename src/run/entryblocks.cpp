@@ -121,19 +121,8 @@ void listerloop(EntryBlocks& blocks) {
 // leaves pending.
 void joinblock(EntryBlocks& blocks, EntryBlock& block) {
   EntryWork& work = blocks.work;
-  // Checked on a copy that lacked values examined since, and its messages
-  // may show them as written: checked again from the run's own.
-  if (block.examined != examinedcount(work.rules) && block.rules.shownunexamined) {
-    block.findings = Findings{};
-    block.records = CrossEntryRecords{};
-    block.log.clear();
-    block.hub = RedundantHubState{};
-    block.failure = nullptr;
-    block.rules = work.rules;
-    checkblock(block, blocks.settings);
-  }
   writeheldlines(work.log, block.log);
-  mergeexamined(work.rules, block.rules);
+  mergemet(work.rules, block.rules);
   if (block.failure) std::rethrow_exception(block.failure);
   if (blocks.settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
     Findings ended;
@@ -151,15 +140,6 @@ void joinblock(EntryBlocks& blocks, EntryBlock& block) {
   appendrecords(to.holddown, std::move(from.holddown));
 }
 
-// The rules the next blocks start from, when the last join examined more.
-void publishrules(EntryBlocks& blocks) {
-  const std::size_t count = examinedcount(blocks.work.rules);
-  const std::lock_guard<std::mutex> lock(blocks.mutex);
-  if (count == blocks.publishedcount) return;
-  blocks.published = blocks.work.rules;
-  blocks.publishedcount = count;
-}
-
 // Joins the blocks in list order as they are checked, until the last one
 // or a failure.
 void joinerloop(EntryBlocks& blocks) {
@@ -169,8 +149,7 @@ void joinerloop(EntryBlocks& blocks) {
       std::unique_lock<std::mutex> lock(blocks.mutex);
       blocks.finished.wait(lock, [&] {
         return blocks.stopping ||
-               ((!blocks.joinatend || blocks.ending) && !blocks.pending.empty() && blocks.pending.front()->done &&
-                blocks.pending.front()->listed) ||
+               (!blocks.pending.empty() && blocks.pending.front()->done && blocks.pending.front()->listed) ||
                (blocks.ending && blocks.pending.empty());
       });
       if (blocks.stopping || blocks.pending.empty()) return;
@@ -181,7 +160,6 @@ void joinerloop(EntryBlocks& blocks) {
     blocks.finished.notify_all();
     try {
       joinblock(blocks, *block);
-      publishrules(blocks);
     } catch (...) {
       {
         const std::lock_guard<std::mutex> lock(blocks.mutex);
@@ -231,8 +209,7 @@ void cut(EntryBlocks& blocks) {
   std::unique_ptr<EntryBlock>& block = blocks.current;
   if (!block || block->numbers.empty()) return;
   if (blocks.workers.empty()) {
-    block->rules = blocks.work.rules;
-    block->examined = examinedcount(blocks.work.rules);
+    block->rules = blocks.started;
     checkblock(*block, blocks.settings);
     listblock(blocks, *block);
     joinblock(blocks, *block);
@@ -242,8 +219,7 @@ void cut(EntryBlocks& blocks) {
   EntryBlock* handed = block.get();
   {
     std::unique_lock<std::mutex> lock(blocks.mutex);
-    handed->rules = blocks.published;
-    handed->examined = blocks.publishedcount;
+    handed->rules = blocks.started;
     blocks.pending.push_back(std::move(block));
     blocks.queue.push_back(handed);
     blocks.listqueue.push_back(handed);
@@ -284,8 +260,6 @@ std::size_t defaultjobs() {
 void startworkers(EntryBlocks& blocks, std::size_t jobs) {
   if (!blocks.workers.empty() || jobs < 2) return;
   blocks.maxpending = 4 * jobs;
-  blocks.published = blocks.work.rules;
-  blocks.publishedcount = examinedcount(blocks.work.rules);
   for (std::size_t i = 0; i < jobs; ++i) blocks.workers.emplace_back(workerloop, std::ref(blocks));
   blocks.joiner = std::thread(joinerloop, std::ref(blocks));
   blocks.lister = std::thread(listerloop, std::ref(blocks));

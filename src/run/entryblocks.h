@@ -11,9 +11,8 @@
 // is compared with its entries; the hub pending at a block's end is ended
 // where its first entry's redundant-hub step ran. The position and host
 // sysop a block starts from come from parsing the lines that change them
-// as they are read. The rules run on a copy of the examined values; a
-// block whose messages showed a value not examined on that copy but
-// examined meanwhile is checked again, on the joining thread.
+// as they are read. Each block's rules are a copy of the started rules,
+// whose messages depend on no entry.
 #pragma once
 
 #include <condition_variable>
@@ -43,8 +42,7 @@ struct EntryBlock {
   std::vector<bool> entries;  // not a comment or empty line
   EntryPosition position;     // before the first line
   std::string hostsysop;
-  RuleState rules;  // on entry: a copy of the run's; after: this block's
-  std::size_t examined = 0;
+  RuleState rules;  // on entry: a copy of the started rules; after: this block's
 
   Findings findings;
   CrossEntryRecords records;
@@ -62,9 +60,7 @@ struct EntryBlocks {
   ListDigest* digest;  // with checkchanges: the run's digest of the entry lines
   std::size_t blocklines = 1024;
   std::size_t maxpending = 0;
-  // Blocks join only once the last is cut: each is checked on the rules as
-  // they were at the start (for tests of the blocks checked again).
-  bool joinatend = false;
+  RuleState started;  // the rules as started, which every block copies
 
   std::unique_ptr<EntryBlock> current;
 
@@ -84,16 +80,14 @@ struct EntryBlocks {
   std::deque<EntryBlock*> listqueue;  // to go through the checks of the list, in list order
   std::condition_variable listwake;
   std::deque<std::unique_ptr<EntryBlock>> pending;  // cut, in list order, not joined
-  RuleState published;                              // the run's rules as the last join that examined more left them
-  std::size_t publishedcount = 0;
-  bool ending = false;         // no more blocks come
-  bool stopping = false;       // the run ends: the threads stop at once
-  std::exception_ptr failure;  // what ended the joining
+  bool ending = false;                              // no more blocks come
+  bool stopping = false;                            // the run ends: the threads stop at once
+  std::exception_ptr failure;                       // what ended the joining
   std::vector<std::thread> workers;
   std::thread joiner;
   std::thread lister;
 
-  EntryBlocks(const Settings& s, EntryWork& w, ListDigest* d) : settings(s), work(w), digest(d) {}
+  EntryBlocks(const Settings& s, EntryWork& w, ListDigest* d) : settings(s), work(w), digest(d), started(w.rules) {}
   EntryBlocks(const EntryBlocks&) = delete;
   EntryBlocks& operator=(const EntryBlocks&) = delete;
   ~EntryBlocks();

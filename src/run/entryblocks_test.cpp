@@ -21,9 +21,8 @@
 
 namespace {
 
-// The shipped configuration with every check on, and rules whose messages
-// show word values written in upper case that not every entry examines:
-// case-sensitive, where their lower-casing at the first examination shows.
+// The shipped configuration with every check on, and case-sensitive rules
+// whose word values are written in upper case, not reached by every entry.
 Settings richsettings(Log& log) {
   std::string text = sourcefile("config/Zorvane.cfg");
   // Each section is read once: the keys and rules go into the shipped ones.
@@ -121,8 +120,8 @@ Outcome outcome(const Findings& findings, const CrossEntryRecords& records, cons
 }
 
 // blocklines 0: the one-thread loop.
-Outcome check(const Settings& settings, const std::vector<std::string>& lines, std::size_t blocklines, std::size_t jobs,
-              bool stale = false) {
+Outcome check(const Settings& settings, const std::vector<std::string>& lines, std::size_t blocklines,
+              std::size_t jobs) {
   Findings findings;
   CrossEntryRecords records;
   Log log;
@@ -136,13 +135,6 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
       blocks.emplace(settings, work, &digest);
       blocks->blocklines = blocklines;
       startworkers(*blocks, jobs);
-      // Every block is checked on the rules as they were before the
-      // first: those whose messages depend on what came before are
-      // checked again when they join.
-      if (stale) {
-        blocks->maxpending = lines.size();
-        blocks->joinatend = true;
-      }
     }
     NodelistEntry entry;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -196,18 +188,16 @@ TEST(EntryBlocks, GiveWhatOneThreadGives) {
       EXPECT_EQ(expected.failure.empty(), !bad) << expected.failure;
       for (const std::size_t blocklines : {1, 2, 3, 7, 40, 100000}) {
         for (const std::size_t jobs : {1, 3, 8}) {
-          for (const bool stale : {false, true}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", blocks of " +
-                         std::to_string(blocklines) + ", jobs " + std::to_string(jobs) + (stale ? ", stale" : ""));
-            const Outcome got = check(settings, lines, blocklines, jobs, stale);
-            EXPECT_EQ(got.failure, expected.failure);
-            EXPECT_EQ(got.log, expected.log);
-            EXPECT_EQ(got.incorrect, expected.incorrect);
-            if (bad) continue;  // what a run that ends keeps is never shown
-            EXPECT_EQ(got.findings, expected.findings);
-            EXPECT_EQ(got.records, expected.records);
-            EXPECT_EQ(got.list, expected.list);
-          }
+          SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", blocks of " +
+                       std::to_string(blocklines) + ", jobs " + std::to_string(jobs));
+          const Outcome got = check(settings, lines, blocklines, jobs);
+          EXPECT_EQ(got.failure, expected.failure);
+          EXPECT_EQ(got.log, expected.log);
+          EXPECT_EQ(got.incorrect, expected.incorrect);
+          if (bad) continue;  // what a run that ends keeps is never shown
+          EXPECT_EQ(got.findings, expected.findings);
+          EXPECT_EQ(got.records, expected.records);
+          EXPECT_EQ(got.list, expected.list);
         }
       }
     }
