@@ -21,7 +21,7 @@
 #include "output/findings.h"
 #include "output/log.h"
 #include "run/programfiles.h"
-#include "run/steps.h"
+#include "engine/steps.h"
 
 #ifndef ZORVANE_SOURCE_DIR
 #define ZORVANE_SOURCE_DIR "."

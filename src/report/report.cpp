@@ -311,12 +311,6 @@ std::ostream& operator<<(std::ostream& out, const ItemText& text) { return out <
 
 std::string_view reporttext(const ReportItem& item) { return item.text; }
 
-bool positioninrange(const EntryPosition& p, const Settings& s) {
-  if (s.resultzone == -1) return true;
-  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
-         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
-}
-
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub) {
   if (zone == -1) return "all Zones, Regions, Hosts and Hubs: ";
   std::string text = "Zone " + std::to_string(zone);

@@ -165,8 +165,6 @@ struct WrittenReport {
   ArrangedItems items;     // what it lists, for the outputs beside it
 };
 
-// Whether a position lies in the report range (resultrange, --range).
-bool positioninrange(const EntryPosition& position, const Settings& settings);
 // The range line's words for a zone, region, host and hub (-1: any part):
 // "all Zones, Regions, Hosts and Hubs: ", "Zone 2, Host 240: ".
 std::string rangetext(std::int32_t zone, std::int32_t region, std::int32_t host, std::int32_t hub);

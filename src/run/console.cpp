@@ -122,24 +122,6 @@ void showhelp(Stream stream) {
                "\n");
 }
 
-namespace {
-
-constexpr std::size_t shownlinemax = 200;
-
-std::string showableline(std::string line) {
-  if (line.size() > shownlinemax) line.resize(shownlinemax);
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return line.size() == shownlinemax ? line + " ..." : line;
-}
-
-}  // namespace
-
-void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number) {
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showableline(std::string(asread));
-  failure.line = number;
-}
-
 void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE_VERSION + "\n"); }
 
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {

@@ -1,4 +1,4 @@
-#include "run/entryblocks.h"
+#include "engine/entryblocks.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,12 +9,8 @@
 #include "nodelist/parser.h"
 #include "output/fatal.h"
 #include "output/log.h"
-#include "report/report.h"
-#include "run/console.h"
 
 namespace {
-
-constexpr std::size_t maxdefaultjobs = 16;
 
 std::string_view lineof(const EntryBlock& block, std::size_t i) {
   const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
@@ -251,11 +247,6 @@ void stopthreads(EntryBlocks& blocks) {
 }  // namespace
 
 EntryBlocks::~EntryBlocks() { stopthreads(*this); }
-
-std::size_t defaultjobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, maxdefaultjobs);
-}
 
 void startworkers(EntryBlocks& blocks, std::size_t jobs) {
   if (!blocks.workers.empty() || jobs < 2) return;

@@ -2,7 +2,7 @@
 // one-thread loop: the same findings in the same order, the same records,
 // the same log lines, the same end of the run at an illegal entry, for
 // blocks of every size down to one entry.
-#include "run/entryblocks.h"
+#include "engine/entryblocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "nodelist/parser.h"
 #include "output/fatal.h"
 #include "platform/textfile.h"
-#include "run/console.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "engine/steps.h"
 #include "nodelist/entry.h"
 #include "nodelist/listdigest.h"
 #include "output/findings.h"
 #include "platform/textfile.h"
-#include "run/steps.h"
 
 struct EntryBlock {
   // The lines as read, one after the other, and where each ends.
@@ -93,8 +93,6 @@ struct EntryBlocks {
   ~EntryBlocks();
 };
 
-// The default number of threads: the cores, at most 16.
-std::size_t defaultjobs();
 // Threads start with the first block handed over after startworkers; with
 // fewer than two jobs each block is checked and joined when it is cut.
 void startworkers(EntryBlocks& blocks, std::size_t jobs);

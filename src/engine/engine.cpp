@@ -1,0 +1,137 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "checks/listintegrity.h"
+#include "engine/entryblocks.h"
+#include "nodelist/entry.h"
+#include "nodelist/parser.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "platform/signals.h"
+
+namespace {
+
+// Lists below this many entries are checked by one thread, unless the
+// command line asks for more. A file of threadedbytes holds about as many
+// (entry lines are shorter than 100 bytes as a rule), so its blocks start
+// at once; of a list read from a pipe, or from an archive that does not
+// record the member's size, the threads take over once that many entries
+// have been read.
+constexpr std::int64_t threadedentries = 50000;
+constexpr std::int64_t threadedbytes = threadedentries * 100;
+
+// The first line of the nodelist names it and its date, if it is an
+// identification line.
+void readidentification(const EngineInput& input, Log& log, std::string line, NodelistDate& date) {
+  if (line.size() > idlinemax) line.resize(idlinemax);
+  if (!isidline(line)) return;
+  if (!input.quiet) showmessage(line);
+  writelog(log, markinfo, line, "");
+  date.idline = line;
+  readidline(date);
+}
+
+// Every line through the checks of the list and every entry through the
+// per-entry steps, on this thread or, from the first part line on, in
+// blocks on the jobs' threads.
+void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, EntryWork& work,
+                EngineResult& result) {
+  const Settings& settings = input.settings;
+  TextReader& nodelist = input.nodelist;
+  NodelistEntry entry;
+  std::string& line = entry.line;
+  std::int64_t number = 0;
+  std::int64_t entries = 0;
+  // With more than one thread the entries go to blocks from the first
+  // line on that starts a part of the list, in a long list once enough
+  // have been read.
+  const std::optional<std::int64_t> size = nodelist.knownsize();
+  const std::int64_t threadedfrom = jobs.asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
+  std::optional<EntryBlocks> blocks;
+  std::string keyword;
+  for (;;) {
+    // The blocks copy the lines they are given: read without a copy.
+    if (blocks) {
+      std::string_view view;
+      if (!nodelist.readline(view)) break;
+      stopifinterrupted();
+      addblockline(*blocks, view, ++number, nodelist.lastlineend());
+      continue;
+    }
+    if (!nodelist.readline(line)) break;
+    if (++number == 1) readidentification(input, outputs.log, line, result.date);
+    stopifinterrupted();
+    const bool isentry = !line.empty() && line[0] != ';';
+    if (isentry) ++entries;
+    if (!blocks && jobs.threads > 1 && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
+      blocks.emplace(settings, work, outputs.digest);
+      blocks->scratch.position = entry.position;
+      blocks->scratch.hostsysop = entry.hostsysop;
+      startworkers(*blocks, jobs.threads);
+    }
+    // From here on every line goes to the blocks, which see to the checks
+    // of the list as a whole too.
+    if (blocks) {
+      addblockline(*blocks, line, number, nodelist.lastlineend());
+      continue;
+    }
+    checklistline(work.list, settings, line, nodelist.lastlineend());
+    if (!isentry) continue;
+    if (outputs.digest != nullptr) addentryline(*outputs.digest, line);
+    // Every finding about this entry names its line, also one written later.
+    entry.linenumber = outputs.findings.line = number;
+    try {
+      parseentry(settings, entry, outputs.findings);
+    } catch (FatalError& failure) {
+      if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
+      throw;
+    }
+    if (!result.rangeheld) result.rangeheld = positioninrange(entry.position, settings);
+    runentrysteps(entry, settings, work);
+  }
+  result.entries = entries;
+  if (blocks) {
+    finishblocks(*blocks);
+    result.rangeheld = result.rangeheld || blocks->rangeheld;
+  }
+}
+
+}  // namespace
+
+std::size_t defaultjobs() {
+  constexpr std::size_t maxdefaultjobs = 16;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, maxdefaultjobs);
+}
+
+EngineResult checknodelist(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs,
+                           const std::function<void(const EngineResult&)>& afterlines) {
+  const Settings& settings = input.settings;
+  TextReader& nodelist = input.nodelist;
+  // An archive's member is inflated beside the checks; a pipe could keep
+  // the thread waiting past the end of the run.
+  if (jobs.threads > 1 && input.inarchive) nodelist.readahead();
+  EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
+  EngineResult result;
+  checklines(input, outputs, jobs, work, result);
+  // A list cut short by damage is no list to report on.
+  const std::string damage = input.inarchive ? nodelist.readtoend() : nodelist.failure();
+  if (!damage.empty())
+    fatalwithdetail("Could not read nodelist", input.path, ConsoleForm::messagewithtext, damage,
+                    input.path + ": " + damage);
+  finishentrysteps(settings, work);
+  // From a pipe or standard input, what follows a Ctrl-Z is read to be
+  // counted: only when asked for (a member has been read to its end above).
+  const TextEnd end{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  // The day number is checked against the name of the list itself: an
+  // archive's member, not the archive.
+  finishlistintegrity(work.list, settings, result.date, input.reportname, end, work.findings, work.log, input.today);
+  result.metincorrect = metincorrectvalue(work.rules);
+  afterlines(result);
+  result.history = runfinalsteps(settings, result.date, input.holddownpath, work, jobs.threads);
+  return result;
+}
