@@ -1,13 +1,13 @@
 #include "checks/duplicateaka.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
 #include <tuple>
 #include <vector>
-
-#include "common/threadedsort.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     if (a.node != b.node) return a.node < b.node;
     return a.number < b.number;
   };
-  {
-    std::vector<Key> scratch;
-    if (threads > 1) reservemapped(scratch, keys.size());
-    sortonthreads(keys, keybefore, threads, scratch);
-  }
+  // A total order: the sort on threads gives what one sort gives.
+  if (threads > 1)
+    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
+  else
+    std::sort(keys.begin(), keys.end(), keybefore);
   const auto sameaddress = [](const Key& a, const Key& b) { return a.zonenet == b.zonenet && a.node == b.node; };
 
   // The records of repeated addresses, in their sorted order.

@@ -1,13 +1,13 @@
 #include "checks/sharedlisting.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/threadedsort.h"
 
 namespace {
 
@@ -240,11 +240,11 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     if (tail != 0) return tail < 0;
     return placeof(a.part, a.textat) < placeof(b.part, b.textat);
   };
-  {
-    std::vector<Key> scratch;
-    if (threads > 1) reservemapped(scratch, keys.size());
-    sortonthreads(keys, keybefore, threads, scratch);
-  }
+  // A total order: the sort on threads gives what one sort gives.
+  if (threads > 1)
+    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
+  else
+    std::sort(keys.begin(), keys.end(), keybefore);
   const auto sametext = [&](const Key& a, const Key& b) { return a.head == b.head && textof(a) == textof(b); };
 
   // Only the records of texts recorded more than once are looked at again,

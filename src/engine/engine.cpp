@@ -1,7 +1,10 @@
 #include "engine/engine.h"
 
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -51,33 +54,33 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
   // have been read.
   const std::optional<std::int64_t> size = nodelist.knownsize();
   const std::int64_t threadedfrom = jobs.asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
-  std::optional<EntryBlocks> blocks;
   std::string keyword;
-  for (;;) {
-    // The blocks copy the lines they are given: read without a copy.
-    if (blocks) {
-      std::string_view view;
-      if (!nodelist.readline(view)) break;
-      stopifinterrupted();
-      addblockline(*blocks, view, ++number, nodelist.lastlineend());
-      continue;
-    }
-    if (!nodelist.readline(line)) break;
+  while (nodelist.readline(line)) {
     if (++number == 1) readidentification(input, outputs.log, line, result.date);
     stopifinterrupted();
     const bool isentry = !line.empty() && line[0] != ';';
     if (isentry) ++entries;
-    if (!blocks && jobs.threads > 1 && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
-      blocks.emplace(settings, work, outputs.digest);
-      blocks->scratch.position = entry.position;
-      blocks->scratch.hostsysop = entry.hostsysop;
-      startworkers(*blocks, jobs.threads);
-    }
     // From here on every line goes to the blocks, which see to the checks
-    // of the list as a whole too.
-    if (blocks) {
-      addblockline(*blocks, line, number, nodelist.lastlineend());
-      continue;
+    // of the list as a whole too. They copy the lines they are given: the
+    // rest is read without a copy.
+    if (jobs.threads > 1 && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
+      bool first = true;
+      const LineSource next = [&](SourceLine& read) {
+        if (first) {
+          first = false;
+          read = {line, nodelist.lastlineend()};
+          return true;
+        }
+        std::string_view view;
+        if (!nodelist.readline(view)) return false;
+        read = {view, nodelist.lastlineend()};
+        return true;
+      };
+      const BlocksChecked blocks =
+          checkinblocks(settings, work, outputs.digest, entry, number - 1, next, BlockRun{jobs.threads});
+      result.rangeheld = result.rangeheld || blocks.rangeheld;
+      result.entries = entries;
+      return;
     }
     checklistline(work.list, settings, line, nodelist.lastlineend());
     if (!isentry) continue;
@@ -94,10 +97,6 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
     runentrysteps(entry, settings, work);
   }
   result.entries = entries;
-  if (blocks) {
-    finishblocks(*blocks);
-    result.rangeheld = result.rangeheld || blocks->rangeheld;
-  }
 }
 
 }  // namespace
@@ -112,6 +111,9 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
                            const std::function<void(const EngineResult&)>& afterlines) {
   const Settings& settings = input.settings;
   TextReader& nodelist = input.nodelist;
+  // Every parallel piece of the run, the blocks and the final steps' sorts,
+  // on at most the jobs' threads.
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(jobs.threads, 1));
   // An archive's member is inflated beside the checks; a pipe could keep
   // the thread waiting past the end of the run.
   if (jobs.threads > 1 && input.inarchive) nodelist.readahead();

@@ -45,7 +45,7 @@ struct EngineJobs {
 
 struct EngineResult {
   NodelistDate date;          // from the identification line, if the first line is one
-  std::int64_t entries = 0;   // entry lines read
+  std::int64_t entries = 0;   // entry lines read, at least up to the first
   bool rangeheld = false;     // an entry lies in the report range
   bool metincorrect = false;  // a rule value that names no word was met
   HistoryUpdate history;      // of the hold/down update (prepared, not in place)

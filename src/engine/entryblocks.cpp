@@ -1,16 +1,65 @@
 #include "engine/entryblocks.h"
 
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "config/configreader.h"
 #include "nodelist/keywords.h"
 #include "nodelist/parser.h"
 #include "output/fatal.h"
+#include "output/findings.h"
 #include "output/log.h"
+#include "platform/signals.h"
 
 namespace {
+
+struct EntryBlock {
+  // The lines as read, one after the other, and where each ends.
+  std::string text;
+  std::vector<std::size_t> ends;
+  std::vector<std::int64_t> numbers;
+  std::vector<LineEnd> lineends;
+  std::vector<bool> entries;  // not a comment or empty line
+  EntryPosition position;     // before the first line
+  std::string hostsysop;
+  RuleState rules;  // on entry: a copy of the started rules; after: this block's
+
+  Findings findings;
+  CrossEntryRecords records;
+  std::string log;
+  RedundantHubState hub;  // pending at the end
+  std::size_t hubat = EntryWork::nohubstep;
+  std::exception_ptr failure;  // the first entry that ended the run
+};
+
+// The reading stage's state: the block being filled and what the lines
+// read so far leave for the next one.
+struct BlockCutter {
+  const Settings& settings;
+  const LineSource& next;
+  const RuleState& rules;
+  std::size_t blocklines;
+  std::int64_t number;
+  NodelistEntry scratch;
+  Findings scratchfindings;
+  std::string keyword;
+  // The blocks, reused in turn: the pipeline's tokens bound the blocks in
+  // flight, which leave it in list order, so the block one more than the
+  // tokens back is free when the next is started.
+  std::vector<std::unique_ptr<EntryBlock>> slots;
+  std::size_t started = 0;
+  EntryBlock* current = nullptr;  // being filled
+  bool rangeheld = false;         // a part line lies in the report range: its entries share its position
+  bool ended = false;
+};
 
 std::string_view lineof(const EntryBlock& block, std::size_t i) {
   const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
@@ -52,75 +101,24 @@ void checkblock(EntryBlock& block, const Settings& settings) {
   block.log = std::move(log.held);
 }
 
-void workerloop(EntryBlocks& blocks) {
-  for (;;) {
-    EntryBlock* block = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(blocks.mutex);
-      blocks.wake.wait(lock, [&] { return blocks.stopping || !blocks.queue.empty(); });
-      if (blocks.stopping) return;
-      block = blocks.queue.front();
-      blocks.queue.pop_front();
-    }
-    checkblock(*block, blocks.settings);
-    {
-      const std::lock_guard<std::mutex> lock(blocks.mutex);
-      block->done = true;
-    }
-    blocks.finished.notify_all();
-  }
-}
-
 // The block's lines through the checks of the list as a whole and the
 // digest; the blocks come here in list order.
-void listblock(EntryBlocks& blocks, const EntryBlock& block) {
+void listblock(const EntryBlock& block, const Settings& settings, ListIntegrityState& list, ListDigest* digest) {
   for (std::size_t i = 0; i < block.numbers.size(); ++i) {
     const std::string_view line = lineof(block, i);
-    checklistline(blocks.work.list, blocks.settings, line, block.lineends[i]);
-    if (blocks.digest != nullptr && block.entries[i]) addentryline(*blocks.digest, line);
-  }
-}
-
-void listerloop(EntryBlocks& blocks) {
-  for (;;) {
-    EntryBlock* block = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(blocks.mutex);
-      blocks.listwake.wait(lock, [&] { return blocks.stopping || !blocks.listqueue.empty() || blocks.ending; });
-      if (blocks.stopping || blocks.listqueue.empty()) return;
-      block = blocks.listqueue.front();
-      blocks.listqueue.pop_front();
-    }
-    try {
-      listblock(blocks, *block);
-    } catch (...) {
-      // Nothing joins after this: the run ends with what failed.
-      {
-        const std::lock_guard<std::mutex> lock(blocks.mutex);
-        if (!blocks.failure) blocks.failure = std::current_exception();
-        blocks.stopping = true;
-      }
-      blocks.wake.notify_all();
-      blocks.finished.notify_all();
-      return;
-    }
-    {
-      const std::lock_guard<std::mutex> lock(blocks.mutex);
-      block->listed = true;
-    }
-    blocks.finished.notify_all();
+    checklistline(list, settings, line, block.lineends[i]);
+    if (digest != nullptr && block.entries[i]) addentryline(*digest, line);
   }
 }
 
 // The block's results behind the run's, in list order: the log lines, the
 // end of the hub pending before it, its findings and records; what it
-// leaves pending.
-void joinblock(EntryBlocks& blocks, EntryBlock& block) {
-  EntryWork& work = blocks.work;
+// leaves pending. A block that failed ends the run here.
+void joinblock(EntryWork& work, const Settings& settings, EntryBlock& block) {
   writeheldlines(work.log, block.log);
   mergemet(work.rules, block.rules);
   if (block.failure) std::rethrow_exception(block.failure);
-  if (blocks.settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
+  if (settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
     Findings ended;
     ended.check = checkskey(&Settings::checkredundanthub);
     finishredundanthub(work.hub, ended);
@@ -136,37 +134,6 @@ void joinblock(EntryBlocks& blocks, EntryBlock& block) {
   appendrecords(to.holddown, std::move(from.holddown));
 }
 
-// Joins the blocks in list order as they are checked, until the last one
-// or a failure.
-void joinerloop(EntryBlocks& blocks) {
-  for (;;) {
-    std::unique_ptr<EntryBlock> block;
-    {
-      std::unique_lock<std::mutex> lock(blocks.mutex);
-      blocks.finished.wait(lock, [&] {
-        return blocks.stopping ||
-               (!blocks.pending.empty() && blocks.pending.front()->done && blocks.pending.front()->listed) ||
-               (blocks.ending && blocks.pending.empty());
-      });
-      if (blocks.stopping || blocks.pending.empty()) return;
-      block = std::move(blocks.pending.front());
-      blocks.pending.pop_front();
-    }
-    // The reader may go on while this block joins.
-    blocks.finished.notify_all();
-    try {
-      joinblock(blocks, *block);
-    } catch (...) {
-      {
-        const std::lock_guard<std::mutex> lock(blocks.mutex);
-        if (!blocks.failure) blocks.failure = std::current_exception();
-      }
-      blocks.finished.notify_all();
-      return;
-    }
-  }
-}
-
 // Where the sysop field ends: at the fifth comma, or the end of the line.
 std::size_t sysopfieldend(std::string_view line) {
   std::size_t at = 0;
@@ -178,83 +145,86 @@ std::size_t sysopfieldend(std::string_view line) {
   return at;
 }
 
-std::unique_ptr<EntryBlock> newblock(EntryBlocks& blocks) {
-  auto block = std::make_unique<EntryBlock>();
-  block->position = blocks.scratch.position;
-  block->hostsysop = blocks.scratch.hostsysop;
-  block->text.reserve(blocks.blocklines * 64);
-  block->ends.reserve(blocks.blocklines);
-  block->numbers.reserve(blocks.blocklines);
-  block->lineends.reserve(blocks.blocklines);
-  block->entries.reserve(blocks.blocklines);
-  return block;
+// The next block, empty, from the state the lines so far leave; its line
+// buffers keep what they had taken.
+EntryBlock* newblock(BlockCutter& cutter) {
+  std::unique_ptr<EntryBlock>& slot = cutter.slots[cutter.started++ % cutter.slots.size()];
+  if (!slot) {
+    slot = std::make_unique<EntryBlock>();
+    slot->text.reserve(cutter.blocklines * 64);
+    slot->ends.reserve(cutter.blocklines);
+    slot->numbers.reserve(cutter.blocklines);
+    slot->lineends.reserve(cutter.blocklines);
+    slot->entries.reserve(cutter.blocklines);
+  }
+  EntryBlock& block = *slot;
+  block.text.clear();
+  block.ends.clear();
+  block.numbers.clear();
+  block.lineends.clear();
+  block.entries.clear();
+  block.position = cutter.scratch.position;
+  block.hostsysop = cutter.scratch.hostsysop;
+  block.rules = cutter.rules;
+  block.findings = Findings{};
+  block.records = CrossEntryRecords{};
+  block.log.clear();
+  block.hub = RedundantHubState{};
+  block.hubat = EntryWork::nohubstep;
+  block.failure = nullptr;
+  return &block;
 }
 
-void rethrowfailure(EntryBlocks& blocks) {
-  std::exception_ptr failure;
-  {
-    const std::lock_guard<std::mutex> lock(blocks.mutex);
-    failure = blocks.failure;
+// One line into the current block; true when it starts a part and the
+// block before it is full, so that the line begins the next block.
+bool addline(BlockCutter& cutter, const SourceLine& read, EntryBlock*& full) {
+  const std::string_view line = read.text;
+  const bool entry = !line.empty() && line[0] != ';';
+  const bool part = entry && startspart(cutter.settings, line, cutter.keyword);
+  if (part && cutter.current != nullptr && cutter.current->numbers.size() >= cutter.blocklines) {
+    full = cutter.current;
+    cutter.current = nullptr;
   }
-  if (failure) std::rethrow_exception(failure);
+  if (cutter.current == nullptr) cutter.current = newblock(cutter);
+  EntryBlock& block = *cutter.current;
+  block.text.append(line);
+  block.ends.push_back(block.text.size());
+  block.numbers.push_back(++cutter.number);
+  block.lineends.push_back(read.end);
+  block.entries.push_back(entry);
+  if (part) {
+    // The next block's position and host sysop; a line the parser refuses
+    // ends the run there, whatever follows. They come from the keyword,
+    // number and sysop fields alone: the line is parsed up to the comma
+    // after the sysop, which gives those fields as the whole line does.
+    cutter.scratch.line.assign(line.substr(0, sysopfieldend(line)));
+    try {
+      parseentry(cutter.settings, cutter.scratch, cutter.scratchfindings);
+      if (!cutter.rangeheld) cutter.rangeheld = positioninrange(cutter.scratch.position, cutter.settings);
+    } catch (const FatalError&) {
+    }
+    cutter.scratchfindings = Findings{};
+  }
+  return full != nullptr;
 }
 
-// The current block goes to the workers, or without threads is checked
-// and joined at once.
-void cut(EntryBlocks& blocks) {
-  std::unique_ptr<EntryBlock>& block = blocks.current;
-  if (!block || block->numbers.empty()) return;
-  if (blocks.workers.empty()) {
-    block->rules = blocks.started;
-    checkblock(*block, blocks.settings);
-    listblock(blocks, *block);
-    joinblock(blocks, *block);
-    block.reset();
-    return;
+// The next full block, or the last one at the end of the lines; null when
+// nothing is left.
+EntryBlock* cutblock(BlockCutter& cutter) {
+  EntryBlock* full = nullptr;
+  SourceLine line;
+  while (!cutter.ended) {
+    if (!cutter.next(line)) {
+      cutter.ended = true;
+      break;
+    }
+    stopifinterrupted();
+    if (addline(cutter, line, full)) return full;
   }
-  EntryBlock* handed = block.get();
-  {
-    std::unique_lock<std::mutex> lock(blocks.mutex);
-    handed->rules = blocks.started;
-    blocks.pending.push_back(std::move(block));
-    blocks.queue.push_back(handed);
-    blocks.listqueue.push_back(handed);
-  }
-  blocks.wake.notify_one();
-  blocks.listwake.notify_one();
-  std::unique_lock<std::mutex> lock(blocks.mutex);
-  blocks.finished.wait(lock, [&] { return blocks.failure || blocks.pending.size() <= blocks.maxpending; });
-  lock.unlock();
-  rethrowfailure(blocks);
-}
-
-void stopthreads(EntryBlocks& blocks) {
-  {
-    const std::lock_guard<std::mutex> lock(blocks.mutex);
-    blocks.stopping = true;
-    blocks.queue.clear();
-    blocks.listqueue.clear();
-  }
-  blocks.wake.notify_all();
-  blocks.listwake.notify_all();
-  blocks.finished.notify_all();
-  for (std::thread& thread : blocks.workers) thread.join();
-  blocks.workers.clear();
-  if (blocks.joiner.joinable()) blocks.joiner.join();
-  if (blocks.lister.joinable()) blocks.lister.join();
+  return std::exchange(cutter.current, nullptr);
 }
 
 }  // namespace
-
-EntryBlocks::~EntryBlocks() { stopthreads(*this); }
-
-void startworkers(EntryBlocks& blocks, std::size_t jobs) {
-  if (!blocks.workers.empty() || jobs < 2) return;
-  blocks.maxpending = 4 * jobs;
-  for (std::size_t i = 0; i < jobs; ++i) blocks.workers.emplace_back(workerloop, std::ref(blocks));
-  blocks.joiner = std::thread(joinerloop, std::ref(blocks));
-  blocks.lister = std::thread(listerloop, std::ref(blocks));
-}
 
 bool startspart(const Settings& settings, std::string_view line, std::string& scratch) {
   // Most entries have no keyword, and every part's keyword begins with
@@ -269,43 +239,44 @@ bool startspart(const Settings& settings, std::string_view line, std::string& sc
                      *keyword == Keyword::hub);
 }
 
-void addblockline(EntryBlocks& blocks, std::string_view line, std::int64_t number, LineEnd end) {
-  const bool entry = !line.empty() && line[0] != ';';
-  const bool part = entry && startspart(blocks.settings, line, blocks.keyword);
-  if (part && blocks.current && blocks.current->numbers.size() >= blocks.blocklines) cut(blocks);
-  if (!blocks.current) blocks.current = newblock(blocks);
-  EntryBlock& block = *blocks.current;
-  block.text.append(line);
-  block.ends.push_back(block.text.size());
-  block.numbers.push_back(number);
-  block.lineends.push_back(end);
-  block.entries.push_back(entry);
-  if (!part) return;
-  // The next block's position and host sysop; a line the parser refuses
-  // ends the run there, whatever follows. They come from the keyword,
-  // number and sysop fields alone: the line is parsed up to the comma
-  // after the sysop, which gives those fields as the whole line does.
-  blocks.scratch.line.assign(line.substr(0, sysopfieldend(line)));
-  try {
-    parseentry(blocks.settings, blocks.scratch, blocks.scratchfindings);
-    if (!blocks.rangeheld) blocks.rangeheld = positioninrange(blocks.scratch.position, blocks.settings);
-  } catch (const FatalError&) {
-  }
-  blocks.scratchfindings = Findings{};
-}
-
-void finishblocks(EntryBlocks& blocks) {
-  cut(blocks);
-  if (!blocks.workers.empty()) {
-    {
-      const std::lock_guard<std::mutex> lock(blocks.mutex);
-      blocks.ending = true;
-    }
-    blocks.finished.notify_all();
-    blocks.listwake.notify_all();
-    blocks.joiner.join();
-    blocks.lister.join();
-    rethrowfailure(blocks);
-  }
-  stopthreads(blocks);
+BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDigest* digest, const NodelistEntry& before,
+                            std::int64_t number, const LineSource& next, const BlockRun& run) {
+  const RuleState started = work.rules;
+  const std::size_t jobs = std::max<std::size_t>(run.jobs, 1);
+  // A few blocks per thread in flight keep every thread busy and bound the
+  // memory the lines read ahead take.
+  const std::size_t tokens = 4 * jobs;
+  BlockCutter cutter{.settings = settings,
+                     .next = next,
+                     .rules = started,
+                     .blocklines = std::max<std::size_t>(run.blocklines, 1),
+                     .number = number};
+  cutter.scratch.position = before.position;
+  cutter.scratch.hostsysop = before.hostsysop;
+  cutter.slots.resize(tokens + 1);
+  // A stage that throws cancels the pipeline; the exception comes out here.
+  // A block that failed is joined as far as its log lines, then throws.
+  tbb::task_arena arena(static_cast<int>(jobs));
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        tokens, tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order,
+                                                    [&](tbb::flow_control& control) -> EntryBlock* {
+                                                      EntryBlock* block = cutblock(cutter);
+                                                      if (block == nullptr) control.stop();
+                                                      return block;
+                                                    }) &
+                    tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::serial_in_order,
+                                                               [&](EntryBlock* block) {
+                                                                 listblock(*block, settings, work.list, digest);
+                                                                 return block;
+                                                               }) &
+                    tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel,
+                                                               [&](EntryBlock* block) {
+                                                                 checkblock(*block, settings);
+                                                                 return block;
+                                                               }) &
+                    tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order,
+                                                        [&](EntryBlock* block) { joinblock(work, settings, *block); }));
+  });
+  return {cutter.rangeheld, cutter.number};
 }

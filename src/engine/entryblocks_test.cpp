@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,22 +127,25 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
   EntryWork work = startentrywork(settings, findings, records, log);
   ListDigest digest;
   std::string failure;
+  // Some lines end otherwise, as the checks of the list as a whole see.
+  const auto endof = [](std::size_t i) { return i % 17 == 5 ? LineEnd::lf : LineEnd::crlf; };
   try {
-    std::optional<EntryBlocks> blocks;
     if (blocklines > 0) {
-      blocks.emplace(settings, work, &digest);
-      blocks->blocklines = blocklines;
-      startworkers(*blocks, jobs);
+      std::size_t at = 0;
+      const LineSource next = [&](SourceLine& line) {
+        if (at == lines.size()) return false;
+        line = {lines[at], endof(at)};
+        ++at;
+        return true;
+      };
+      const BlocksChecked checked =
+          checkinblocks(settings, work, &digest, NodelistEntry{}, 0, next, {jobs, blocklines});
+      EXPECT_EQ(checked.lastnumber, static_cast<std::int64_t>(lines.size()));
     }
     NodelistEntry entry;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size() && blocklines == 0; ++i) {
       const auto number = static_cast<std::int64_t>(i + 1);
-      // Some lines end otherwise, as the checks of the list as a whole see.
-      const LineEnd end = i % 17 == 5 ? LineEnd::lf : LineEnd::crlf;
-      if (blocks) {
-        addblockline(*blocks, lines[i], number, end);
-        continue;
-      }
+      const LineEnd end = endof(i);
       checklistline(work.list, settings, lines[i], end);
       if (lines[i].empty() || lines[i][0] == ';') continue;
       addentryline(digest, lines[i]);
@@ -157,7 +159,6 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
       }
       runentrysteps(entry, settings, work);
     }
-    if (blocks) finishblocks(*blocks);
     finishentrysteps(settings, work);
   } catch (const FatalError& fault) {
     failure = fault.message + " (" + fault.text + ") " + fault.detail;

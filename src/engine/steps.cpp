@@ -1,8 +1,8 @@
 #include "engine/steps.h"
 
+#include <tbb/task_group.h>
+
 #include <array>
-#include <exception>
-#include <future>
 #include <utility>
 
 #include "checks/duplicateaka.h"
@@ -108,22 +108,21 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     return history;
   }
   // Each step on its own records into findings of its own, which join in
-  // the steps' order; the hold/down update runs
-  // here meanwhile.
+  // the steps' order; the hold/down update runs here meanwhile. A step
+  // that throws cancels the others; the group gives its exception.
   stopifinterrupted();
   std::array<Findings, std::size(finalsteps) + 1> found;
-  std::vector<std::future<void>> running;
+  tbb::task_group running;
   for (std::size_t i = 0; i < std::size(finalsteps); ++i) {
     const FinalStep& step = finalsteps[i];
     if (!(settings.*step.onswitch)) continue;
     found[i].check = stepname(step);
-    running.push_back(std::async(std::launch::async, [&work, &found, &step, i, threads] {
+    running.run([&work, &found, &step, i, threads] {
       step.compare(work.records.*step.records, found[i], threads);
       work.records.*step.records = RecordStore{};
-    }));
+    });
   }
   HistoryUpdate history;
-  std::exception_ptr failure;
   try {
     if (settings.checkholddown) {
       Findings& held = found.back();
@@ -131,20 +130,13 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       history = prepareholddown(settings, date, work.records.holddown, holddownpath, held);
       work.records.holddown = RecordStore{};
     }
+    running.wait();
   } catch (...) {
-    failure = std::current_exception();
-  }
-  for (std::future<void>& step : running) {
-    try {
-      step.get();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  // A run that ends here leaves no prepared history behind.
-  if (failure) {
+    // A run that ends here leaves no prepared history behind.
+    running.cancel();
+    running.wait();
     drophistory(history.prepared);
-    std::rethrow_exception(failure);
+    throw;
   }
   if (interrupted()) drophistory(history.prepared);
   stopifinterrupted();
