@@ -18,13 +18,17 @@
 
 namespace {
 
-// Lists below this many entries are checked by one thread, unless the
-// command line asks for more. A file of threadedbytes holds about as many
-// (entry lines are shorter than 100 bytes as a rule), so its blocks start
-// at once; of a list read from a pipe, or from an archive that does not
-// record the member's size, the threads take over once that many entries
-// have been read.
-constexpr std::int64_t threadedentries = 50000;
+// Threads only where they pay: a list of fewer entries is checked faster
+// by one thread than by the pipeline, which starts no thread at all then
+// (measured with bench/threshold on 15 cores: --jobs 1 against --jobs 15,
+// medians of 11 alternated runs, 1,000 entries 1.02, 2,000 entries 0.95,
+// 5,000 entries 0.78 of the one thread's time). A file of threadedbytes
+// holds about as many (entry lines are shorter than 100 bytes as a rule),
+// so its blocks start at its first part line; of a list read from a pipe,
+// or from an archive that does not record the member's size, the threads
+// take over once that many entries have been read. A smaller file is
+// checked by one thread, the final steps included.
+constexpr std::int64_t threadedentries = 2000;
 constexpr std::int64_t threadedbytes = threadedentries * 100;
 
 // The first line of the nodelist names it and its date, if it is an
@@ -54,6 +58,8 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
   // have been read.
   const std::optional<std::int64_t> size = nodelist.knownsize();
   const std::int64_t threadedfrom = jobs.asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
+  // A smaller file than that never takes them.
+  const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
   std::string keyword;
   while (nodelist.readline(line)) {
     if (++number == 1) readidentification(input, outputs.log, line, result.date);
@@ -63,7 +69,8 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
     // From here on every line goes to the blocks, which see to the checks
     // of the list as a whole too. They copy the lines they are given: the
     // rest is read without a copy.
-    if (jobs.threads > 1 && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
+    if (mayuse && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
+      result.threaded = true;
       bool first = true;
       const LineSource next = [&](SourceLine& read) {
         if (first) {
@@ -114,9 +121,10 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   // Every parallel piece of the run, the blocks and the final steps' sorts,
   // on at most the jobs' threads.
   const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(jobs.threads, 1));
-  // An archive's member is inflated beside the checks; a pipe could keep
-  // the thread waiting past the end of the run.
-  if (jobs.threads > 1 && input.inarchive) nodelist.readahead();
+  // An archive's member is inflated beside the checks, unless it is small;
+  // a pipe could keep the thread waiting past the end of the run.
+  const std::optional<std::int64_t> size = nodelist.knownsize();
+  if (jobs.threads > 1 && input.inarchive && (jobs.asked || !size || *size >= threadedbytes)) nodelist.readahead();
   EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
   EngineResult result;
   checklines(input, outputs, jobs, work, result);
@@ -133,7 +141,10 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   // archive's member, not the archive.
   finishlistintegrity(work.list, settings, result.date, input.reportname, end, work.findings, work.log, input.today);
   result.metincorrect = metincorrectvalue(work.rules);
+  // The final steps on threads when the lines were: a list too small for
+  // them is small for the steps too.
+  result.threaded = result.threaded || (jobs.threads > 1 && jobs.asked);
   afterlines(result);
-  result.history = runfinalsteps(settings, result.date, input.holddownpath, work, jobs.threads);
+  result.history = runfinalsteps(settings, result.date, input.holddownpath, work, result.threaded ? jobs.threads : 1);
   return result;
 }

@@ -48,7 +48,10 @@ struct EngineResult {
   std::int64_t entries = 0;   // entry lines read, at least up to the first
   bool rangeheld = false;     // an entry lies in the report range
   bool metincorrect = false;  // a rule value that names no word was met
-  HistoryUpdate history;      // of the hold/down update (prepared, not in place)
+  // The run took threads (the pipeline, the final steps); false: every
+  // step of it is worth no thread, so what runs beside them had better not.
+  bool threaded = false;
+  HistoryUpdate history;  // of the hold/down update (prepared, not in place)
 };
 
 // The default number of threads: the cores, at most 16.

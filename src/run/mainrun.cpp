@@ -49,6 +49,7 @@ struct Run {
   File jsonout;                // --json -: the standard output the program started with
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
+  bool threaded = false;       // the check took threads: what goes beside it may too
   std::int64_t entries = 0;    // entry lines read, at least up to the first
 };
 
@@ -134,7 +135,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   }
   if (!update) return;
   pending.lastrun = startsavechanges(check, items);
-  startsyncinglastrun(pending);
+  startsyncinglastrun(pending, r.threaded);
 }
 
 // Where the file's outcome was told when nothing went beside it: before
@@ -245,13 +246,14 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   std::future<ChangeData> changedata;
   const auto afterlines = [&](const EngineResult& lines) {
     r.date = lines.date;
+    r.threaded = lines.threaded;
     if (lines.metincorrect) showrulehint(r);
     // A range that holds no entry lists nothing: said also when quiet, so
     // that a mistyped range is not taken for a clean part of the list.
     if (r.settings.resultzone != -1 && !lines.rangeheld) showemptyrange(files.log, r.settings);
     stopifinterrupted();
     if (r.settings.checkchanges)
-      changedata = std::async(threads > 1 ? std::launch::async : std::launch::deferred, readchangedata,
+      changedata = std::async(lines.threaded ? std::launch::async : std::launch::deferred, readchangedata,
                               std::cref(r.date), std::cref(files.lastrunpath));
   };
   const EngineInput input{r.settings,
