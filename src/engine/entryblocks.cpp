@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "config/configreader.h"
+#include "engine/handoff.h"
 #include "nodelist/keywords.h"
 #include "nodelist/parser.h"
 #include "output/fatal.h"
@@ -43,6 +44,9 @@ struct EntryBlock {
 // The reading stage's state: the block being filled and what the lines
 // read so far leave for the next one.
 struct BlockCutter {
+  BlockCutter(const Settings& s, const LineSource& n, const RuleState& r, std::size_t lines, std::int64_t before)
+      : settings(s), next(n), rules(r), blocklines(lines), number(before) {}
+
   const Settings& settings;
   const LineSource& next;
   const RuleState& rules;
@@ -60,6 +64,15 @@ struct BlockCutter {
   bool rangeheld = false;         // a part line lies in the report range: its entries share its position
   bool ended = false;
 };
+
+// The handoffs ThreadSanitizer is told of (engine/handoff.h): the starting
+// thread's work before the pipeline, each serial stage's, every stage's
+// before the starting thread goes on. Only their addresses count: a stage
+// reaches them before it reads anything the starting thread wrote.
+struct HandoffTags {
+  char start, cut, list, join, end;
+};
+const HandoffTags tags{};
 
 std::string_view lineof(const EntryBlock& block, std::size_t i) {
   const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
@@ -149,6 +162,8 @@ std::size_t sysopfieldend(std::string_view line) {
 // buffers keep what they had taken.
 EntryBlock* newblock(BlockCutter& cutter) {
   std::unique_ptr<EntryBlock>& slot = cutter.slots[cutter.started++ % cutter.slots.size()];
+  // Its last join is done with it.
+  if (slot) handedover(slot.get());
   if (!slot) {
     slot = std::make_unique<EntryBlock>();
     slot->text.reserve(cutter.blocklines * 64);
@@ -246,37 +261,52 @@ BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDiges
   // A few blocks per thread in flight keep every thread busy and bound the
   // memory the lines read ahead take.
   const std::size_t tokens = 4 * jobs;
-  BlockCutter cutter{.settings = settings,
-                     .next = next,
-                     .rules = started,
-                     .blocklines = std::max<std::size_t>(run.blocklines, 1),
-                     .number = number};
+  BlockCutter cutter(settings, next, started, std::max<std::size_t>(run.blocklines, 1), number);
   cutter.scratch.position = before.position;
   cutter.scratch.hostsysop = before.hostsysop;
   cutter.slots.resize(tokens + 1);
+  const auto cut = [&](tbb::flow_control& control) -> EntryBlock* {
+    Handoff handoff(&tags.start, &tags.end, &tags.cut);
+    EntryBlock* block = cutblock(cutter);
+    if (block == nullptr) {
+      control.stop();
+      return nullptr;
+    }
+    handoff.item(block);
+    return block;
+  };
+  const auto list = [&](EntryBlock* block) {
+    Handoff handoff(&tags.start, &tags.end, &tags.list);
+    handoff.item(block);
+    listblock(*block, settings, work.list, digest);
+    return block;
+  };
+  const auto check = [&](EntryBlock* block) {
+    Handoff handoff(&tags.start, &tags.end);
+    handoff.item(block);
+    checkblock(*block, settings);
+    return block;
+  };
+  const auto join = [&](EntryBlock* block) {
+    Handoff handoff(&tags.start, &tags.end, &tags.join);
+    handoff.item(block);
+    joinblock(work, settings, *block);
+  };
   // A stage that throws cancels the pipeline; the exception comes out here.
   // A block that failed is joined as far as its log lines, then throws.
+  const tbb::filter<void, void> stages =
+      tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order, cut) &
+      tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::serial_in_order, list) &
+      tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel, check) &
+      tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order, join);
   tbb::task_arena arena(static_cast<int>(jobs));
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        tokens, tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order,
-                                                    [&](tbb::flow_control& control) -> EntryBlock* {
-                                                      EntryBlock* block = cutblock(cutter);
-                                                      if (block == nullptr) control.stop();
-                                                      return block;
-                                                    }) &
-                    tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::serial_in_order,
-                                                               [&](EntryBlock* block) {
-                                                                 listblock(*block, settings, work.list, digest);
-                                                                 return block;
-                                                               }) &
-                    tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel,
-                                                               [&](EntryBlock* block) {
-                                                                 checkblock(*block, settings);
-                                                                 return block;
-                                                               }) &
-                    tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order,
-                                                        [&](EntryBlock* block) { joinblock(work, settings, *block); }));
-  });
+  handingover(&tags.start);
+  try {
+    arena.execute([&] { tbb::parallel_pipeline(tokens, stages); });
+  } catch (...) {
+    handedover(&tags.end);
+    throw;
+  }
+  handedover(&tags.end);
   return {cutter.rangeheld, cutter.number};
 }

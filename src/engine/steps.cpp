@@ -4,6 +4,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "checks/duplicateaka.h"
 #include "checks/fieldchecks.h"
@@ -11,6 +12,7 @@
 #include "checks/holddown.h"
 #include "checks/sharedlisting.h"
 #include "config/configreader.h"
+#include "engine/handoff.h"
 #include "output/fatal.h"
 #include "platform/signals.h"
 
@@ -21,6 +23,13 @@ constexpr EntryStep check(bool Settings::*onswitch, EntryCheck run) { return {on
 constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, RecordStore CrossEntryRecords::*records) {
   return {onswitch, StepKind::collect, nullptr, run, records};
 }
+
+// The handoffs ThreadSanitizer is told of (engine/handoff.h): only their
+// addresses count.
+struct HandoffTags {
+  char start, end;
+};
+const HandoffTags tags{};
 
 }  // namespace
 
@@ -113,15 +122,20 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
   stopifinterrupted();
   std::array<Findings, std::size(finalsteps) + 1> found;
   tbb::task_group running;
+  std::vector<tbb::task_handle> steps;
   for (std::size_t i = 0; i < std::size(finalsteps); ++i) {
     const FinalStep& step = finalsteps[i];
     if (!(settings.*step.onswitch)) continue;
     found[i].check = stepname(step);
-    running.run([&work, &found, &step, i, threads] {
+    steps.push_back(running.defer([&work, &found, &step, i, threads] {
+      const Handoff handoff(&tags.start, &tags.end);
       step.compare(work.records.*step.records, found[i], threads);
       work.records.*step.records = RecordStore{};
-    });
+    }));
   }
+  // Every task made before any starts: what they read is handed over.
+  handingover(&tags.start);
+  for (tbb::task_handle& step : steps) running.run(std::move(step));
   HistoryUpdate history;
   try {
     if (settings.checkholddown) {
@@ -131,10 +145,12 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       work.records.holddown = RecordStore{};
     }
     running.wait();
+    handedover(&tags.end);
   } catch (...) {
     // A run that ends here leaves no prepared history behind.
     running.cancel();
     running.wait();
+    handedover(&tags.end);
     drophistory(history.prepared);
     throw;
   }
