@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "checks/listintegrity.h"
 #include "common/text.h"
+#include "common/xxh3.h"
 #include "config/configreader.h"
 #include "engine/handoff.h"
 #include "nodelist/keywords.h"
@@ -32,6 +34,12 @@ struct EntryBlock {
   EntryPosition position;     // before the first line
   std::string hostsysop;
   RuleState rules;  // on entry: a copy of the started rules; after: this block's
+  // The checks of the list as a whole on its lines, and the hashes of its
+  // entry lines for the digest: taken apart here, joined in list order.
+  // Not for the block that holds the list's first line, which is checked
+  // at its join line by line.
+  ListPiece list;
+  std::vector<std::uint64_t> hashes;
 
   Findings findings;
   CrossEntryRecords records;
@@ -70,13 +78,23 @@ struct BlockCutter {
 // before the starting thread goes on. Only their addresses count: a stage
 // reaches them before it reads anything the starting thread wrote.
 struct HandoffTags {
-  char start, cut, list, join, end;
+  char start, cut, join, end;
 };
 const HandoffTags tags{};
 
 std::string_view lineof(const EntryBlock& block, std::size_t i) {
   const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
   return std::string_view(block.text).substr(begin, block.ends[i] - begin);
+}
+
+// The block's lines through the checks of the list as a whole and the
+// digest, apart from the lines before it.
+void listpiece(EntryBlock& block, const Settings& settings, bool hashes) {
+  for (std::size_t i = 0; i < block.numbers.size(); ++i) {
+    const std::string_view line = lineof(block, i);
+    checkpieceline(block.list, settings, line, block.lineends[i]);
+    if (hashes && block.entries[i]) block.hashes.push_back(xxh3(line));
+  }
 }
 
 // Parses and checks the block's entries as the nodelist loop does, into
@@ -115,8 +133,14 @@ void checkblock(EntryBlock& block, const Settings& settings) {
 }
 
 // The block's lines through the checks of the list as a whole and the
-// digest; the blocks come here in list order.
+// digest, in list order: what its piece found, or its lines one by one.
 void listblock(const EntryBlock& block, const Settings& settings, ListIntegrityState& list, ListDigest* digest) {
+  if (block.numbers.front() > 1) {
+    joinlistpiece(list, settings, block.list);
+    if (digest != nullptr)
+      for (const std::uint64_t hash : block.hashes) addentryhash(*digest, hash);
+    return;
+  }
   for (std::size_t i = 0; i < block.numbers.size(); ++i) {
     const std::string_view line = lineof(block, i);
     checklistline(list, settings, line, block.lineends[i]);
@@ -127,7 +151,8 @@ void listblock(const EntryBlock& block, const Settings& settings, ListIntegrityS
 // The block's results behind the run's, in list order: the log lines, the
 // end of the hub pending before it, its findings and records; what it
 // leaves pending. A block that failed ends the run here.
-void joinblock(EntryWork& work, const Settings& settings, EntryBlock& block) {
+void joinblock(EntryWork& work, const Settings& settings, ListDigest* digest, EntryBlock& block) {
+  listblock(block, settings, work.list, digest);
   writeheldlines(work.log, block.log);
   mergemet(work.rules, block.rules);
   if (block.failure) std::rethrow_exception(block.failure);
@@ -187,6 +212,8 @@ EntryBlock* newblock(BlockCutter& cutter) {
   block.hub = RedundantHubState{};
   block.hubat = EntryWork::nohubstep;
   block.failure = nullptr;
+  block.list = ListPiece{};
+  block.hashes.clear();
   return &block;
 }
 
@@ -275,30 +302,23 @@ BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDiges
     handoff.item(block);
     return block;
   };
-  const auto list = [&](EntryBlock* block) {
-    Handoff handoff(&tags.start, &tags.end, &tags.list);
-    handoff.item(block);
-    listblock(*block, settings, work.list, digest);
-    return block;
-  };
   const auto check = [&](EntryBlock* block) {
     Handoff handoff(&tags.start, &tags.end);
     handoff.item(block);
+    if (block->numbers.front() > 1) listpiece(*block, settings, digest != nullptr);
     checkblock(*block, settings);
     return block;
   };
   const auto join = [&](EntryBlock* block) {
     Handoff handoff(&tags.start, &tags.end, &tags.join);
     handoff.item(block);
-    joinblock(work, settings, *block);
+    joinblock(work, settings, digest, *block);
   };
   // A stage that throws cancels the pipeline; the exception comes out here.
   // A block that failed is joined as far as its log lines, then throws.
-  const tbb::filter<void, void> stages =
-      tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order, cut) &
-      tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::serial_in_order, list) &
-      tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel, check) &
-      tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order, join);
+  const tbb::filter<void, void> stages = tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order, cut) &
+                                         tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel, check) &
+                                         tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order, join);
   tbb::task_arena arena(static_cast<int>(jobs));
   handingover(&tags.start);
   try {

@@ -1,10 +1,12 @@
 // The per-entry work on the jobs' threads: a pipeline of oneTBB whose
-// first stage reads the lines and cuts them into blocks, whose next stage
-// takes each block's lines in list order through the checks of the list as
-// a whole and the digest of the entry lines, whose parallel stage parses
-// and checks each block's entries into buffers of its own, and whose last
-// stage puts the blocks' findings, records and log lines behind the run's
-// in list order, so that every output is the one of a single thread.
+// first stage reads the lines and cuts them into blocks, whose parallel
+// stage takes each block's lines through the checks of the list as a whole
+// and hashes its entry lines for the digest (each apart from the lines
+// before it: the CRC-16 of a block is joined to the list's from its size)
+// and parses and checks its entries into buffers of its own, and whose
+// last stage joins the blocks in list order: the list's checks and digest,
+// the findings, records and log lines behind the run's, so that every
+// output is the one of a single thread.
 //
 // What carries from entry to entry is handled at the seams. A block starts
 // only at a Zone, Region, Host or Hub line, so no hub of an earlier block
