@@ -31,6 +31,14 @@ namespace {
 constexpr std::int64_t threadedentries = 2000;
 constexpr std::int64_t threadedbytes = threadedentries * 100;
 
+// The pipeline's threads: with an archive's member inflated on a thread of
+// its own, one fewer, so that the inflating keeps its core (TBB's idle
+// workers spin; measured on the zipped list of 1,000,000 entries, see the
+// README's benchmark table).
+std::size_t pipelinejobs(EngineJobs jobs, bool inflating) {
+  return inflating ? std::max<std::size_t>(jobs.threads - 1, 1) : jobs.threads;
+}
+
 // The first line of the nodelist names it and its date, if it is an
 // identification line.
 void readidentification(const EngineInput& input, Log& log, std::string line, NodelistDate& date) {
@@ -45,8 +53,8 @@ void readidentification(const EngineInput& input, Log& log, std::string line, No
 // Every line through the checks of the list and every entry through the
 // per-entry steps, on this thread or, from the first part line on, in
 // blocks on the jobs' threads.
-void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, EntryWork& work,
-                EngineResult& result) {
+void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, bool inflating,
+                EntryWork& work, EngineResult& result) {
   const Settings& settings = input.settings;
   TextReader& nodelist = input.nodelist;
   NodelistEntry entry;
@@ -60,6 +68,7 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
   const std::int64_t threadedfrom = jobs.asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
   // A smaller file than that never takes them.
   const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
+  result.large = jobs.asked || (size && *size >= threadedbytes);
   std::string keyword;
   while (nodelist.readline(line)) {
     if (++number == 1) readidentification(input, outputs.log, line, result.date);
@@ -83,10 +92,11 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
         read = {view, nodelist.lastlineend()};
         return true;
       };
-      const BlocksChecked blocks =
-          checkinblocks(settings, work, outputs.digest, entry, number - 1, next, BlockRun{jobs.threads});
+      const BlocksChecked blocks = checkinblocks(settings, work, outputs.digest, entry, number - 1, next,
+                                                 BlockRun{pipelinejobs(jobs, inflating)});
       result.rangeheld = result.rangeheld || blocks.rangeheld;
       result.entries = entries;
+      result.large = true;
       return;
     }
     checklistline(work.list, settings, line, nodelist.lastlineend());
@@ -104,6 +114,7 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
     runentrysteps(entry, settings, work);
   }
   result.entries = entries;
+  result.large = result.large || (!size && entries > threadedentries);
 }
 
 }  // namespace
@@ -124,10 +135,11 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   // An archive's member is inflated beside the checks, unless it is small;
   // a pipe could keep the thread waiting past the end of the run.
   const std::optional<std::int64_t> size = nodelist.knownsize();
-  if (jobs.threads > 1 && input.inarchive && (jobs.asked || !size || *size >= threadedbytes)) nodelist.readahead();
+  const bool inflating = jobs.threads > 1 && input.inarchive && (jobs.asked || !size || *size >= threadedbytes);
+  if (inflating) nodelist.readahead();
   EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
   EngineResult result;
-  checklines(input, outputs, jobs, work, result);
+  checklines(input, outputs, jobs, inflating, work, result);
   // A list cut short by damage is no list to report on.
   const std::string damage = input.inarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())

@@ -51,6 +51,9 @@ struct EngineResult {
   // The run took threads (the pipeline, the final steps); false: every
   // step of it is worth no thread, so what runs beside them had better not.
   bool threaded = false;
+  // A list that threads pay for, whatever the jobs: what waits for the
+  // disk may go beside the work.
+  bool large = false;
   HistoryUpdate history;  // of the hold/down update (prepared, not in place)
 };
 

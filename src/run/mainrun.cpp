@@ -49,7 +49,7 @@ struct Run {
   File jsonout;                // --json -: the standard output the program started with
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
-  bool threaded = false;       // the check took threads: what goes beside it may too
+  bool large = false;          // a list that threads pay for: what waits for the disk goes beside
   std::int64_t entries = 0;    // entry lines read, at least up to the first
 };
 
@@ -135,7 +135,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   }
   if (!update) return;
   pending.lastrun = startsavechanges(check, items);
-  startsyncinglastrun(pending, r.threaded);
+  startsyncinglastrun(pending, r.large);
 }
 
 // Where the file's outcome was told when nothing went beside it: before
@@ -246,7 +246,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   std::future<ChangeData> changedata;
   const auto afterlines = [&](const EngineResult& lines) {
     r.date = lines.date;
-    r.threaded = lines.threaded;
+    r.large = lines.large;
     if (lines.metincorrect) showrulehint(r);
     // A range that holds no entry lists nothing: said also when quiet, so
     // that a mistyped range is not taken for a clean part of the list.
