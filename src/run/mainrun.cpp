@@ -449,8 +449,8 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
                           files.holddownpath,
                           todaydaycount(),
                           r.quiet};
-  EngineOutputs engineoutputs{files.findings, files.records, files.log,
-                              r.settings.checkchanges ? &r.digest : nullptr, nullptr};
+  EngineOutputs engineoutputs{files.findings, files.records, files.log, r.settings.checkchanges ? &r.digest : nullptr,
+                              nullptr};
   if (r.nets)
     engineoutputs.noteline = [&](std::string_view line, std::int64_t number) {
       notenetline(*r.nets, r.settings, line, number);
