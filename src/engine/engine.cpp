@@ -35,7 +35,7 @@ constexpr std::int64_t threadedbytes = threadedentries * 100;
 // The pipeline's threads: with an archive's member inflated on a thread of
 // its own, one fewer, so that the inflating keeps its core (TBB's idle
 // workers spin; measured on the zipped list of 1,000,000 entries, see the
-// README's benchmark table).
+// benchmark table in doc/performance.md).
 std::size_t pipelinejobs(EngineJobs jobs, bool inflating) {
   return inflating ? std::max<std::size_t>(jobs.threads - 1, 1) : jobs.threads;
 }
@@ -136,13 +136,17 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
                            const std::function<void(const EngineResult&)>& afterlines) {
   const Settings& settings = input.settings;
   TextReader& nodelist = input.nodelist;
+  // A small file is checked without the library's threads: nothing of
+  // it is set up.
+  const std::optional<std::int64_t> size = nodelist.knownsize();
+  const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
   // Every parallel piece of the run, the blocks and the final steps' sorts,
   // on at most the jobs' threads.
-  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(jobs.threads, 1));
+  std::optional<tbb::global_control> limit;
+  if (mayuse) limit.emplace(tbb::global_control::max_allowed_parallelism, jobs.threads);
   // An archive's member is inflated beside the checks, unless it is small;
   // a pipe could keep the thread waiting past the end of the run.
-  const std::optional<std::int64_t> size = nodelist.knownsize();
-  const bool inflating = jobs.threads > 1 && input.inarchive && (jobs.asked || !size || *size >= threadedbytes);
+  const bool inflating = mayuse && input.inarchive;
   if (inflating) nodelist.readahead();
   EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
   EngineResult result;

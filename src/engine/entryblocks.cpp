@@ -331,7 +331,9 @@ BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDiges
   const RuleState started = work.rules;
   const std::size_t jobs = std::max<std::size_t>(run.jobs, 1);
   // A few blocks per thread in flight keep every thread busy and bound the
-  // memory the lines read ahead take.
+  // memory the lines read ahead take (1,000,000 entries on 15 cores, medians
+  // of 7 alternated runs: four per thread 0.501 s and 174.0 MiB, two 0.532 s
+  // and 165.9 MiB).
   const std::size_t tokens = 4 * jobs;
   BlockCutter cutter(settings, next, started, std::max<std::size_t>(run.blocklines, 1), number);
   cutter.scratch.position = before.position;
