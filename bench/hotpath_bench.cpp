@@ -15,13 +15,13 @@
 #include "common/text.h"
 #include "config/rulereader.h"
 #include "config/settings.h"
+#include "engine/steps.h"
 #include "flagregistry.h"
 #include "nodelist/entry.h"
 #include "nodelist/parser.h"
 #include "output/findings.h"
 #include "output/log.h"
 #include "run/programfiles.h"
-#include "run/steps.h"
 
 #ifndef ZORVANE_SOURCE_DIR
 #define ZORVANE_SOURCE_DIR "."

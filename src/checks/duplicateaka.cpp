@@ -1,5 +1,7 @@
 #include "checks/duplicateaka.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -7,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "common/threadedsort.h"
 #include "platform/mappedmemory.h"
 
 namespace {
@@ -124,11 +125,11 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     if (a.node != b.node) return a.node < b.node;
     return a.number < b.number;
   };
-  {
-    std::vector<Key> scratch;
-    if (threads > 1) reservemapped(scratch, keys.size());
-    sortonthreads(keys, keybefore, threads, scratch);
-  }
+  // A total order: the sort on threads gives what one sort gives.
+  if (threads > 1)
+    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
+  else
+    std::sort(keys.begin(), keys.end(), keybefore);
   keeprepeated(keys);
   if (!keys.empty()) writeduplicates(akas, keys, findings);
 }

@@ -160,6 +160,36 @@ void checklistline(ListIntegrityState& state, const Settings& settings, std::str
   if (end != LineEnd::none) state.crc = crc16(state.crc, "\r\n");
 }
 
+void checkpieceline(ListPiece& piece, const Settings& settings, std::string_view line, LineEnd end) {
+  if (!settings.checkcrc && !settings.checklineends) return;
+  const std::int64_t number = ++piece.lines;
+  if (settings.checklineends) {
+    if (end != LineEnd::crlf && piece.notcrlf++ == 0) piece.firstnotcrlf = number;
+    if (!line.empty() && (line.back() == ' ' || line.back() == '\t') && piece.trailingblanks++ == 0)
+      piece.firsttrailingblanks = number;
+  }
+  if (!settings.checkcrc) return;
+  piece.crc = crc16(piece.crc, line);
+  piece.bytes += static_cast<std::int64_t>(line.size());
+  if (end == LineEnd::none) return;
+  piece.crc = crc16(piece.crc, "\r\n");
+  piece.bytes += 2;
+}
+
+void joinlistpiece(ListIntegrityState& state, const Settings& settings, const ListPiece& piece) {
+  if (!settings.checkcrc && !settings.checklineends) return;
+  const std::int64_t before = state.lines;
+  state.lines += piece.lines;
+  if (settings.checklineends) {
+    if (state.notcrlf == 0 && piece.notcrlf > 0) state.firstnotcrlf = before + piece.firstnotcrlf;
+    state.notcrlf += piece.notcrlf;
+    if (state.trailingblanks == 0 && piece.trailingblanks > 0)
+      state.firsttrailingblanks = before + piece.firsttrailingblanks;
+    state.trailingblanks += piece.trailingblanks;
+  }
+  if (settings.checkcrc && state.idline) state.crc = crc16combine(state.crc, piece.crc, piece.bytes);
+}
+
 void finishlistintegrity(const ListIntegrityState& state, const Settings& settings, const NodelistDate& date,
                          std::string_view nodelistname, const TextEnd& end, Findings& findings, Log& log,
                          std::int32_t today) {

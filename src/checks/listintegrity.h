@@ -37,6 +37,24 @@ struct TextEnd {
 
 // One line as read, without its line end, and how it was ended.
 void checklistline(ListIntegrityState& state, const Settings& settings, std::string_view line, LineEnd end);
+
+// What the same checks find in a run of lines taken apart from the lines
+// before it (on any thread), to be joined behind them in list order. A
+// piece never holds the list's first line, which tells whether the CRC is
+// kept at all.
+struct ListPiece {
+  std::int64_t lines = 0;
+  std::uint16_t crc = 0;   // of its lines, begun from 0, line ends as CR LF
+  std::int64_t bytes = 0;  // what crc covers
+  std::int64_t notcrlf = 0;
+  std::int64_t firstnotcrlf = 0;  // counted from the piece's first line, 1
+  std::int64_t trailingblanks = 0;
+  std::int64_t firsttrailingblanks = 0;
+};
+void checkpieceline(ListPiece& piece, const Settings& settings, std::string_view line, LineEnd end);
+// The piece behind the lines state holds: what checklistline gives for
+// each of its lines in turn.
+void joinlistpiece(ListIntegrityState& state, const Settings& settings, const ListPiece& piece);
 // After the last line: the findings of the switched-on checks; date is the
 // one read from the identification line, nodelistname is the list's file
 // name (an archive's member's; a path counts by its last part). A

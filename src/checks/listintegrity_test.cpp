@@ -311,3 +311,62 @@ TEST(ListIntegrity, EachSwitchGivesOnlyItsOwnFindings) {
   EXPECT_TRUE(off.findings.empty());
   EXPECT_TRUE(off.log.empty());
 }
+
+namespace {
+
+// A list's lines after the first taken apart at any cut, each run of lines
+// into a piece of its own, and the pieces joined in order: the state of
+// the lines checked one by one, whichever checks are on.
+TEST(ListIntegrity, PiecesJoinedInOrderGiveTheLinesOneByOne) {
+  const struct {
+    std::string line;
+    LineEnd end;
+  } lines[] = {
+      {friday + " : 12345", LineEnd::crlf},
+      {";S A comment", LineEnd::crlf},
+      {"Zone,1,Zone_One,Somewhere,Alice,1-555-555-0100,300,CM", LineEnd::lf},
+      {",1,Node_One,Somewhere,Bob,1-555-555-0101,300,CM ", LineEnd::crlf},
+      {"", LineEnd::crlf},
+      {",2,Node_Two,Somewhere,Carol,1-555-555-0102,300,CM\t", LineEnd::lf},
+      {",3,Node_Three,Somewhere,Dave,1-555-555-0103,300,CM", LineEnd::none},
+  };
+  const std::size_t count = std::size(lines);
+  for (const bool crc : {false, true}) {
+    for (const bool ends : {false, true}) {
+      Settings settings = defaultsettings();
+      settings.checkcrc = crc;
+      settings.checklineends = ends;
+      ListIntegrityState whole;
+      for (const auto& l : lines) checklistline(whole, settings, l.line, l.end);
+      // Every way of cutting the lines after the first into two or three pieces.
+      for (std::size_t first = 1; first <= count; ++first) {
+        for (std::size_t second = first; second <= count; ++second) {
+          ListIntegrityState joined;
+          checklistline(joined, settings, lines[0].line, lines[0].end);
+          for (const auto& [from, to] :
+               {std::pair{std::size_t{1}, first}, std::pair{first, second}, std::pair{second, count}}) {
+            ListPiece piece;
+            for (std::size_t i = from; i < to; ++i) checkpieceline(piece, settings, lines[i].line, lines[i].end);
+            joinlistpiece(joined, settings, piece);
+          }
+          const std::string cut =
+              std::to_string(first) + "/" + std::to_string(second) + (crc ? " crc" : "") + (ends ? " ends" : "");
+          EXPECT_EQ(joined.lines, whole.lines) << cut;
+          EXPECT_EQ(joined.crc, whole.crc) << cut;
+          EXPECT_EQ(joined.notcrlf, whole.notcrlf) << cut;
+          EXPECT_EQ(joined.firstnotcrlf, whole.firstnotcrlf) << cut;
+          EXPECT_EQ(joined.trailingblanks, whole.trailingblanks) << cut;
+          EXPECT_EQ(joined.firsttrailingblanks, whole.firsttrailingblanks) << cut;
+        }
+      }
+      if (crc) {
+        EXPECT_NE(whole.crc, 0);
+      }
+      if (ends) {
+        EXPECT_EQ(whole.notcrlf, 3);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "checks/sharedlisting.h"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/threadedsort.h"
 #include "platform/mappedmemory.h"
 
 namespace {
@@ -305,11 +306,11 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     if (tail != 0) return tail < 0;
     return placeof(a.part, a.textat) < placeof(b.part, b.textat);
   };
-  {
-    std::vector<Key> scratch;
-    if (threads > 1) reservemapped(scratch, keys.size());
-    sortonthreads(keys, keybefore, threads, scratch);
-  }
+  // A total order: the sort on threads gives what one sort gives.
+  if (threads > 1)
+    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
+  else
+    std::sort(keys.begin(), keys.end(), keybefore);
   keeprepeated(records, keys);
   if (!keys.empty()) writeshared(message, records, keys, findings);
 }

@@ -69,3 +69,29 @@ std::uint16_t crc16(std::uint16_t crc, std::string_view bytes) {
   if (n == 1) c = ((c << 8) & 0xffff) ^ table[0][byteat(p, 0) ^ (c >> 8)];
   return static_cast<std::uint16_t>(c);
 }
+
+namespace {
+
+// a times b modulo the polynomial, both read as polynomials over GF(2).
+unsigned multiply(unsigned a, unsigned b) {
+  unsigned product = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    product = (product & 0x8000) != 0 ? ((product << 1) ^ 0x1021) & 0xffff : (product << 1) & 0xffff;
+    if (((b >> bit) & 1) != 0) product ^= a;
+  }
+  return product;
+}
+
+}  // namespace
+
+std::uint16_t crc16combine(std::uint16_t first, std::uint16_t second, std::int64_t secondsize) {
+  // The first's CRC moved on by the second's bytes: times x to the power of
+  // eight times their count, modulo the polynomial (squared step by step).
+  unsigned shift = 1;
+  unsigned power = 0x100;  // x^8: one byte
+  for (auto n = static_cast<std::uint64_t>(secondsize); n != 0; n >>= 1) {
+    if ((n & 1) != 0) shift = multiply(shift, power);
+    power = multiply(power, power);
+  }
+  return static_cast<std::uint16_t>(multiply(first, shift) ^ second);
+}

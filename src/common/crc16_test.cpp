@@ -38,3 +38,23 @@ TEST(Crc16, AgreesWithTheRuleForEveryLengthAndSplit) {
   }
   EXPECT_EQ(crc16(0, text), bitwise(text));
 }
+
+namespace {
+
+// Two pieces summed apart and joined give the CRC of the whole, whatever
+// the cut, the first's CRC and the second's size (zero, one byte, long).
+TEST(Crc16, PiecesSummedApartJoinInOrder) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += static_cast<char>((i * 37 + i / 7) & 0xff);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{15}, std::size_t{16},
+                                std::size_t{17}, std::size_t{1000}, std::size_t{4999}, std::size_t{5000}}) {
+    const std::string_view whole(text);
+    const std::uint16_t first = crc16(0, whole.substr(0, cut));
+    const std::uint16_t second = crc16(0, whole.substr(cut));
+    EXPECT_EQ(crc16combine(first, second, static_cast<std::int64_t>(whole.size() - cut)), crc16(0, whole)) << cut;
+  }
+  EXPECT_EQ(crc16combine(0x1234, 0, 0), 0x1234);
+  EXPECT_EQ(crc16combine(0, crc16(0, "123456789"), 9), 0x31C3);
+}
+
+}  // namespace

@@ -61,3 +61,9 @@ void indexflaglists(Settings& settings) {
   }
   settings.flaglistsindexed = true;
 }
+
+bool positioninrange(const EntryPosition& p, const Settings& s) {
+  if (s.resultzone == -1) return true;
+  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
+         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/checksum.h"
+#include "output/position.h"
 
 // Hashes std::string and std::string_view alike, so that a lookup by view
 // builds no string. Flags and list items are short: FNV-1a hashes them in
@@ -215,3 +216,5 @@ bool isphoneplaceholder(std::string_view phone, const Settings& settings);
 
 // The defaults that hold before the configuration file is read.
 void setdefaults(Settings& settings);
+// Whether a position lies in the report range (resultrange, --range).
+bool positioninrange(const EntryPosition& position, const Settings& settings);

@@ -5,3 +5,8 @@ void addentryline(ListDigest& digest, std::string_view line) {
   digest.lines.add(line);
   ++digest.entries;
 }
+
+void addentryhash(ListDigest& digest, std::uint64_t hash) {
+  digest.lines.addhash(hash);
+  ++digest.entries;
+}

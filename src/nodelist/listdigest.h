@@ -16,3 +16,5 @@ struct ListDigest {
 
 // line: an entry line without its line end, before the parser edits it.
 void addentryline(ListDigest& digest, std::string_view line);
+// The same with the line's hash, xxh3(line), taken on any thread.
+void addentryhash(ListDigest& digest, std::uint64_t hash);

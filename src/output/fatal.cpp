@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/text.h"
 #include "platform/signals.h"
 
 void fatal(std::string message, std::string text, ConsoleForm form) {
@@ -14,4 +15,9 @@ void fatalwithdetail(std::string message, std::string text, ConsoleForm form, st
 
 void stopifinterrupted() {
   if (interrupted()) fatal("Run interrupted.");
+}
+
+void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number) {
+  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showabletext(asread);
+  failure.line = number;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class ConsoleForm {
   message,                  // " message"
@@ -33,3 +34,7 @@ struct FatalError {
 // Ends the run through the fatal path ("Run interrupted.") once SIGTERM,
 // SIGINT or SIGHUP has arrived; called between units of work.
 void stopifinterrupted();
+// Names the nodelist line of an illegal entry in the failure's detail:
+// "Nodelist line N: " and the line as read, cut when very long, control
+// characters shown as "?" so that a line cannot steer the terminal.
+void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number);

@@ -100,12 +100,6 @@ void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
 
 std::string_view reporttext(const ReportItem& item) { return item.text; }
 
-bool positioninrange(const EntryPosition& p, const Settings& s) {
-  if (s.resultzone == -1) return true;
-  return p.zone == s.resultzone && (s.resultregion == -1 || p.region == s.resultregion) &&
-         (s.resulthost == -1 || p.host == s.resulthost) && (s.resulthub == -1 || p.hub == s.resulthub);
-}
-
 ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   ReportItem item;
   item.position = finding.position;

@@ -51,8 +51,6 @@ inline RecordText recordtextof(const ReportItem& item) {
 
 // The items in the order the report lists them (see ArrangedItems).
 
-// Whether a position lies in the report range (resultrange, --range).
-bool positioninrange(const EntryPosition& position, const Settings& settings);
 // Every finding, in the order written; fatal when the run is interrupted.
 std::vector<ReportItem> readreportitems(const Findings& findings);
 // Takes the findings that a line of [accepted] accepts out of items, in

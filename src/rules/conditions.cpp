@@ -57,21 +57,12 @@ bool connectholds(Connect word, const NodelistEntry& e) {
 
 // The rare and the longer ways are kept out of line, so that the usual
 // test of a value stays a few instructions.
-[[gnu::noinline]] int incorrectvalue(Log& log) {
+// The word was looked up when the rule was started: the value gives the
+// same answer every time, and an incorrect one is logged at every test.
+[[gnu::noinline]] int incorrectvalue(Log& log, bool& met) {
   writelog(log, markinfo, "Incorrect rule found in configuration file.", "");
+  met = true;
   return -1;
-}
-
-// From the first examination on the value is shown in the form that was
-// compared; a message that showed it as written is built again. The word
-// itself was looked up when the rule was started: the value gives the same
-// answer every time, and an incorrect one is logged at every examination.
-[[gnu::noinline]] void examine(RuleValue& value, std::string& message) {
-  value.examined = true;
-  if (value.lowered.empty()) return;
-  value.text.swap(value.lowered);
-  value.lowered.clear();
-  message.clear();
 }
 
 // The area tests, Z:R:H:H. In a condition a zero region or host stands for
@@ -161,20 +152,17 @@ bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
 
 // One value of the given kind; `inlist` selects the list form of the area
 // test.
-[[gnu::always_inline]] inline int testvalue(RuleKind kind, RuleValue& value, bool inlist, const NodelistEntry& e,
-                                            Log& log, std::string& message) {
+[[gnu::always_inline]] inline int testvalue(RuleKind kind, const RuleValue& value, bool inlist, const NodelistEntry& e,
+                                            Log& log, bool& met) {
   switch (kind) {
     case RuleKind::position:
-      if (!value.examined) examine(value, message);
-      if (value.level == Level::none) return incorrectvalue(log);
+      if (value.level == Level::none) return incorrectvalue(log, met);
       return e.position.level == value.level ? 1 : 0;
     case RuleKind::keyword:
-      if (!value.examined) examine(value, message);
-      if (value.keyword == Keyword::none) return incorrectvalue(log);
+      if (value.keyword == Keyword::none) return incorrectvalue(log, met);
       return e.position.keyword == value.keyword ? 1 : 0;
     case RuleKind::connect:
-      if (!value.examined) examine(value, message);
-      if (value.connect == Connect::none) return incorrectvalue(log);
+      if (value.connect == Connect::none) return incorrectvalue(log, met);
       return connectholds(value.connect, e) ? 1 : 0;
     case RuleKind::area: return areamatches(value, e.position, inlist) ? 1 : 0;
     case RuleKind::node: return matchvalue(e.nodefield, value);
@@ -187,7 +175,7 @@ bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
     case RuleKind::none: break;
   }
   // The reader accepts no other kind; a hand-made rule is not trusted.
-  return incorrectvalue(log);
+  return incorrectvalue(log, met);
 }
 
 template <typename Code, std::size_t N>
@@ -208,7 +196,8 @@ void prepareword(RuleKind kind, RuleValue& value) {
     case RuleKind::keyword: value.keyword = wordcode(lower, keywordwords); break;
     default: value.connect = wordcode(lower, connectwords); break;
   }
-  if (lower != value.text) value.lowered = std::move(lower);
+  // Shown as compared, whatever checkcasesensitive kept.
+  value.text = std::move(lower);
 }
 
 }  // namespace
@@ -249,14 +238,14 @@ int matchtext(std::string_view text, std::string_view pattern) {
   return matches(text, pattern, form, prefix) ? 1 : 0;
 }
 
-int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log) {
-  return testvalue(rule.conditionkind, rule.condition, false, entry, log, rule.message);
+int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
+  return testvalue(rule.conditionkind, rule.condition, false, entry, log, met);
 }
 
-int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log) {
+int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
   const bool anyof = rule.combination == Combination::anyof;
-  for (RuleValue& value : rule.values) {
-    const int holds = testvalue(rule.consequencekind, value, true, entry, log, rule.message);
+  for (const RuleValue& value : rule.values) {
+    const int holds = testvalue(rule.consequencekind, value, true, entry, log, met);
     if (holds < 0) return -1;
     if (anyof && holds == 1) return 1;
     if (!anyof && holds == 0) return 0;

@@ -19,7 +19,7 @@ std::string wordproblem(RuleKind kind, std::string_view value);
 // Takes value.text apart for its kind, once, when the rule is started: the
 // word it names, its pattern, its area.
 void preparevalue(RuleKind kind, RuleValue& value);
-// Both mark the rule's word values examined (first examination: shown
-// lower-cased from then on); nothing else of the rule changes.
-int testcondition(EngineRule& rule, const NodelistEntry& entry, Log& log);
-int testconsequence(EngineRule& rule, const NodelistEntry& entry, Log& log);
+// Both set met when they meet (and log) a word value that names no word;
+// the rule does not change.
+int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met);
+int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met);

@@ -15,6 +15,16 @@
 
 namespace {
 
+// The tests of one value, without the run's flag of an incorrect value met.
+int conditionof(const EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  bool met = false;
+  return testcondition(rule, entry, log, met);
+}
+int consequenceof(const EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  bool met = false;
+  return testconsequence(rule, entry, log, met);
+}
+
 // The small nodelist segment the rules are tried on.
 class Segment : public ParsedList {
  public:
@@ -145,7 +155,7 @@ TEST(TestCondition, EachKindOnTheSegment) {
   Segment seg(s, t.findings);
   for (const ValueCase& c : cases) {
     EngineRule r = conditionrule(c.kind, c.value);
-    EXPECT_EQ(testcondition(r, seg[c.entry], t.log), c.expected)
+    EXPECT_EQ(conditionof(r, seg[c.entry], t.log), c.expected)
         << "kind " << code(c.kind) << " (" << c.value << ") on " << c.entry;
   }
   EXPECT_TRUE(t.loglines().empty());
@@ -192,10 +202,8 @@ TEST(TestConsequence, EachKindAsAnyOfAndAllOf) {
   for (const ListCase& c : cases) {
     EngineRule any = listrule(c.kind, c.values, Combination::anyof);
     EngineRule all = listrule(c.kind, c.values, Combination::allof);
-    EXPECT_EQ(testconsequence(any, seg[c.entry], t.log), c.anyof)
-        << "any-of, kind " << code(c.kind) << " on " << c.entry;
-    EXPECT_EQ(testconsequence(all, seg[c.entry], t.log), c.allof)
-        << "all-of, kind " << code(c.kind) << " on " << c.entry;
+    EXPECT_EQ(consequenceof(any, seg[c.entry], t.log), c.anyof) << "any-of, kind " << code(c.kind) << " on " << c.entry;
+    EXPECT_EQ(consequenceof(all, seg[c.entry], t.log), c.allof) << "all-of, kind " << code(c.kind) << " on " << c.entry;
   }
   EXPECT_TRUE(t.loglines().empty());
 }
@@ -228,8 +236,8 @@ TEST(AreaTests, ZeroPartsInConditionsAndListValues) {
   for (const AreaCase& c : cases) {
     EngineRule cond = conditionrule(RuleKind::area, c.value);
     EngineRule list = listrule(RuleKind::area, {c.value}, Combination::allof);
-    EXPECT_EQ(testcondition(cond, seg[c.entry], t.log), c.condition) << "condition " << c.value << " on " << c.entry;
-    EXPECT_EQ(testconsequence(list, seg[c.entry], t.log), c.listvalue) << "list " << c.value << " on " << c.entry;
+    EXPECT_EQ(conditionof(cond, seg[c.entry], t.log), c.condition) << "condition " << c.value << " on " << c.entry;
+    EXPECT_EQ(consequenceof(list, seg[c.entry], t.log), c.listvalue) << "list " << c.value << " on " << c.entry;
   }
 }
 
@@ -262,17 +270,17 @@ TEST(ConnectWords, FollowTheClassesOfTheEntry) {
     e.connectinternet = c.internet != 0;
     EngineRule cond = conditionrule(RuleKind::connect, c.word);
     EngineRule list = listrule(RuleKind::connect, {c.word}, Combination::anyof);
-    EXPECT_EQ(testcondition(cond, e, t.log), c.expected)
+    EXPECT_EQ(conditionof(cond, e, t.log), c.expected)
         << c.word << " with classes " << c.analog << c.isdn << c.internet;
-    EXPECT_EQ(testconsequence(list, e, t.log), c.expected) << c.word;
+    EXPECT_EQ(consequenceof(list, e, t.log), c.expected) << c.word;
   }
   // Both classes: each single word holds, so any-of and all-of agree.
   e.connectanalog = e.connectisdn = true;
   e.connectinternet = false;
   EngineRule all = listrule(RuleKind::connect, {"analog", "isdn"}, Combination::allof);
-  EXPECT_EQ(testconsequence(all, e, t.log), 1);
+  EXPECT_EQ(consequenceof(all, e, t.log), 1);
   EngineRule onlies = listrule(RuleKind::connect, {"analogonly", "isdnonly"}, Combination::anyof);
-  EXPECT_EQ(testconsequence(onlies, e, t.log), 0);
+  EXPECT_EQ(consequenceof(onlies, e, t.log), 0);
 }
 
 // The T-flag keeps the nodelist's case in both modes; other fields follow
@@ -298,44 +306,43 @@ TEST(CaseModes, TflagKeepsItsCaseOtherFieldsFollowTheMode) {
     for (const ModeCase& c : cases) {
       if (c.casesensitive != mode) continue;
       EngineRule r = conditionrule(c.kind, c.value);
-      EXPECT_EQ(testcondition(r, seg["node_bbs"], t.log), c.expected)
+      EXPECT_EQ(conditionof(r, seg["node_bbs"], t.log), c.expected)
           << "mode " << mode << ", kind " << code(c.kind) << " (" << c.value << ")";
     }
   }
 }
 
-// Word values are lower-cased in the engine's copy when examined, in
-// either mode; values behind the deciding one are left alone.
-TEST(WordKinds, LowerCasedInPlaceWhenExamined) {
+// Word values are lower-cased in the engine's copy when the rule is
+// started, in either mode; pattern kinds are used as stored.
+TEST(WordKinds, LowerCasedWhenStarted) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
   Segment seg(s, t.findings);
   NodelistEntry& hub = seg["Hub_BBS"];
 
-  EngineRule keyword = conditionrule(RuleKind::keyword, "Hub");
-  EXPECT_EQ(testcondition(keyword, hub, t.log), 1);
+  const EngineRule keyword = conditionrule(RuleKind::keyword, "Hub");
   EXPECT_EQ(keyword.condition.text, "hub");
+  EXPECT_EQ(conditionof(keyword, hub, t.log), 1);
 
-  EngineRule position = listrule(RuleKind::position, {"HUB", "ZIA"}, Combination::anyof);
-  EXPECT_EQ(testconsequence(position, hub, t.log), 1);
-  EXPECT_EQ(valuetexts(position), (std::vector<std::string>{"hub", "ZIA"}));
+  const EngineRule position = listrule(RuleKind::position, {"HUB", "ZIA"}, Combination::anyof);
+  EXPECT_EQ(valuetexts(position), (std::vector<std::string>{"hub", "zia"}));
+  EXPECT_EQ(consequenceof(position, hub, t.log), 1);
 
-  EngineRule connect = listrule(RuleKind::connect, {"Analog", "ISDN"}, Combination::allof);
-  EXPECT_EQ(testconsequence(connect, hub, t.log), 0);
-  EXPECT_EQ(valuetexts(connect), (std::vector<std::string>{"analog", "ISDN"}));
+  const EngineRule connect = listrule(RuleKind::connect, {"Analog", "ISDN"}, Combination::allof);
+  EXPECT_EQ(valuetexts(connect), (std::vector<std::string>{"analog", "isdn"}));
+  EXPECT_EQ(consequenceof(connect, hub, t.log), 0);
 
-  // Pattern kinds are used as stored.
-  EngineRule node = conditionrule(RuleKind::node, "Hub_BBS");
-  EXPECT_EQ(testcondition(node, hub, t.log), 1);
+  const EngineRule node = conditionrule(RuleKind::node, "Hub_BBS");
+  EXPECT_EQ(conditionof(node, hub, t.log), 1);
   EXPECT_EQ(node.condition.text, "Hub_BBS");
   EXPECT_TRUE(t.loglines().empty());
 }
 
-// The first examination resolves the word once; it is the enum value the
-// entry's position is compared with, and a value that names no word is
-// lower-cased all the same.
-TEST(WordKinds, FirstExaminationResolvesTheWord) {
+// The word is resolved once, when the rule is started; it is the enum
+// value the entry's position is compared with, and a value that names no
+// word is lower-cased all the same.
+TEST(WordKinds, ResolvedWhenStarted) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
@@ -345,7 +352,7 @@ TEST(WordKinds, FirstExaminationResolvesTheWord) {
   struct {
     RuleKind kind;
     const char* value;
-    const char* examined;
+    const char* stored;
     Level level;
     Keyword keyword;
     Connect connect;
@@ -375,12 +382,9 @@ TEST(WordKinds, FirstExaminationResolvesTheWord) {
   };
   std::size_t incorrect = 0;
   for (const auto& c : cases) {
-    EngineRule r = conditionrule(c.kind, c.value);
-    EXPECT_FALSE(r.condition.examined);
-    EXPECT_EQ(r.condition.text, c.value) << "not examined yet, as written";
-    const int first = testcondition(r, hub, t.log);
-    EXPECT_TRUE(r.condition.examined) << c.value;
-    EXPECT_EQ(r.condition.text, c.examined);
+    const EngineRule r = conditionrule(c.kind, c.value);
+    EXPECT_EQ(r.condition.text, c.stored);
+    const int first = conditionof(r, hub, t.log);
     EXPECT_EQ(r.condition.level, c.level) << c.value;
     EXPECT_EQ(r.condition.keyword, c.keyword) << c.value;
     EXPECT_EQ(r.condition.connect, c.connect) << c.value;
@@ -389,9 +393,9 @@ TEST(WordKinds, FirstExaminationResolvesTheWord) {
       EXPECT_EQ(first, -1) << c.value;
       ++incorrect;
     }
-    // Later examinations give the same answer from the resolved word.
-    EXPECT_EQ(testcondition(r, hub, t.log), first) << c.value;
-    EXPECT_EQ(r.condition.text, c.examined);
+    // Later tests give the same answer from the resolved word.
+    EXPECT_EQ(conditionof(r, hub, t.log), first) << c.value;
+    EXPECT_EQ(r.condition.text, c.stored);
     if (!named) ++incorrect;
   }
   EXPECT_EQ(t.loglines().size(), incorrect);
@@ -412,7 +416,7 @@ TEST(IncorrectValues, LoggedEachTimeTheyAreExamined) {
   for (const auto& c : incorrect) {
     EngineRule r = conditionrule(c.kind, c.value);
     for (const char* entry : {"hub_bbs", "node_bbs"}) {
-      EXPECT_EQ(testcondition(r, seg[entry], t.log), -1) << c.value;
+      EXPECT_EQ(conditionof(r, seg[entry], t.log), -1) << c.value;
       const std::vector<std::string> log = t.loglines();
       ASSERT_EQ(log.size(), ++logged) << c.value;
       EXPECT_TRUE(isincorrectruleline(log.back())) << log.back();
@@ -457,7 +461,7 @@ TEST(IncorrectValues, OnlyWhenReachedBeforeTheResultIsDecided) {
   for (const auto& c : cases) {
     EngineRule r = listrule(RuleKind::keyword, {"zone", "hubb"}, c.combination);
     const std::size_t before = t.loglines().size();
-    EXPECT_EQ(testconsequence(r, seg[c.entry], t.log), c.expected)
+    EXPECT_EQ(consequenceof(r, seg[c.entry], t.log), c.expected)
         << c.entry << (c.combination == Combination::anyof ? " any-of" : " all-of");
     const std::vector<std::string> log = t.loglines();
     ASSERT_EQ(log.size(), before + (c.logs ? 1 : 0))
@@ -468,7 +472,7 @@ TEST(IncorrectValues, OnlyWhenReachedBeforeTheResultIsDecided) {
   }
   // Pattern and area values are never incorrect.
   EngineRule any = listrule(RuleKind::area, {"no numbers", ":::"}, Combination::allof);
-  EXPECT_EQ(testconsequence(any, seg["hub_bbs"], t.log), 1);
+  EXPECT_EQ(consequenceof(any, seg["hub_bbs"], t.log), 1);
   EXPECT_EQ(t.loglines().size(), 2u);
 }
 

@@ -80,8 +80,8 @@ constexpr std::size_t kindslot(RuleKind kind) {
              : 0;
 }
 
-// The message of a broken rule: its fixed parts and the values in the
-// form they are shown now.
+}  // namespace
+
 void buildmessage(const EngineRule& rule, std::string& message) {
   std::size_t size = rule.conditionlead.size() + rule.consequencelead.size() + rule.values.size();
   if (rule.showscondition) size += rule.condition.text.size() + 2;
@@ -101,32 +101,22 @@ void buildmessage(const EngineRule& rule, std::string& message) {
   message += ')';
 }
 
-}  // namespace
-
 void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findings, Log& log) {
-  for (EngineRule& rule : state.rules) {
-    const int condition = testcondition(rule, entry, log);
+  for (const EngineRule& rule : state.rules) {
+    const int condition = testcondition(rule, entry, log, state.metincorrect);
     if (condition < 0) continue;
     const bool met = rule.conditionsense == Sense::negated ? condition == 0 : condition == 1;
     if (!met) continue;
-    const int consequence = testconsequence(rule, entry, log);
+    const int consequence = testconsequence(rule, entry, log, state.metincorrect);
     if (consequence < 0) continue;
     const bool violated = rule.consequencesense == Sense::negated ? consequence == 1 : consequence == 0;
     if (!violated) continue;
-    // A message showing a word value not examined yet depends on the
-    // entries before: the run checks such blocks again where it matters.
-    if (showsunexamined(rule)) state.shownunexamined = true;
-    // Kept until a value it shows changes form: the same text for every
-    // entry that breaks the rule.
-    if (rule.message.empty()) buildmessage(rule, rule.message);
     writeerror(findings, entry.position, rule.message, "");
   }
 }
 
 void describeviolation(const EngineRule& rule, const NodelistEntry& entry, Findings& findings) {
-  std::string message;
-  buildmessage(rule, message);
-  writeerror(findings, entry.position, message, "");
+  writeerror(findings, entry.position, rule.message, "");
 }
 
 void preparemessage(EngineRule& rule) {

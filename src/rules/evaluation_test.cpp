@@ -306,7 +306,7 @@ TEST(EvaluateRules, IncorrectValuesSkipTheRuleAndLogOncePerEntry) {
 }
 
 // The console says once that a rule was incorrect: the state tells whether
-// the engine has logged one, which only a value it has examined can be.
+// the engine has logged one, which only a value a test reaches can be.
 TEST(EvaluateRules, StateTellsWhetherAnIncorrectValueWasMet) {
   struct {
     Rule rule;
@@ -332,7 +332,7 @@ TEST(EvaluateRules, StateTellsWhetherAnIncorrectValueWasMet) {
   }
 }
 
-// Word values are shown as examined: lower case, in either mode.
+// Word values are shown as compared: lower case, in either mode.
 TEST(EvaluateRules, MessagesShowWordValuesLowerCased) {
   TestFiles t;
   Settings s = defaultsettings();
@@ -361,12 +361,11 @@ std::string flatten(const Rule& r) {
   return text;
 }
 
-// A word value is lower-cased at its first examination and keeps that form
-// for every later entry; a value no entry has reached yet is shown as
-// written. All of it happens in the engine's copy: Settings keeps the rules
-// as read, and a fresh state starts from them again. An incorrect value is
-// logged at every examination.
-TEST(EvaluateRules, FirstExaminationLowerCasesTheEngineCopyOnly) {
+// A word value is lower-cased when the rule is started, also one no entry
+// reaches, so every entry's message is the same. All of it happens in the
+// engine's copy: Settings keeps the rules as read. An incorrect value is
+// logged at every test.
+TEST(EvaluateRules, WordValuesLowerCasedInTheEngineCopyOnly) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
@@ -382,10 +381,9 @@ TEST(EvaluateRules, FirstExaminationLowerCasesTheEngineCopyOnly) {
     const char* entry;
     const char* record;  // empty: the rule holds
   } steps[] = {
-      // The condition is examined (and lower-cased) without being met.
       {"Berlin_Net", ""},
-      // "Hub" decides the any-of: "Node" is not reached.
-      {"Hub_BBS", "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,Node) "},
+      // "Hub" decides the any-of: "Node" is not reached, and shows lower-cased.
+      {"Hub_BBS", "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,node) "},
       {"Node_BBS", "2:24:2400:100:2400/1/5 Is listed as/in (hub) but is one of (hub,node) "},
       {"Hub_BBS", "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,node) "},
   };
@@ -411,10 +409,10 @@ TEST(EvaluateRules, FirstExaminationLowerCasesTheEngineCopyOnly) {
   EXPECT_EQ(readonly.rules[0].values, (std::vector<std::string>{"Hub", "Node"}));
   EXPECT_EQ(readonly.rules[1].conditionvalue, "HUBB");
 
-  // A new state knows nothing of the first one's examinations.
+  // A new state writes the same.
   RuleState fresh = startrules(readonly.rules);
   EXPECT_EQ(evaluate(fresh, seg["Hub_BBS"], t), 1);
-  EXPECT_EQ(t.resultlines().back(), "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,Node) ");
+  EXPECT_EQ(t.resultlines().back(), "2:24:2400:100:2400/100/4 Is listed as/in (hub) but is one of (hub,node) ");
   EXPECT_EQ(incorrectlines(t), examinations + 1);
 }
 

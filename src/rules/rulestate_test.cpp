@@ -15,6 +15,16 @@
 
 namespace {
 
+// The tests of one value, without the run's flag of an incorrect value met.
+int conditionof(const EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  bool met = false;
+  return testcondition(rule, entry, log, met);
+}
+int consequenceof(const EngineRule& rule, const NodelistEntry& entry, Log& log) {
+  bool met = false;
+  return testconsequence(rule, entry, log, met);
+}
+
 class Segment : public ParsedList {
  public:
   Segment(const Settings& settings, Findings& findings)
@@ -101,9 +111,9 @@ TEST(StartedValues, PatternsOfEveryKindMatchFromACopy) {
         if (kind == RuleKind::flag && *texts[i] == '\0') continue;
         settext(o, seg["node_bbs"], texts[i]);
         const int expected = p.matched[i] == '1' ? 1 : 0;
-        EXPECT_EQ(testcondition(rule, o.entry, t.log), expected)
+        EXPECT_EQ(conditionof(rule, o.entry, t.log), expected)
             << "kind " << static_cast<int>(kind) << ": \"" << texts[i] << "\" against \"" << p.pattern << '"';
-        EXPECT_EQ(testconsequence(rule, o.entry, t.log), expected)
+        EXPECT_EQ(consequenceof(rule, o.entry, t.log), expected)
             << "list, kind " << static_cast<int>(kind) << ": \"" << texts[i] << "\" against \"" << p.pattern << '"';
         EXPECT_EQ(matchtext(texts[i], p.pattern), expected) << texts[i] << " against " << p.pattern;
       }
@@ -134,8 +144,8 @@ TEST(StartedValues, WholeFlagsAmongNormalAndUserFlags) {
     r.conditionvalue = c.flag;
     EngineRule rule = startrule(r);
     // Twice: nothing of the first test stays behind.
-    EXPECT_EQ(testcondition(rule, seg[c.entry], t.log), c.expected) << c.flag << " on " << c.entry;
-    EXPECT_EQ(testcondition(rule, seg[c.entry], t.log), c.expected) << c.flag << " on " << c.entry;
+    EXPECT_EQ(conditionof(rule, seg[c.entry], t.log), c.expected) << c.flag << " on " << c.entry;
+    EXPECT_EQ(conditionof(rule, seg[c.entry], t.log), c.expected) << c.flag << " on " << c.entry;
   }
   // Two flags of the same bit: only the one the entry has matches.
   TestFiles u;
@@ -157,10 +167,10 @@ TEST(StartedValues, WholeFlagsAmongNormalAndUserFlags) {
   r.conditionkind = RuleKind::flag;
   r.conditionvalue = twin;
   EngineRule rule = startrule(r);
-  EXPECT_EQ(testcondition(rule, e, u.log), 0) << twin << " shares the bit of " << have;
+  EXPECT_EQ(conditionof(rule, e, u.log), 0) << twin << " shares the bit of " << have;
   r.conditionvalue = have;
   rule = startrule(r);
-  EXPECT_EQ(testcondition(rule, e, u.log), 1);
+  EXPECT_EQ(conditionof(rule, e, u.log), 1);
 }
 
 // Area values are read once into their numbers: as far as given, a part
@@ -188,64 +198,55 @@ TEST(StartedValues, AreaPartsAsFarAsGiven) {
     r.values = {c.value};
     RuleState state = startrules({r});
     for (int round = 0; round < 2; ++round) {
-      EXPECT_EQ(testcondition(state.rules[0], seg[c.entry], t.log), c.condition) << c.value << " on " << c.entry;
-      EXPECT_EQ(testconsequence(state.rules[0], seg[c.entry], t.log), c.listvalue) << c.value << " on " << c.entry;
+      EXPECT_EQ(conditionof(state.rules[0], seg[c.entry], t.log), c.condition) << c.value << " on " << c.entry;
+      EXPECT_EQ(consequenceof(state.rules[0], seg[c.entry], t.log), c.listvalue) << c.value << " on " << c.entry;
     }
   }
   EXPECT_TRUE(t.loglines().empty());
 }
 
-// Word values in any case name their word from the start; the value shows
-// as written until it is examined, and the message of a broken rule
-// follows: built again when a value it shows changes form, and only then.
-TEST(StartedValues, BrokenRuleMessageFollowsTheValuesShown) {
+// Word values in any case name their word from the start and are shown
+// lower-cased from the first entry on, with checkcasesensitive too: the
+// message of a broken rule is the same whichever entries came before.
+TEST(StartedValues, BrokenRuleMessagesNeverDependOnEarlierEntries) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
   Segment seg(s, t.findings);
   const std::vector<Rule> rules = readrules(
       {"if position(HuB) then keyword and (HUB,NoDe)", "if Keyword(NODE) then not position or (Zia,HUB)"}, s, t.log);
-  RuleState state = startrules(rules);
-  EXPECT_EQ(state.rules[0].values[1].text, "NoDe");
-  EXPECT_FALSE(state.rules[0].values[1].examined);
-  EXPECT_EQ(state.rules[0].values[1].keyword, Keyword::node);
+  ASSERT_EQ(rules[0].values[1], "NoDe");
+  const RuleState started = startrules(rules);
+  EXPECT_EQ(started.rules[0].values[1].text, "node");
+  EXPECT_EQ(started.rules[0].values[1].keyword, Keyword::node);
+  const std::string hubmessage = "Is listed as/in (hub) but is not all (hub,node)";
+  const std::string nodemessage = "Has empty keyword field (node) but is listed as/in one of (zia,hub)";
   const struct {
-    const char* entry;
+    std::vector<const char*> entries;
     std::vector<std::string> messages;
-  } steps[] = {
-      // All-of stops at "HUB": "NoDe" is not reached and shows as written.
-      {"Node_BBS",
-       {"Is listed as/in (hub) but is not all (hub,NoDe)",
-        "Has empty keyword field (node) but is listed as/in one of (zia,hub)"}},
-      {"Node_BBS",
-       {"Is listed as/in (hub) but is not all (hub,NoDe)",
-        "Has empty keyword field (node) but is listed as/in one of (zia,hub)"}},
-      // The hub reaches it.
-      {"Hub_BBS", {"Is listed as/in (hub) but is not all (hub,node)"}},
-      {"Node_BBS",
-       {"Is listed as/in (hub) but is not all (hub,node)",
-        "Has empty keyword field (node) but is listed as/in one of (zia,hub)"}},
-      {"Berlin_Net", {}},
+  } orders[] = {
+      // All-of stops at "HUB": "NoDe" is not reached, and shows all the same.
+      {{"Node_BBS", "Hub_BBS"}, {hubmessage, nodemessage, hubmessage}},
+      {{"Hub_BBS", "Node_BBS"}, {hubmessage, hubmessage, nodemessage}},
+      {{"Node_BBS", "Berlin_Net"}, {hubmessage, nodemessage}},
   };
-  std::vector<std::string> expected;
-  for (const auto& step : steps) {
-    const std::int64_t before = t.findings.count;
-    evaluaterules(state, seg[step.entry], t.findings, t.log);
-    EXPECT_EQ(t.findings.count - before, static_cast<std::int64_t>(step.messages.size())) << step.entry;
-    for (const std::string& m : step.messages) expected.push_back(m);
+  for (const auto& order : orders) {
+    TestFiles run;
+    RuleState state = started;
+    for (const char* entry : order.entries) evaluaterules(state, seg[entry], run.findings, run.log);
     std::vector<std::string> messages;
-    for (const std::string& record : t.resultlines()) {
+    for (const std::string& record : run.resultlines()) {
       const std::size_t blank = record.find(' ');
       messages.push_back(record.substr(blank + 1, record.size() - blank - 2));
     }
-    EXPECT_EQ(messages, expected) << step.entry;
+    EXPECT_EQ(messages, order.messages) << order.entries.front();
+    EXPECT_TRUE(run.loglines().empty());
   }
-  EXPECT_TRUE(t.loglines().empty());
 }
 
-// A copy shares nothing: what one copy examines the other still shows as
-// written, and each logs the incorrect values it meets itself.
-TEST(RuleStateCopies, EachKeepsItsOwnExaminations) {
+// A copy shares nothing: each logs the incorrect values it meets itself,
+// and the run joins whether any met one.
+TEST(RuleStateCopies, EachKeepsItsOwnIncorrectValues) {
   TestFiles t;
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
@@ -255,62 +256,21 @@ TEST(RuleStateCopies, EachKeepsItsOwnExaminations) {
   const RuleState started = startrules(rules);
   RuleState first = started;
   RuleState second = started;
-
-  const auto messageof = [&t, &seg](RuleState& state, const char* entry) {
-    const std::int64_t before = t.findings.count;
-    evaluaterules(state, seg[entry], t.findings, t.log);
-    if (t.findings.count == before) return std::string();
-    const std::string record = t.resultlines().back();
-    const std::size_t blank = record.find(' ');
-    return record.substr(blank + 1, record.size() - blank - 2);
-  };
-  EXPECT_EQ(messageof(first, "Node_BBS"), "Is listed as/in (hub) but is one of (hub,node)");
+  evaluaterules(first, seg["Node_BBS"], t.findings, t.log);
   EXPECT_EQ(incorrectlines(t), 1u);
-  RuleState later = first;
-  EXPECT_EQ(messageof(second, "Hub_BBS"), "Is listed as/in (hub) but is one of (hub,Node)");
-  EXPECT_EQ(messageof(later, "Hub_BBS"), "Is listed as/in (hub) but is one of (hub,node)");
-  EXPECT_EQ(incorrectlines(t), 3u);
-  EXPECT_EQ(started.rules[0].values[1].text, "Node");
-  EXPECT_FALSE(started.rules[0].condition.examined);
   EXPECT_FALSE(metincorrectvalue(started));
   EXPECT_TRUE(metincorrectvalue(first));
+  EXPECT_FALSE(metincorrectvalue(second));
+  RuleState joined = started;
+  mergemet(joined, second);
+  EXPECT_FALSE(metincorrectvalue(joined));
+  mergemet(joined, first);
+  EXPECT_TRUE(metincorrectvalue(joined));
+  mergemet(joined, second);
+  EXPECT_TRUE(metincorrectvalue(joined));
+  evaluaterules(second, seg["Hub_BBS"], t.findings, t.log);
+  EXPECT_EQ(incorrectlines(t), 2u);
   EXPECT_TRUE(metincorrectvalue(second));
-  EXPECT_EQ(second.rules[0].values[1].text, "Node");
-}
-
-// Whether the split of the entries over copies can change a message:
-// only with a list word value written with capitals that is still to be
-// examined.
-TEST(RuleStateCopies, ShowsExaminationOnlyWhileAListWordCanChangeForm) {
-  struct {
-    bool casesensitive;
-    const char* line;
-    bool started;
-    bool afterall;  // after every entry of the segment
-  } cases[] = {
-      {false, "if keyword(Hub) then keyword or (HUB,Node)", false, false},
-      {true, "if keyword(hub) then keyword or (HUB,Node)", true, true},
-      {true, "if keyword(HUB) then flag (CM)", false, false},
-      {true, "if keyword(HUB) then node (Hub_BBS)", false, false},
-      {true, "if flag(CM) then position or (ZIA,hub)", true, false},
-      {true, "if tflag(TyZ) then connect (analog)", false, false},
-      {true, "if flag(TyZ) then connect (Analog)", true, false},
-      {true, "if flag(NOSUCH) then connect (Analog)", true, true},
-  };
-  for (const auto& c : cases) {
-    TestFiles t;
-    Settings s = defaultsettings();
-    s.checkcasesensitive = c.casesensitive;
-    Segment seg(s, t.findings);
-    RuleState state = startrules(readrules({c.line}, s, t.log));
-    EXPECT_EQ(showsexamination(state), c.started) << c.line;
-    for (const char* name :
-         {"Zone_One", "Zone1_Node", "Zone_Two", "Region_24", "Region_Node", "Held_BBS", "Berlin_Net", "Hub_BBS",
-          "Node_BBS", "Private_BBS", "Gone_BBS", "Point_One", "Region_25", "Wien_Net", "Wien_Hub", "Wien_Node"}) {
-      evaluaterules(state, seg[name], t.findings, t.log);
-    }
-    EXPECT_EQ(showsexamination(state), c.afterall) << c.line;
-  }
 }
 
 }  // namespace

@@ -126,11 +126,6 @@ void showhelp(Stream stream) {
                "\n");
 }
 
-void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number) {
-  failure.detail = "Nodelist line " + std::to_string(number) + ": " + showabletext(asread);
-  failure.line = number;
-}
-
 void showversion() { writeconsole(Stream::out, std::string("zorvane ") + ZORVANE_VERSION + "\n"); }
 
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments) {

@@ -25,10 +25,6 @@ void showversion();
 // the help) when "-", standard input, stands beside other nodelists.
 const std::vector<std::string>& checkarguments(const std::vector<std::string>& arguments);
 void showgoodbye();
-// Names the nodelist line of an illegal entry in the failure's detail:
-// "Nodelist line N: " and the line as read, cut when very long, control
-// characters shown as "?" so that a line cannot steer the terminal.
-void nameentryline(FatalError& failure, std::string_view asread, std::int64_t number);
 // " Incorrect rule found in configuration file." and the way to see which.
 void showincorrectrule();
 // " Configuration problems: N. Run zorvane --check-config to see which.",

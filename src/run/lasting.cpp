@@ -13,9 +13,9 @@ PendingLasting::~PendingLasting() {
   droplasting(*this);
 }
 
-void startsyncinglastrun(PendingLasting& pending) {
-  pending.lastrunsynced =
-      std::async(std::launch::async, [&saving = pending.lastrun] { return syncsavechanges(saving); });
+void startsyncinglastrun(PendingLasting& pending, bool beside) {
+  pending.lastrunsynced = std::async(beside ? std::launch::async : std::launch::deferred,
+                                     [&saving = pending.lastrun] { return syncsavechanges(saving); });
 }
 
 bool finishsyncinglastrun(PendingLasting& pending) {

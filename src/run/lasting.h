@@ -43,7 +43,7 @@ struct PendingLasting {
 };
 
 // The new LastRun.dat synced on a thread of its own, beside the report.
-void startsyncinglastrun(PendingLasting& pending);
+void startsyncinglastrun(PendingLasting& pending, bool beside = true);
 // Waits for it; false when the file could not be written (nothing of it
 // is left). True when there was none.
 bool finishsyncinglastrun(PendingLasting& pending);

@@ -14,10 +14,12 @@
 #include "common/text.h"
 #include "config/configreader.h"
 #include "config/settings.h"
+#include "engine/engine.h"
+#include "engine/entryblocks.h"
+#include "engine/steps.h"
 #include "nodelist/entry.h"
 #include "nodelist/listdigest.h"
 #include "nodelist/nodelistdate.h"
-#include "nodelist/parser.h"
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
@@ -29,7 +31,6 @@
 #include "run/configcheck.h"
 #include "run/console.h"
 #include "run/difflist.h"
-#include "run/entryblocks.h"
 #include "run/entrylines.h"
 #include "run/lasting.h"
 #include "run/listchecks.h"
@@ -39,20 +40,18 @@
 #include "run/programfiles.h"
 #include "run/segment.h"
 #include "run/seriesdates.h"
-#include "run/steps.h"
 
 namespace {
 
 struct Run {
   Settings settings;
-  NodelistEntry entry;
   NodelistDate date;
   ListDigest digest;  // of the entry lines, with checkchanges
   ProgramFiles files;
   File jsonout;                // --json -: the standard output the program started with
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
-  bool rangeheld = false;      // an entry lies in the report range
+  bool large = false;          // a list that threads pay for: what waits for the disk goes beside
   std::int64_t entries = 0;    // entry lines read, at least up to the first
   // The Zone, Region and Host lines, noted for the per-net outputs.
   std::optional<NetDirectory> nets;
@@ -98,17 +97,6 @@ int fail(Run& r, const FatalError& failure) {
   return endfatal(r);
 }
 
-// The first line of the nodelist names it and its date, if it is an
-// identification line.
-void readidentification(Run& r, std::string line) {
-  if (line.size() > idlinemax) line.resize(idlinemax);
-  if (!isidline(line)) return;
-  if (!r.quiet) showmessage(showabletext(line, idlinemax));
-  writelog(r.files.log, markinfo, line, "");
-  r.date.idline = line;
-  readidline(r.date);
-}
-
 // A hold/down history that could not be read or written: the console line
 // and the "!" log line, before the report.
 void showhistoryfailure(Log& log, const HistoryUpdate& history) {
@@ -123,92 +111,6 @@ void showhistoryfailure(Log& log, const HistoryUpdate& history) {
       writelog(log, markfatal, "Could not write hold/down data.", "");
       return;
   }
-}
-
-// Lists below this many entries are checked by one thread, unless the
-// command line asks for more. A file of threadedbytes holds about as many
-// (entry lines are shorter than 100 bytes as a rule), so its blocks start
-// at once; of a list read from a pipe, or from an archive that does not
-// record the member's size, the threads take over once that many entries
-// have been read.
-constexpr std::int64_t threadedentries = 50000;
-constexpr std::int64_t threadedbytes = threadedentries * 100;
-
-// threads: the run's; asked: the command line chose them.
-void checkentries(Run& r, EntryWork& work, std::size_t threads, bool asked) {
-  TextReader& nodelist = r.files.nodelist;
-  std::string& line = r.entry.line;
-  std::int64_t number = 0;
-  std::int64_t entries = 0;
-  // With more than one thread the entries go to blocks from the first
-  // line on that starts a part of the list, in a long list once enough
-  // have been read.
-  const std::optional<std::int64_t> size = nodelist.knownsize();
-  const std::int64_t threadedfrom = asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
-  std::optional<EntryBlocks> blocks;
-  std::string keyword;
-  for (;;) {
-    // The blocks copy the lines they are given: read without a copy.
-    if (blocks) {
-      std::string_view view;
-      if (!nodelist.readline(view)) break;
-      stopifinterrupted();
-      if (r.nets) notenetline(*r.nets, r.settings, view, number + 1);
-      addblockline(*blocks, view, ++number, nodelist.lastlineend());
-      continue;
-    }
-    if (!nodelist.readline(line)) break;
-    if (++number == 1) readidentification(r, line);
-    stopifinterrupted();
-    const bool isentry = !line.empty() && line[0] != ';';
-    if (isentry) ++entries;
-    if (r.nets && isentry) notenetline(*r.nets, r.settings, line, number);
-    if (!blocks && threads > 1 && isentry && entries > threadedfrom && startspart(r.settings, line, keyword)) {
-      blocks.emplace(r.settings, work, r.settings.checkchanges ? &r.digest : nullptr);
-      blocks->scratch.position = r.entry.position;
-      blocks->scratch.hostsysop = r.entry.hostsysop;
-      startworkers(*blocks, threads);
-    }
-    // From here on every line goes to the blocks, which see to the checks
-    // of the list as a whole too.
-    if (blocks) {
-      addblockline(*blocks, line, number, nodelist.lastlineend());
-      continue;
-    }
-    checklistline(work.list, r.settings, line, nodelist.lastlineend());
-    if (!isentry) continue;
-    if (r.settings.checkchanges) addentryline(r.digest, line);
-    // Every finding about this entry names its line, also one written later.
-    r.entry.linenumber = r.files.findings.line = number;
-    try {
-      parseentry(r.settings, r.entry, r.files.findings);
-    } catch (FatalError& failure) {
-      if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
-      throw;
-    }
-    if (!r.rangeheld) r.rangeheld = positioninrange(r.entry.position, r.settings);
-    runentrysteps(r.entry, r.settings, work);
-  }
-  r.entries = entries;
-  if (blocks) {
-    finishblocks(*blocks);
-    r.rangeheld = r.rangeheld || blocks->rangeheld;
-  }
-  if (nodelist.linetoolong())
-    fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", r.files.nodelistpath);
-  // A list cut short by damage is no list to report on.
-  const std::string damage = r.files.nodelistinarchive ? nodelist.readtoend() : nodelist.failure();
-  if (!damage.empty())
-    fatalwithdetail("Could not read nodelist", r.files.nodelistpath, ConsoleForm::messagewithtext, damage,
-                    r.files.nodelistpath + ": " + damage);
-  finishentrysteps(r.settings, work);
-  // From a pipe or standard input, what follows a Ctrl-Z is read to be
-  // counted: only when asked for (a member has been read to its end above).
-  const TextEnd end{nodelist.endedatctrlz(), r.settings.checklineends ? nodelist.bytesafterctrlz() : 0};
-  // The day number is checked against the name of the list itself: an
-  // archive's member, not the archive.
-  finishlistintegrity(work.list, r.settings, r.date, r.files.nodelistreportname, end, work.findings, work.log,
-                      todaydaycount());
 }
 
 // A LastRun.dat that could not be read or written, shown and logged; the
@@ -240,7 +142,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
   }
   if (!update) return;
   pending.lastrun = startsavechanges(check, items);
-  startsyncinglastrun(pending);
+  startsyncinglastrun(pending, r.large);
 }
 
 // Where the file's outcome was told when nothing went beside it: before
@@ -524,31 +426,47 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const std::optional<SegmentRun>& segment = plan.segment;
 
   const std::size_t threads = options.jobs ? static_cast<std::size_t>(*options.jobs) : defaultjobs();
-  // An archive's member is inflated beside the checks; a pipe could keep
-  // the thread waiting past the end of the run.
-  if (threads > 1 && files.nodelistinarchive) files.nodelist.readahead();
-  EntryWork work = startentrywork(r.settings, files.findings, files.records, files.log);
+  // With more than one thread LastRun.dat is read while the final steps
+  // run; with one, where the comparison starts.
+  std::future<ChangeData> changedata;
+  const auto afterlines = [&](const EngineResult& lines) {
+    r.date = lines.date;
+    r.large = lines.large;
+    if (lines.metincorrect) showrulehint(r);
+    // A range that holds no entry lists nothing: said also when quiet, so
+    // that a mistyped range is not taken for a clean part of the list.
+    if (r.settings.resultzone != -1 && !lines.rangeheld) showemptyrange(files.log, r.settings);
+    stopifinterrupted();
+    if (r.settings.checkchanges)
+      changedata = std::async(lines.threaded ? std::launch::async : std::launch::deferred, readchangedata,
+                              std::cref(r.date), std::cref(files.lastrunpath));
+  };
+  const EngineInput input{r.settings,
+                          files.nodelist,
+                          files.nodelistinarchive,
+                          files.nodelistpath,
+                          files.nodelistreportname,
+                          files.holddownpath,
+                          todaydaycount(),
+                          r.quiet};
+  EngineOutputs engineoutputs{files.findings, files.records, files.log, r.settings.checkchanges ? &r.digest : nullptr,
+                              nullptr};
+  if (r.nets)
+    engineoutputs.noteline = [&](std::string_view line, std::int64_t number) {
+      notenetline(*r.nets, r.settings, line, number);
+    };
+  // The new lasting files wait here until the run's last step; whatever
+  // ends the run before it removes them.
+  PendingLasting pending;
+  EngineResult result;
   try {
-    checkentries(r, work, threads, options.jobs.has_value());
+    result = checknodelist(input, engineoutputs, {threads, options.jobs.has_value()}, afterlines);
   } catch (FatalError& failure) {
     if (segment) namesegmentline(failure, segment->scope);
     throw;
   }
-  if (metincorrectvalue(work.rules)) showrulehint(r);
-  // A range that holds no entry lists nothing: said also when quiet, so
-  // that a mistyped range is not taken for a clean part of the list.
-  if (r.settings.resultzone != -1 && !r.rangeheld) showemptyrange(files.log, r.settings);
-  stopifinterrupted();
-  // With more than one thread LastRun.dat is read while the final steps
-  // run; with one, where the comparison starts.
-  std::future<ChangeData> changedata;
-  if (r.settings.checkchanges)
-    changedata = std::async(threads > 1 ? std::launch::async : std::launch::deferred, readchangedata, std::cref(r.date),
-                            std::cref(files.lastrunpath));
-  // The new lasting files wait here until the run's last step; whatever
-  // ends the run before it removes them.
-  PendingLasting pending;
-  HistoryUpdate history = runfinalsteps(r.settings, r.date, files.holddownpath, work, threads);
+  r.entries = result.entries;
+  HistoryUpdate& history = result.history;
   pending.holddown = std::move(history.prepared);
   // The report is still written; the run then ends as failed.
   showhistoryfailure(files.log, history);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/steps.h"
 #include "output/findings.h"
 #include "output/log.h"
 #include "output/recordstore.h"
@@ -14,14 +15,6 @@
 #include "platform/filelock.h"
 #include "platform/spool.h"
 #include "platform/textfile.h"
-
-// The records of the cross-entry checks.
-struct CrossEntryRecords {
-  RecordStore aka;
-  RecordStore sysop;
-  RecordStore phone;
-  RecordStore holddown;
-};
 
 struct ProgramFiles {
   std::string programdir;  // ends in "/"

@@ -2,11 +2,10 @@
 // one-thread loop: the same findings in the same order, the same records,
 // the same log lines, the same end of the run at an illegal entry, for
 // blocks of every size down to one entry.
-#include "run/entryblocks.h"
+#include "engine/entryblocks.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,15 +14,13 @@
 #include "nodelist/parser.h"
 #include "output/fatal.h"
 #include "platform/textfile.h"
-#include "run/console.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
 
 namespace {
 
-// The shipped configuration with every check on, and rules whose messages
-// show word values written in upper case that not every entry examines:
-// case-sensitive, where their lower-casing at the first examination shows.
+// The shipped configuration with every check on, and case-sensitive rules
+// whose word values are written in upper case, not reached by every entry.
 Settings richsettings(Log& log) {
   std::string text = sourcefile("config/Zorvane.cfg");
   // Each section is read once: the keys and rules go into the shipped ones.
@@ -121,8 +118,8 @@ Outcome outcome(const Findings& findings, const CrossEntryRecords& records, cons
 }
 
 // blocklines 0: the one-thread loop.
-Outcome check(const Settings& settings, const std::vector<std::string>& lines, std::size_t blocklines, std::size_t jobs,
-              bool stale = false) {
+Outcome check(const Settings& settings, const std::vector<std::string>& lines, std::size_t blocklines,
+              std::size_t jobs) {
   Findings findings;
   CrossEntryRecords records;
   Log log;
@@ -130,29 +127,25 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
   EntryWork work = startentrywork(settings, findings, records, log);
   ListDigest digest;
   std::string failure;
+  // Some lines end otherwise, as the checks of the list as a whole see.
+  const auto endof = [](std::size_t i) { return i % 17 == 5 ? LineEnd::lf : LineEnd::crlf; };
   try {
-    std::optional<EntryBlocks> blocks;
     if (blocklines > 0) {
-      blocks.emplace(settings, work, &digest);
-      blocks->blocklines = blocklines;
-      startworkers(*blocks, jobs);
-      // Every block is checked on the rules as they were before the
-      // first: those whose messages depend on what came before are
-      // checked again when they join.
-      if (stale) {
-        blocks->maxpending = lines.size();
-        blocks->joinatend = true;
-      }
+      std::size_t at = 0;
+      const LineSource next = [&](SourceLine& line) {
+        if (at == lines.size()) return false;
+        line = {lines[at], endof(at)};
+        ++at;
+        return true;
+      };
+      const BlocksChecked checked =
+          checkinblocks(settings, work, &digest, NodelistEntry{}, 0, next, {jobs, blocklines});
+      EXPECT_EQ(checked.lastnumber, static_cast<std::int64_t>(lines.size()));
     }
     NodelistEntry entry;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size() && blocklines == 0; ++i) {
       const auto number = static_cast<std::int64_t>(i + 1);
-      // Some lines end otherwise, as the checks of the list as a whole see.
-      const LineEnd end = i % 17 == 5 ? LineEnd::lf : LineEnd::crlf;
-      if (blocks) {
-        addblockline(*blocks, lines[i], number, end);
-        continue;
-      }
+      const LineEnd end = endof(i);
       checklistline(work.list, settings, lines[i], end);
       if (lines[i].empty() || lines[i][0] == ';') continue;
       addentryline(digest, lines[i]);
@@ -166,7 +159,6 @@ Outcome check(const Settings& settings, const std::vector<std::string>& lines, s
       }
       runentrysteps(entry, settings, work);
     }
-    if (blocks) finishblocks(*blocks);
     finishentrysteps(settings, work);
   } catch (const FatalError& fault) {
     failure = fault.message + " (" + fault.text + ") " + fault.detail;
@@ -196,18 +188,16 @@ TEST(EntryBlocks, GiveWhatOneThreadGives) {
       EXPECT_EQ(expected.failure.empty(), !bad) << expected.failure;
       for (const std::size_t blocklines : {1, 2, 3, 7, 40, 100000}) {
         for (const std::size_t jobs : {1, 3, 8}) {
-          for (const bool stale : {false, true}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", blocks of " +
-                         std::to_string(blocklines) + ", jobs " + std::to_string(jobs) + (stale ? ", stale" : ""));
-            const Outcome got = check(settings, lines, blocklines, jobs, stale);
-            EXPECT_EQ(got.failure, expected.failure);
-            EXPECT_EQ(got.log, expected.log);
-            EXPECT_EQ(got.incorrect, expected.incorrect);
-            if (bad) continue;  // what a run that ends keeps is never shown
-            EXPECT_EQ(got.findings, expected.findings);
-            EXPECT_EQ(got.records, expected.records);
-            EXPECT_EQ(got.list, expected.list);
-          }
+          SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", blocks of " +
+                       std::to_string(blocklines) + ", jobs " + std::to_string(jobs));
+          const Outcome got = check(settings, lines, blocklines, jobs);
+          EXPECT_EQ(got.failure, expected.failure);
+          EXPECT_EQ(got.log, expected.log);
+          EXPECT_EQ(got.incorrect, expected.incorrect);
+          if (bad) continue;  // what a run that ends keeps is never shown
+          EXPECT_EQ(got.findings, expected.findings);
+          EXPECT_EQ(got.records, expected.records);
+          EXPECT_EQ(got.list, expected.list);
         }
       }
     }

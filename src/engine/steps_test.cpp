@@ -1,6 +1,6 @@
 // The check names of the steps: each step's findings carry the [checks]
 // key that switches it on.
-#include "run/steps.h"
+#include "engine/steps.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,15 @@
 #include "output/findings.h"
 #include "output/log.h"
 #include "rules/evaluation.h"
-#include "run/programfiles.h"
+
+// The records of the cross-entry checks.
+struct CrossEntryRecords {
+  RecordStore aka;
+  RecordStore sysop;
+  RecordStore phone;
+  RecordStore holddown;
+};
+#include "output/recordstore.h"
 
 // A check: looks at the entry and writes its findings.
 using EntryCheck = void (*)(NodelistEntry& entry, const Settings& settings, Findings& findings);

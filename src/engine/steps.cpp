@@ -1,9 +1,10 @@
-#include "run/steps.h"
+#include "engine/steps.h"
+
+#include <tbb/task_group.h>
 
 #include <array>
-#include <exception>
-#include <future>
 #include <utility>
+#include <vector>
 
 #include "checks/duplicateaka.h"
 #include "checks/fieldchecks.h"
@@ -11,6 +12,7 @@
 #include "checks/holddown.h"
 #include "checks/sharedlisting.h"
 #include "config/configreader.h"
+#include "engine/handoff.h"
 #include "output/fatal.h"
 #include "platform/signals.h"
 
@@ -21,6 +23,13 @@ constexpr EntryStep check(bool Settings::*onswitch, EntryCheck run) { return {on
 constexpr EntryStep collect(bool Settings::*onswitch, RecordCollector run, RecordStore CrossEntryRecords::*records) {
   return {onswitch, StepKind::collect, nullptr, run, records};
 }
+
+// The handoffs ThreadSanitizer is told of (engine/handoff.h): only their
+// addresses count.
+struct HandoffTags {
+  char start, end;
+};
+const HandoffTags tags{};
 
 }  // namespace
 
@@ -108,22 +117,26 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
     return history;
   }
   // Each step on its own records into findings of its own, which join in
-  // the steps' order; the hold/down update runs
-  // here meanwhile.
+  // the steps' order; the hold/down update runs here meanwhile. A step
+  // that throws cancels the others; the group gives its exception.
   stopifinterrupted();
   std::array<Findings, std::size(finalsteps) + 1> found;
-  std::vector<std::future<void>> running;
+  tbb::task_group running;
+  std::vector<tbb::task_handle> steps;
   for (std::size_t i = 0; i < std::size(finalsteps); ++i) {
     const FinalStep& step = finalsteps[i];
     if (!(settings.*step.onswitch)) continue;
     found[i].check = stepname(step);
-    running.push_back(std::async(std::launch::async, [&work, &found, &step, i, threads] {
+    steps.push_back(running.defer([&work, &found, &step, i, threads] {
+      const Handoff handoff(&tags.start, &tags.end);
       step.compare(work.records.*step.records, found[i], threads);
       work.records.*step.records = RecordStore{};
     }));
   }
+  // Every task made before any starts: what they read is handed over.
+  handingover(&tags.start);
+  for (tbb::task_handle& step : steps) running.run(std::move(step));
   HistoryUpdate history;
-  std::exception_ptr failure;
   try {
     if (settings.checkholddown) {
       Findings& held = found.back();
@@ -131,20 +144,15 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       history = prepareholddown(settings, date, work.records.holddown, holddownpath, held);
       work.records.holddown = RecordStore{};
     }
+    running.wait();
+    handedover(&tags.end);
   } catch (...) {
-    failure = std::current_exception();
-  }
-  for (std::future<void>& step : running) {
-    try {
-      step.get();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  // A run that ends here leaves no prepared history behind.
-  if (failure) {
+    // A run that ends here leaves no prepared history behind.
+    running.cancel();
+    running.wait();
+    handedover(&tags.end);
     drophistory(history.prepared);
-    std::rethrow_exception(failure);
+    throw;
   }
   if (interrupted()) drophistory(history.prepared);
   stopifinterrupted();

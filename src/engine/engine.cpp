@@ -1,0 +1,173 @@
+#include "engine/engine.h"
+
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "checks/listintegrity.h"
+#include "common/text.h"
+#include "engine/entryblocks.h"
+#include "nodelist/entry.h"
+#include "nodelist/parser.h"
+#include "output/console.h"
+#include "output/fatal.h"
+#include "platform/signals.h"
+
+namespace {
+
+// Threads only where they pay: a list of fewer entries is checked faster
+// by one thread than by the pipeline, which starts no thread at all then
+// (measured with bench/threshold on 15 cores: --jobs 1 against --jobs 15,
+// medians of 11 alternated runs, 1,000 entries 1.02, 2,000 entries 0.95,
+// 5,000 entries 0.78 of the one thread's time). A file of threadedbytes
+// holds about as many (entry lines are shorter than 100 bytes as a rule),
+// so its blocks start at its first part line; of a list read from a pipe,
+// or from an archive that does not record the member's size, the threads
+// take over once that many entries have been read. A smaller file is
+// checked by one thread, the final steps included.
+constexpr std::int64_t threadedentries = 2000;
+constexpr std::int64_t threadedbytes = threadedentries * 100;
+
+// The pipeline's threads: with an archive's member inflated on a thread of
+// its own, one fewer, so that the inflating keeps its core (TBB's idle
+// workers spin; measured on the zipped list of 1,000,000 entries, see the
+// benchmark table in doc/performance.md).
+std::size_t pipelinejobs(EngineJobs jobs, bool inflating) {
+  return inflating ? std::max<std::size_t>(jobs.threads - 1, 1) : jobs.threads;
+}
+
+// The first line of the nodelist names it and its date, if it is an
+// identification line.
+void readidentification(const EngineInput& input, Log& log, std::string line, NodelistDate& date) {
+  if (line.size() > idlinemax) line.resize(idlinemax);
+  if (!isidline(line)) return;
+  if (!input.quiet) showmessage(showabletext(line, idlinemax));
+  writelog(log, markinfo, line, "");
+  date.idline = line;
+  readidline(date);
+}
+
+// Every line through the checks of the list and every entry through the
+// per-entry steps, on this thread or, from the first part line on, in
+// blocks on the jobs' threads.
+void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, bool inflating,
+                EntryWork& work, EngineResult& result) {
+  const Settings& settings = input.settings;
+  TextReader& nodelist = input.nodelist;
+  NodelistEntry entry;
+  std::string& line = entry.line;
+  std::int64_t number = 0;
+  std::int64_t entries = 0;
+  // With more than one thread the entries go to blocks from the first
+  // line on that starts a part of the list, in a long list once enough
+  // have been read.
+  const std::optional<std::int64_t> size = nodelist.knownsize();
+  const std::int64_t threadedfrom = jobs.asked || (size && *size >= threadedbytes) ? 0 : threadedentries;
+  // A smaller file than that never takes them.
+  const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
+  result.large = jobs.asked || (size && *size >= threadedbytes);
+  std::string keyword;
+  while (nodelist.readline(line)) {
+    if (++number == 1) readidentification(input, outputs.log, line, result.date);
+    stopifinterrupted();
+    const bool isentry = !line.empty() && line[0] != ';';
+    if (isentry) ++entries;
+    if (outputs.noteline && isentry) outputs.noteline(line, number);
+    // From here on every line goes to the blocks, which see to the checks
+    // of the list as a whole too. They copy the lines they are given: the
+    // rest is read without a copy.
+    if (mayuse && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
+      result.threaded = true;
+      bool first = true;
+      std::int64_t at = number;
+      const LineSource next = [&](SourceLine& read) {
+        if (first) {
+          first = false;
+          read = {line, nodelist.lastlineend()};
+          return true;
+        }
+        std::string_view view;
+        if (!nodelist.readline(view)) return false;
+        ++at;
+        if (outputs.noteline && !view.empty() && view[0] != ';') outputs.noteline(view, at);
+        read = {view, nodelist.lastlineend()};
+        return true;
+      };
+      const BlocksChecked blocks = checkinblocks(settings, work, outputs.digest, entry, number - 1, next,
+                                                 BlockRun{pipelinejobs(jobs, inflating)});
+      result.rangeheld = result.rangeheld || blocks.rangeheld;
+      result.large = true;
+      number = blocks.lastnumber;
+      break;
+    }
+    checklistline(work.list, settings, line, nodelist.lastlineend());
+    if (!isentry) continue;
+    if (outputs.digest != nullptr) addentryline(*outputs.digest, line);
+    // Every finding about this entry names its line, also one written later.
+    entry.linenumber = outputs.findings.line = number;
+    try {
+      parseentry(settings, entry, outputs.findings);
+    } catch (FatalError& failure) {
+      if (failure.entryfault) nameentryline(failure, nodelist.lastline(), number);
+      throw;
+    }
+    if (!result.rangeheld) result.rangeheld = positioninrange(entry.position, settings);
+    runentrysteps(entry, settings, work);
+  }
+  result.entries = entries;
+  result.large = result.large || (!size && entries > threadedentries);
+  if (nodelist.linetoolong())
+    fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", input.path);
+}
+
+}  // namespace
+
+std::size_t defaultjobs() {
+  constexpr std::size_t maxdefaultjobs = 16;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, maxdefaultjobs);
+}
+
+EngineResult checknodelist(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs,
+                           const std::function<void(const EngineResult&)>& afterlines) {
+  const Settings& settings = input.settings;
+  TextReader& nodelist = input.nodelist;
+  // A small file is checked without the library's threads: nothing of
+  // it is set up.
+  const std::optional<std::int64_t> size = nodelist.knownsize();
+  const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
+  // Every parallel piece of the run, the blocks and the final steps' sorts,
+  // on at most the jobs' threads.
+  std::optional<tbb::global_control> limit;
+  if (mayuse) limit.emplace(tbb::global_control::max_allowed_parallelism, jobs.threads);
+  // An archive's member is inflated beside the checks, unless it is small;
+  // a pipe could keep the thread waiting past the end of the run.
+  const bool inflating = mayuse && input.inarchive;
+  if (inflating) nodelist.readahead();
+  EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
+  EngineResult result;
+  checklines(input, outputs, jobs, inflating, work, result);
+  // A list cut short by damage is no list to report on.
+  const std::string damage = input.inarchive ? nodelist.readtoend() : nodelist.failure();
+  if (!damage.empty())
+    fatalwithdetail("Could not read nodelist", input.path, ConsoleForm::messagewithtext, damage,
+                    input.path + ": " + damage);
+  finishentrysteps(settings, work);
+  // From a pipe or standard input, what follows a Ctrl-Z is read to be
+  // counted: only when asked for (a member has been read to its end above).
+  const TextEnd end{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  // The day number is checked against the name of the list itself: an
+  // archive's member, not the archive.
+  finishlistintegrity(work.list, settings, result.date, input.reportname, end, work.findings, work.log, input.today);
+  result.metincorrect = metincorrectvalue(work.rules);
+  // The final steps on threads when the lines were: a list too small for
+  // them is small for the steps too.
+  result.threaded = result.threaded || (jobs.threads > 1 && jobs.asked);
+  afterlines(result);
+  result.history = runfinalsteps(settings, result.date, input.holddownpath, work, result.threaded ? jobs.threads : 1);
+  return result;
+}
