@@ -232,13 +232,7 @@ std::string newhistorypath(const std::string& historypath) { return newhistorypa
 
 std::string holddownbackuppath(const std::string& historypath) { return holddownbackuppath(AtPath(historypath)).path; }
 
-AtPath holddownbackuppath(const AtPath& historypath) {
-  const std::string_view dat = ".dat";
-  const std::string& name = historypath.name;
-  const std::size_t slash = name.rfind('/');
-  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
-  return besidefile(historypath, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
-}
+AtPath holddownbackuppath(const AtPath& historypath) { return backupbeside(historypath); }
 
 void recordholddown(const NodelistEntry& entry, const Settings&, RecordStore& holddowns) {
   if (entry.position.keyword != Keyword::hold && entry.position.keyword != Keyword::down) return;

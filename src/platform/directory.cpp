@@ -78,6 +78,14 @@ AtPath besidefile(const AtPath& file, std::string_view name) {
   return other;
 }
 
+AtPath backupbeside(const AtPath& file) {
+  constexpr std::string_view dat = ".dat";
+  const std::size_t slash = file.name.rfind('/');
+  std::string last = file.name.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (last.ends_with(dat)) last.resize(last.size() - dat.size());
+  return besidefile(file, last + ".bak");
+}
+
 int opendirectoryof(const AtPath& file) {
   const std::size_t slash = file.name.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : file.name.substr(0, slash + 1);

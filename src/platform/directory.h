@@ -62,6 +62,9 @@ AtPath inpath(const AtPath& dir, std::string_view name);
 AtPath withsuffix(const AtPath& file, std::string_view suffix);
 // Another name in the same directory as file.
 AtPath besidefile(const AtPath& file, std::string_view name);
+// The backup beside a lasting file: its name with ".dat" (if it ends so)
+// replaced by ".bak": "HoldDown.dat" -> "HoldDown.bak".
+AtPath backupbeside(const AtPath& file);
 // The directory that holds file, open; for a name in a held directory a
 // new descriptor of it, so the caller may close it.
 int opendirectoryof(const AtPath& file);

@@ -6,11 +6,7 @@
 #include <vector>
 
 #include "output/fatal.h"
-#include "platform/atomicreplace.h"
-#include "platform/createfile.h"
 #include "platform/localtime.h"
-#include "platform/temporaryfile.h"
-#include "platform/waitingoutput.h"
 
 namespace {
 
@@ -449,37 +445,5 @@ bool writehtmlpage(std::FILE* file, const HtmlInput& input) {
 }
 
 void writehtmlfile(const AtPath& at, JsonPlace place, const HtmlInput& input) {
-  const std::string& path = at.path;
-  // A directory's name ("out/", "") names no file.
-  if (at.name.empty() || at.name.back() == '/') fatal("Could not create HTML file.", path);
-  if (place == JsonPlace::inplace) {
-    // A signal ends the wait for a reader and for room in the pipe.
-    File file = openwaitingoutput(at);
-    if (!file) {
-      stopifinterrupted();
-      fatal("Could not create HTML file.", path);
-    }
-    const bool written = writehtmlpage(file.get(), input) && std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!closed || !written) {
-      stopifinterrupted();
-      fatal("Could not write HTML file.", path);
-    }
-    return;
-  }
-  // Beside the name, as a hidden name the numbering never gives.
-  const std::size_t slash = at.name.rfind('/');
-  TemporaryFile temporary(besidefile(at, "." + at.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp"));
-  File file = createreplacement(temporary.path());
-  if (!file) fatal("Could not create HTML file.", path);
-  const bool written = writehtmlpage(file.get(), input) && syncfile(file.get()) && !std::ferror(file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  const bool placed =
-      written && closed &&
-      (place == JsonPlace::numbered ? publishfile(temporary.path(), at) : replacefile(temporary.path(), at));
-  if (!placed)
-    fatal(place == JsonPlace::numbered && written && closed ? "Could not create HTML file."
-                                                            : "Could not write HTML file.",
-          path);
-  temporary.keep();
+  writeoutputfile(at, place, "HTML", [&](std::FILE* file) { return writehtmlpage(file, input); });
 }

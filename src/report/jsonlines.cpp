@@ -6,10 +6,6 @@
 #include "common/text.h"
 #include "nodelist/keywords.h"
 #include "output/fatal.h"
-#include "platform/atomicreplace.h"
-#include "platform/createfile.h"
-#include "platform/temporaryfile.h"
-#include "platform/waitingoutput.h"
 #include "report/lastrun.h"
 
 namespace {
@@ -177,37 +173,5 @@ bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const Js
 }
 
 void writejsonfile(const AtPath& at, JsonPlace place, std::span<const ReportItem> items, const JsonSummary& summary) {
-  const std::string& path = at.path;
-  // A directory's name ("out/", "") names no file.
-  if (at.name.empty() || at.name.back() == '/') fatal("Could not create JSON file.", path);
-  if (place == JsonPlace::inplace) {
-    // A signal ends the wait for a reader and for room in the pipe.
-    File file = openwaitingoutput(at);
-    if (!file) {
-      stopifinterrupted();
-      fatal("Could not create JSON file.", path);
-    }
-    const bool written = writejsonlines(file.get(), items, summary) && std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!closed || !written) {
-      stopifinterrupted();
-      fatal("Could not write JSON file.", path);
-    }
-    return;
-  }
-  // Beside the name, as a hidden name the numbering never gives.
-  const std::size_t slash = at.name.rfind('/');
-  TemporaryFile temporary(besidefile(at, "." + at.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp"));
-  File file = createreplacement(temporary.path());
-  if (!file) fatal("Could not create JSON file.", path);
-  const bool written = writejsonlines(file.get(), items, summary) && syncfile(file.get()) && !std::ferror(file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  const bool placed =
-      written && closed &&
-      (place == JsonPlace::numbered ? publishfile(temporary.path(), at) : replacefile(temporary.path(), at));
-  if (!placed)
-    fatal(place == JsonPlace::numbered && written && closed ? "Could not create JSON file."
-                                                            : "Could not write JSON file.",
-          path);
-  temporary.keep();
+  writeoutputfile(at, place, "JSON", [&](std::FILE* file) { return writejsonlines(file, items, summary); });
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nodelist/nodelistdate.h"
+#include "report/outputfile.h"
 #include "report/report.h"
 
 struct JsonSummary {
@@ -36,13 +37,7 @@ std::string jsonsummary(const JsonSummary& summary, std::int64_t listed);
 // run ends in it.
 bool writejsonlines(std::FILE* file, std::span<const ReportItem> items, const JsonSummary& summary);
 
-// Where the lines go when they go to a file.
-enum class JsonPlace {
-  replaced,  // written beside the name and renamed over it: the old or the new file, never a part
-  inplace,   // opened and written as the shell's ">" would: a FIFO, a device, a terminal
-  numbered,  // a new name beside the report: nothing of that name is there or ever replaced
-};
-// Writes the lines to path. Fatal ("Could not create JSON file.", "Could
+// Writes the lines to path (writeoutputfile). Fatal ("Could not create JSON file.", "Could
 // not write JSON file.") when that fails, and when the run is interrupted,
 // also while it waits for a FIFO's reader or for one that stopped reading
 // (" Run interrupted."): no temporary file is left then.

@@ -504,13 +504,7 @@ AtPath newlastrunpath(const AtPath& path) { return withsuffix(path, ".new"); }
 
 std::string newlastrunpath(const std::string& path) { return path + ".new"; }
 
-AtPath lastrunbackuppath(const AtPath& path) {
-  const std::string_view dat = ".dat";
-  const std::string& name = path.name;
-  const std::size_t slash = name.rfind('/');
-  const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
-  return besidefile(path, (last.ends_with(dat) ? last.substr(0, last.size() - dat.size()) : last) + ".bak");
-}
+AtPath lastrunbackuppath(const AtPath& path) { return backupbeside(path); }
 
 bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup,
