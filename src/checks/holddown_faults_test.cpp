@@ -55,6 +55,34 @@ void setup(const TempProgramDir& dir, int holds, int downs) {
 
 const char* const newhistoryname = "HoldDown.dat.new";
 
+// Kill points spread over a run's length as uninterrupted runs measure it.
+// On a shared machine a run can get much faster once the load drops: every
+// uninterrupted run shortens the measure, and a point the run outlived is
+// tried once more, so that most kills still land inside a run.
+class KillPoints {
+ public:
+  KillPoints(int points, Clock::duration elapsed) : points_(points), elapsed_(elapsed) {}
+  bool more() const { return point_ < points_ && attempts_ < 3 * points_; }
+  std::chrono::duration<double, Clock::period> delay() const { return elapsed_ * (point_ + 0.5) / points_; }
+  // After each attempt: whether the run was killed, and how long the
+  // uninterrupted run after it took.
+  void attempted(bool killed, Clock::duration uninterrupted) {
+    ++attempts_;
+    elapsed_ = std::min(elapsed_, uninterrupted);
+    if (killed) ++killed_;
+    if (killed || ++misses_ == 2) {
+      ++point_;
+      misses_ = 0;
+    }
+  }
+  int killed() const { return killed_; }
+
+ private:
+  int points_, point_ = 0, attempts_ = 0, misses_ = 0, killed_ = 0;
+  Clock::duration elapsed_;
+};
+
+
 bool workfilesgone(const TempProgramDir& dir) {
   for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp", newhistoryname})
     if (dir.exists(name)) return false;
@@ -192,18 +220,18 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
   TempProgramDir dir;
   setup(dir, holds, downs);
   constexpr int points = 30;
-  int killed = 0, keptold = 0, gotnew = 0, midwrite = 0;
-  for (int point = 0; point < points; ++point) {
+  KillPoints kills(points, elapsed);
+  int keptold = 0, gotnew = 0, midwrite = 0;
+  while (kills.more()) {
     dir.write("HoldDown.dat", old);
-    const auto delay = elapsed * (point + 0.5) / points;
+    const auto delay = kills.delay();
     const pid_t pid = start(dir, "week2");
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     const int status = waitfor(pid);
-    if (WIFSIGNALED(status))
-      ++killed;
-    else
+    if (!WIFSIGNALED(status)) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 
     const std::string history = dir.read("HoldDown.dat");
     const bool isold = history == old, isnew = history == fresh;
@@ -215,13 +243,15 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
 
     // The next run finds what the killed one left and ends with the new
     // history, written by it or already there.
+    const auto begin = Clock::now();
     const RunOutput next = dir.run({"week2"});
+    kills.attempted(WIFSIGNALED(status), Clock::now() - begin);
     ASSERT_EQ(next.exitcode, 0) << next.console;
     ASSERT_TRUE(dir.read("HoldDown.dat") == fresh);
     ASSERT_TRUE(workfilesgone(dir));
   }
   // Most kills must land inside the run, or the test proves nothing.
-  EXPECT_GE(killed, points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
+  EXPECT_GE(kills.killed(), points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
                                 << " while the new history was written";
 }
 
@@ -270,22 +300,22 @@ TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
   }
 
   constexpr int points = 30;
-  int killed = 0, midwrite = 0;
-  for (int point = 0; point < points; ++point) {
-    const Start& from = starts[static_cast<std::size_t>(point % 2)];
-    const bool foreign = point % 2 == 1;
+  KillPoints kills(points, elapsed);
+  int midwrite = 0;
+  for (int attempt = 0; kills.more(); ++attempt) {
+    const Start& from = starts[static_cast<std::size_t>(attempt % 2)];
+    const bool foreign = attempt % 2 == 1;
     ::unlink((dir.path() + "LastRun.bak").c_str());
     dir.write("LastRun.dat", from.lastrun);
     dir.write("HoldDown.dat", from.history);
-    const auto delay = elapsed * (point + 0.5) / points;
+    const auto delay = kills.delay();
     const pid_t pid = start(dir, "week2");
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     const int status = waitfor(pid);
-    if (WIFSIGNALED(status))
-      ++killed;
-    else
+    if (!WIFSIGNALED(status)) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     const std::string data = dir.read("LastRun.dat");
     ASSERT_TRUE(data == from.lastrun || data == from.fresh)
         << "after " << std::chrono::duration<double>(delay).count() << " s: LastRun.dat of " << data.size()
@@ -299,7 +329,9 @@ TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
     // The next run reads what the killed one left, whole, and ends with
     // this week's file again (after another series' file, its findings
     // depend on whether the killed run had re-created HoldDown.dat).
+    const auto begin = Clock::now();
     const RunOutput next = dir.run({"week2"});
+    kills.attempted(WIFSIGNALED(status), Clock::now() - begin);
     ASSERT_EQ(next.exitcode, 0) << next.console;
     ASSERT_EQ(maskstamps(dir.log()).find("Comparison data damaged"), std::string::npos);
     ASSERT_FALSE(dir.exists("LastRun.dat.new") || dir.exists("LastRun.bak.new"));
@@ -307,7 +339,7 @@ TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
       ASSERT_TRUE(dir.read("LastRun.dat") == from.fresh);
     }
   }
-  EXPECT_GE(killed, points / 2) << midwrite << " while the new file was written";
+  EXPECT_GE(kills.killed(), points / 2) << midwrite << " while the new file was written";
 }
 
 TEST(HoldDownFaults, UnreadableHistoryIsKeptByteForByte) {
