@@ -82,7 +82,6 @@ class KillPoints {
   Clock::duration elapsed_;
 };
 
-
 bool workfilesgone(const TempProgramDir& dir) {
   for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp", newhistoryname})
     if (dir.exists(name)) return false;
@@ -252,7 +251,7 @@ TEST(HoldDownFaults, KilledAnywhereTheHistoryIsOldOrNew) {
   }
   // Most kills must land inside the run, or the test proves nothing.
   EXPECT_GE(kills.killed(), points / 2) << keptold << " old, " << gotnew << " new, " << midwrite
-                                << " while the new history was written";
+                                        << " while the new history was written";
 }
 
 TEST(HoldDownFaults, KilledAnywhereTheComparisonDataIsOldOrNew) {
