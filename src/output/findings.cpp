@@ -96,6 +96,8 @@ void insertfindings(Findings& to, std::size_t at, Findings&& from) {
   from = Findings{};
 }
 
+void releaserecords(Findings& findings) { std::vector<Finding>().swap(findings.records); }
+
 RecordText recordtext(const Findings& findings, const Finding& finding) {
   return RecordText{std::string_view(findings.texts).substr(finding.textat, finding.textsize), finding.messagesize,
                     finding.line, findings.checks[finding.check]};
