@@ -102,8 +102,7 @@ std::string_view reporttext(const ReportItem& item) { return item.text; }
 
 ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   ReportItem item;
-  item.position = finding.position;
-  item.position.level = Level::none;
+  item.position = positionof(findings, finding);
   const RecordText record = recordtext(findings, finding);
   std::string_view text = record.text;
   item.carriagereturn = !text.empty() && text.back() == '\r';
