@@ -9,6 +9,8 @@
 #include "config/accepted.h"
 #include "output/fatal.h"
 
+static_assert(sizeof(ReportItem) == 88);
+
 namespace {
 
 // How many items are read between two looks at whether the run was
