@@ -6,10 +6,15 @@
 // where memory of the arenas would stay with them, and with the threads
 // that freed it. Left to itself, glibc raises that threshold to the size of
 // each mapped buffer freed (up to 32 MiB), so that the buffers of the
-// later phases of a run would stay in the arenas once freed: the run fixes
-// it at mappedfrom (mapbuffersapart). Measured at 1,000,000 entries with
-// every check on (default jobs): without reservemapped the peak is 21 MB
-// (12 %) higher, 9 MB of them the sort keys'; with --jobs 1 it costs 4 MB.
+// later phases of a run stayed in the arenas once freed: the run fixes it
+// at mappedfrom (mapbuffersapart). Measured at 1,000,000 entries with
+// every check on (default jobs): without reservemapped the peak was 21 MB
+// (12 %) higher, 9 MB of them the sort keys'; with --jobs 1 it cost 4 MB.
+// With the findings' records freed after the items, the threshold fixed
+// and the workers' arenas given back the peak is 142.1 MB, without the
+// fixed threshold 151.5 MB, without giving back 157.1 MB (median of 5
+// alternated runs each; the threshold at 256 KiB or 1 MiB alike, at
+// 64 KiB higher).
 #pragma once
 
 #include <algorithm>
