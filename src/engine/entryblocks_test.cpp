@@ -104,7 +104,7 @@ Outcome outcome(const Findings& findings, const CrossEntryRecords& records, cons
   Outcome out;
   for (const Finding& finding : findings.records) {
     const RecordText r = recordtext(findings, finding);
-    const EntryPosition& p = finding.position;
+    const EntryPosition p = positionof(findings, finding);
     out.findings.push_back(std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) +
                            ":" + std::to_string(p.hub) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) +
                            "/" + std::to_string(codeof(p.keyword)) + " " + std::string(r.text) + "|" +

@@ -14,6 +14,7 @@
 #include "config/configreader.h"
 #include "engine/handoff.h"
 #include "output/fatal.h"
+#include "platform/mappedmemory.h"
 #include "platform/signals.h"
 
 namespace {
@@ -136,6 +137,9 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
   // Every task made before any starts: what they read is handed over.
   handingover(&tags.start);
   for (tbb::task_handle& step : steps) running.run(std::move(step));
+  // What the blocks held is free in the workers' arenas, where nothing
+  // after the lines takes it again: given back while the steps run.
+  releasefreememory();
   HistoryUpdate history;
   try {
     if (settings.checkholddown) {

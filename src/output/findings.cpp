@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "common/littleendian.h"
+
 namespace {
 
 // Names are few (a check each): a search of the list costs less than a
@@ -30,6 +32,21 @@ void checktextsroom(std::size_t size, std::size_t more) {
   if (more > textsmax - std::min(size, textsmax)) throw std::bad_alloc();
 }
 
+static_assert(sizeof(Finding) == 44);
+
+// A keyword's code and a line that Finding keeps in its own bytes; the
+// others stand before the text, the code in 4 bytes and the line in 8.
+constexpr std::int64_t linesinline = std::int64_t{1} << 40;
+constexpr std::size_t widesize = 12;
+
+bool fitsinline(std::int32_t code, std::int64_t line) {
+  return code >= 0 && code < Finding::wide && line >= 0 && line < linesinline;
+}
+
+const unsigned char* bytesat(const Findings& findings, std::size_t at) {
+  return reinterpret_cast<const unsigned char*>(findings.texts.data() + at);
+}
+
 }  // namespace
 
 void writeerror(Findings& findings, const EntryPosition& position, std::string_view message, std::string_view detail) {
@@ -38,16 +55,28 @@ void writeerror(Findings& findings, const EntryPosition& position, std::string_v
 
 void writeerror(Findings& findings, const EntryPosition& position, std::int64_t line, std::string_view message,
                 std::string_view detail) {
-  checktextsroom(findings.texts.size(), message.size() + 1 + detail.size());
+  const std::int32_t code = codeof(position.keyword);
+  const bool wide = !fitsinline(code, line);
+  std::string& texts = findings.texts;
+  checktextsroom(texts.size(), (wide ? widesize : 0) + message.size() + 1 + detail.size());
+  if (wide) {
+    appendlittleendian(texts, static_cast<std::uint32_t>(code), 4);
+    appendlittleendian(texts, static_cast<std::uint64_t>(line), 8);
+  }
   Finding finding;
-  finding.position = position;
-  finding.position.level = Level::none;
-  finding.line = line;
-  finding.textat = static_cast<std::uint32_t>(findings.texts.size());
+  finding.zone = position.zone;
+  finding.region = position.region;
+  finding.host = position.host;
+  finding.hub = position.hub;
+  finding.net = position.net;
+  finding.node = position.node;
+  finding.keyword = wide ? Finding::wide : static_cast<std::uint8_t>(code);
+  finding.linelow = wide ? 0 : static_cast<std::uint32_t>(line);
+  finding.linehigh = wide ? 0 : static_cast<std::uint8_t>(line >> 32);
+  finding.textat = static_cast<std::uint32_t>(texts.size());
   finding.textsize = static_cast<std::uint32_t>(message.size() + 1 + detail.size());
   finding.messagesize = static_cast<std::uint32_t>(message.size());
   finding.check = checkindex(findings, findings.check);
-  std::string& texts = findings.texts;
   texts.append(message);
   texts += ' ';
   texts.append(detail);
@@ -96,7 +125,20 @@ void insertfindings(Findings& to, std::size_t at, Findings&& from) {
   from = Findings{};
 }
 
+void releaserecords(Findings& findings) { std::vector<Finding>().swap(findings.records); }
+
 RecordText recordtext(const Findings& findings, const Finding& finding) {
+  const std::int64_t line = finding.keyword != Finding::wide
+                                ? static_cast<std::int64_t>((std::uint64_t{finding.linehigh} << 32) | finding.linelow)
+                                : getint64(bytesat(findings, finding.textat - 8));
   return RecordText{std::string_view(findings.texts).substr(finding.textat, finding.textsize), finding.messagesize,
-                    finding.line, findings.checks[finding.check]};
+                    line, findings.checks[finding.check]};
+}
+
+EntryPosition positionof(const Findings& findings, const Finding& finding) {
+  const std::int32_t code =
+      finding.keyword != Finding::wide ? finding.keyword : getint32(bytesat(findings, finding.textat - widesize));
+  return EntryPosition{
+      Level::none, static_cast<Keyword>(code), finding.zone, finding.region, finding.host, finding.hub, finding.net,
+      finding.node};
 }

@@ -13,15 +13,21 @@
 
 #include "output/position.h"
 
-// 56 bytes: the texts of a run's findings stay under 4 GiB (beyond, writing
-// one is out of memory).
+// 44 bytes: the texts of a run's findings stay under 4 GiB (beyond, writing
+// one is out of memory). The level is none: findings never keep it. The
+// keyword's code and the line are kept in a byte and 40 bits where they
+// fit (every keyword, every line of a list under a terabyte); otherwise
+// keyword is wide and both stand in 12 bytes before the text.
 struct Finding {
-  EntryPosition position;  // the level is none: findings never keep it
-  std::int64_t line = 0;
+  std::int32_t zone = 0, region = 0, host = 0, hub = 0, net = 0, node = 0;
   std::uint32_t textat = 0;  // in Findings::texts
   std::uint32_t textsize = 0;
   std::uint32_t messagesize = 0;
-  std::uint16_t check = 0;  // in Findings::checks
+  std::uint32_t linelow = 0;  // the line's low 32 bits
+  std::uint16_t check = 0;    // in Findings::checks
+  std::uint8_t linehigh = 0;  // and its next 8
+  std::uint8_t keyword = 0;   // its code, or wide
+  static constexpr std::uint8_t wide = 255;
 };
 
 struct Findings {
@@ -52,6 +58,10 @@ void appendfindings(Findings& to, Findings&& from);
 // end when at is its count), in their order.
 void insertfindings(Findings& to, std::size_t at, Findings&& from);
 
+// Gives the records back to the system once the report's items are taken
+// of them: the texts (which the items view), the names and the count stay.
+void releaserecords(Findings& findings);
+
 // A finding's text and what it is made of.
 struct RecordText {
   std::string_view text;  // the message, a blank, the detail
@@ -60,3 +70,5 @@ struct RecordText {
   std::string_view check;
 };
 RecordText recordtext(const Findings& findings, const Finding& finding);
+// The position of the entry a finding is about, its level none.
+EntryPosition positionof(const Findings& findings, const Finding& finding);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,69 @@ TEST(ErrorRecord, JoinedPartsAreTheWhole) {
       EXPECT_EQ(a.messagesize, b.messagesize);
       EXPECT_EQ(a.line, b.line);
       EXPECT_EQ(a.check, b.check);
-      EXPECT_EQ(whole.records[i].position.node, joined.records[i].position.node);
+      EXPECT_EQ(whole.records[i].node, joined.records[i].node);
     }
   }
+}
+
+// A keyword's code or a line beyond what a finding keeps in its own bytes
+// comes back whole, in the run's findings and after they are joined or
+// put in front of others.
+TEST(ErrorRecord, WideCodesAndLinesComeBackWhole) {
+  constexpr std::int64_t big = std::int64_t{1} << 40;
+  const struct {
+    std::int32_t code;
+    std::int64_t line;
+  } cases[] = {
+      {5, 0},         {0, 1},
+      {254, big - 1}, {255, 7},
+      {-3, 9},        {100000, 12},
+      {5, big},       {5, std::numeric_limits<std::int64_t>::max()},
+      {5, -1},        {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int64_t>::min()},
+  };
+  const auto write = [&](Findings& findings) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      EntryPosition p;
+      p.keyword = static_cast<Keyword>(cases[i].code);
+      p.level = Level::hub;
+      p.zone = 2;
+      p.node = static_cast<std::int32_t>(i);
+      findings.check = i % 2 == 0 ? "rules" : "checkascii";
+      writeerror(findings, p, cases[i].line, "Message " + std::to_string(i), "d");
+    }
+  };
+  const auto expectcases = [&](const Findings& findings, std::size_t from, const char* how) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Finding& finding = findings.records[from + i];
+      const EntryPosition p = positionof(findings, finding);
+      const RecordText r = recordtext(findings, finding);
+      EXPECT_EQ(codeof(p.keyword), cases[i].code) << how << " " << i;
+      EXPECT_EQ(p.level, Level::none) << how << " " << i;
+      EXPECT_EQ(p.zone, 2) << how << " " << i;
+      EXPECT_EQ(p.node, static_cast<std::int32_t>(i)) << how << " " << i;
+      EXPECT_EQ(r.line, cases[i].line) << how << " " << i;
+      EXPECT_EQ(r.text, "Message " + std::to_string(i) + " d") << how << " " << i;
+      EXPECT_EQ(r.check, i % 2 == 0 ? "rules" : "checkascii") << how << " " << i;
+    }
+  };
+  Findings alone;
+  write(alone);
+  expectcases(alone, 0, "written");
+  const auto onebefore = [] {
+    Findings findings;
+    findings.check = "checkflags";
+    writeerror(findings, EntryPosition{}, 3, "Before", "");
+    return findings;
+  };
+  Findings joined = onebefore();
+  Findings part;
+  write(part);
+  appendfindings(joined, std::move(part));
+  expectcases(joined, 1, "appended");
+  Findings inserted = onebefore();
+  write(part);
+  insertfindings(inserted, 0, std::move(part));
+  expectcases(inserted, 0, "inserted");
+  EXPECT_EQ(recordtext(inserted, inserted.records.back()).text, "Before ");
+  EXPECT_EQ(recordtext(inserted, inserted.records.back()).line, 3);
 }

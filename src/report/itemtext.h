@@ -11,9 +11,10 @@
 #include <vector>
 
 // A view of a text that outlives the item: the run's findings, the stored
-// list's, or an ItemTextArena's. 16 bytes: a text has less than 4 GiB
-// (more is out of memory).
-class ItemText {
+// list's, or an ItemTextArena's. 12 bytes, aligned to 4, so that the three
+// of a ReportItem leave no padding: a text has less than 4 GiB (more is out
+// of memory).
+class [[gnu::packed, gnu::aligned(4)]] ItemText {
  public:
   ItemText() = default;
   // text, which must outlive the item.

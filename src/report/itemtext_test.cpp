@@ -18,5 +18,5 @@ TEST(ItemTextArena, KeptTextsStayWhereTheyAre) {
   kept.push_back(arena.keep(""));
   for (std::size_t i = 0; i < given.size(); ++i) ASSERT_EQ(kept[i].view(), given[i]) << i;
   EXPECT_TRUE(kept.back().empty());
-  EXPECT_EQ(sizeof(ItemText), 16u);
+  EXPECT_EQ(sizeof(ItemText), 12u);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -252,6 +253,9 @@ class NetCounter {
 Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list, std::int64_t textbytes, bool keep,
                  NetCounter* nets) {
   if (keep) {
+    // Placed in 32 bits (StoredFinding): more is out of memory, as for a
+    // run's own findings.
+    if (textbytes > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) throw std::bad_alloc();
     list.findings.reserve(static_cast<std::size_t>(list.findingcount));
     list.texts.reserve(static_cast<std::size_t>(textbytes));
   }
@@ -293,8 +297,8 @@ Got readfindings(CheckedReader& in, std::uint32_t fileversion, StoredList& list,
       if (finding.since < 0 || finding.since > 99999999) return Got::cut;
     }
     if (nets != nullptr && p.keyword != Keyword::none) nets->add(p.zone, p.net);
-    finding.textat = list.texts.size();
-    finding.textsize = static_cast<std::size_t>(textsize);
+    finding.textat = static_cast<std::uint32_t>(list.texts.size());
+    finding.textsize = static_cast<std::uint32_t>(textsize);
     const Got got = in.text(keep ? &list.texts : nullptr, finding.textsize);
     if (got != Got::ok) return got;
     if (keep) list.findings.push_back(finding);

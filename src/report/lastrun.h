@@ -97,11 +97,12 @@ constexpr std::size_t lasthistorymax = 104;
 ListHistory historyof(const ListSummary& summary, std::span<const ReportItem> findings, std::int64_t added,
                       std::int64_t fixed);
 
-// A finding of a stored list; its text is held by the list.
+// A finding of a stored list; its text is held by the list, whose texts
+// stay under 4 GiB when its findings are read (as a run's findings do).
 struct StoredFinding {
   EntryPosition position;  // level none
-  std::size_t textat = 0;
-  std::size_t textsize = 0;
+  std::uint32_t textat = 0;
+  std::uint32_t textsize = 0;
   std::int32_t since = 0;  // first seen on the list of this date (datenumber)
 };
 

@@ -9,6 +9,8 @@
 #include "config/accepted.h"
 #include "output/fatal.h"
 
+static_assert(sizeof(ReportItem) == 88);
+
 namespace {
 
 // How many items are read between two looks at whether the run was
@@ -102,8 +104,7 @@ std::string_view reporttext(const ReportItem& item) { return item.text; }
 
 ReportItem reportitemof(const Findings& findings, const Finding& finding) {
   ReportItem item;
-  item.position = finding.position;
-  item.position.level = Level::none;
+  item.position = positionof(findings, finding);
   const RecordText record = recordtext(findings, finding);
   std::string_view text = record.text;
   item.carriagereturn = !text.empty() && text.back() == '\r';

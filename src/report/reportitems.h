@@ -15,7 +15,8 @@
 
 // One finding as the report and the outputs beside it use it. The
 // position's level stays none. A finding about the list as a whole, not
-// one entry, has the keyword none.
+// one entry, has the keyword none. 88 bytes (the texts of 12): a run
+// holds one per finding.
 struct ReportItem {
   EntryPosition position;
   ItemText text;          // message, blank, detail, without a carriage return at the end

@@ -23,6 +23,7 @@
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
+#include "platform/mappedmemory.h"
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
 #include "report/changes.h"
@@ -308,6 +309,9 @@ void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool comp
   const bool gnu = options.format == "gnu";
   if (plan.outputs.report || compare || json || html || gnu || segment) {
     items = readreportitems(files.findings);
+    // The items are what the rest of the run reads: the records go before
+    // the comparison's keys and the report take their room.
+    releaserecords(files.findings);
     // A segment's items are renumbered to its own lines: their entries are
     // taken from the merged list first.
     if (segment && (json || html)) {
@@ -478,6 +482,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
 
 int mainrun(int argc, char** argv) {
   catchsignals();
+  mapbuffersapart();
   const Options options = readoptions(std::vector<std::string>(argv, argv + std::max(argc, 0)));
   if (options.error.empty() && options.help) {
     showhelp(Stream::out);

@@ -37,7 +37,7 @@ TestFiles::~TestFiles() {
 std::vector<std::string> TestFiles::resultlines() {
   std::vector<std::string> lines;
   for (const Finding& finding : findings.records) {
-    const EntryPosition& p = finding.position;
+    const EntryPosition p = positionof(findings, finding);
     lines.push_back(std::to_string(p.zone) + ":" + std::to_string(p.region) + ":" + std::to_string(p.host) + ":" +
                     std::to_string(p.hub) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node) + "/" +
                     std::to_string(codeof(p.keyword)) + " " + std::string(recordtext(findings, finding).text));
