@@ -309,8 +309,8 @@ bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer) {
   if (!prepared.path) return true;
   const AtPath& path = *prepared.path;
   const AtPath backup = holddownbackuppath(path);
-  const bool ok = (!prepared.backup || writer.replace(newhistorypath(backup), backup)) &&
-                  writer.replace(newhistorypath(path), path);
+  const bool ok =
+      (!prepared.backup || writer.replace(newhistorypath(backup), backup)) && writer.rename(newhistorypath(path), path);
   drophistory(prepared);
   return ok;
 }
@@ -326,7 +326,9 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
                              const AtPath& historypath, Findings& findings, Log& log, const HistoryWriter& writer) {
   HistoryUpdate update = prepareholddown(settings, date, holddowns, historypath, findings, writer);
   if (update.state != HistoryState::written) return update;
+  const bool placing = update.prepared.path.has_value();
   if (!placehistory(update.prepared, writer)) return writtenif(false);
+  if (placing) syncdirectoryof(historypath);
   if (!update.recreated.empty()) writelog(log, markinfo, update.recreated, "");
   return update;
 }
@@ -334,6 +336,9 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
 bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer) {
   PreparedHistory prepared;
-  return preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) &&
-         placehistory(prepared, writer);
+  if (!preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) ||
+      !placehistory(prepared, writer))
+    return false;
+  syncdirectoryof(historypath);
+  return true;
 }

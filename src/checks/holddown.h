@@ -74,7 +74,12 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
 struct HistoryWriter {
   std::function<bool(std::FILE*, const unsigned char*, std::size_t)> write = writehistoryblock;
   std::function<bool(std::FILE*)> sync = syncfile;
+  // The backup's rename, with the directory's sync: it is in place before
+  // the history it keeps is replaced.
   std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
+  // The history's own rename; its directory is synced by the caller of
+  // placehistory, once after every lasting file's rename.
+  std::function<bool(const AtPath&, const AtPath&)> rename = renamefile;
 };
 
 // Where the new history is written before it replaces the one at
@@ -99,7 +104,8 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // The same in two halves: the new history (and its backup) prepared, the
 // why of a re-creation left to the caller to log once it is in place, and
 // then put in place, the backup first, or dropped. placehistory is false,
-// with the old files kept, when a rename fails.
+// with the old files kept, when a rename fails; it leaves the directory's
+// sync after the history's rename to its caller (syncdirectoryof).
 [[nodiscard]] HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                                             const AtPath& historypath, Findings& findings,
                                             const HistoryWriter& writer = {});

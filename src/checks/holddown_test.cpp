@@ -344,6 +344,7 @@ HistoryWriter failingat(int k, int& step) {
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
   w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
+  w.rename = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && renamefile(from, to); };
   return w;
 }
 
@@ -533,6 +534,12 @@ TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
         w.replace = [&](const AtPath& from, const AtPath& to) {
           if (step++ == k) ::_exit(0);
           const bool done = replacefile(from, to);
+          if (step++ == k) ::_exit(0);
+          return done;
+        };
+        w.rename = [&](const AtPath& from, const AtPath& to) {
+          if (step++ == k) ::_exit(0);
+          const bool done = renamefile(from, to);
           if (step++ == k) ::_exit(0);
           return done;
         };
