@@ -21,6 +21,14 @@ bool startwriteback(std::FILE* file) {
   return true;
 }
 
+File reopenwritten(const AtPath& path) {
+  const int fd = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return File();
+  File file(::fdopen(fd, "rb"));
+  if (!file) ::close(fd);
+  return file;
+}
+
 void syncdirectoryof(const AtPath& path) {
   const int fd = opendirectoryof(path);
   if (fd >= 0) {

@@ -20,6 +20,9 @@ bool syncfile(std::FILE* file);
 // that several files written in turn and synced later cost one commit
 // rather than one each. No promise of its own: the file is still synced.
 bool startwriteback(std::FILE* file);
+// A file this run wrote and closed under a temporary name, opened again
+// (for reading, never through a link) so that it can be synced.
+File reopenwritten(const AtPath& path);
 // Renames from over to and syncs the directory that holds them.
 bool replacefile(const AtPath& from, const AtPath& to);
 // Renames from over to; the directory is not synced: a caller that renames
