@@ -23,7 +23,6 @@
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
-#include "platform/atomicreplace.h"
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
 #include "report/changes.h"
@@ -400,9 +399,6 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   stopifinterrupted();
   if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
-  // The report's name synced after the lasting files' renames: one commit
-  // of the file system has most often taken both by then.
-  if (outputs.report) syncdirectoryof(report.file);
   if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
   const bool listwritten =
       !options.writelist || writemadelist(*options.writelist, plan.listname, *files.madelist, files.log, r.quiet);
