@@ -174,7 +174,7 @@ bool preparebackup(const AtPath& historypath, const HistoryWriter& writer, bool&
   File file = createreplacement(newpath);
   if (!file) return false;
   bool ok = writer.write(file.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
-            writer.sync(file.get());
+            startwriteback(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   ok = ok && closed;
   if (!ok) removefile(newpath);
@@ -196,7 +196,7 @@ bool preparehistory(const AtPath& historypath, const NodelistDate& date, const s
   bool ok = writer.write(file.get(), header.data(), header.size());
   for (std::size_t i = 0; ok && i < records.size(); ++i)
     ok = writer.write(file.get(), records[i].data(), records[i].size());
-  ok = ok && writer.sync(file.get());
+  ok = ok && startwriteback(file.get());
   const bool closed = std::fclose(file.release()) == 0;
   bool backedup = false;
   ok = ok && closed && (!backup || preparebackup(historypath, writer, backedup));
@@ -309,8 +309,15 @@ bool placehistory(PreparedHistory& prepared, const HistoryWriter& writer) {
   if (!prepared.path) return true;
   const AtPath& path = *prepared.path;
   const AtPath backup = holddownbackuppath(path);
-  const bool ok = (!prepared.backup || writer.replace(newhistorypath(backup), backup)) &&
-                  writer.replace(newhistorypath(path), path);
+  const auto synced = [&writer](const AtPath& newpath) {
+    const File file = reopenwritten(newpath);
+    return file && writer.sync(file.get());
+  };
+  // Both synced before either is renamed: on the disk whole before any
+  // name points at them.
+  const bool ok = (!prepared.backup || synced(newhistorypath(backup))) && synced(newhistorypath(path)) &&
+                  (!prepared.backup || writer.replace(newhistorypath(backup), backup)) &&
+                  writer.rename(newhistorypath(path), path);
   drophistory(prepared);
   return ok;
 }
@@ -326,7 +333,9 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
                              const AtPath& historypath, Findings& findings, Log& log, const HistoryWriter& writer) {
   HistoryUpdate update = prepareholddown(settings, date, holddowns, historypath, findings, writer);
   if (update.state != HistoryState::written) return update;
+  const bool placing = update.prepared.path.has_value();
   if (!placehistory(update.prepared, writer)) return writtenif(false);
+  if (placing) syncdirectoryof(historypath);
   if (!update.recreated.empty()) writelog(log, markinfo, update.recreated, "");
   return update;
 }
@@ -334,6 +343,9 @@ HistoryUpdate updateholddown(const Settings& settings, const NodelistDate& date,
 bool recreateholddown(const NodelistDate& date, RecordStore& holddowns, const AtPath& historypath,
                       const HistoryWriter& writer) {
   PreparedHistory prepared;
-  return preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) &&
-         placehistory(prepared, writer);
+  if (!preparehistory(historypath, date, historyof(thisrunrecords(holddowns)), writer, false, prepared) ||
+      !placehistory(prepared, writer))
+    return false;
+  syncdirectoryof(historypath);
+  return true;
 }

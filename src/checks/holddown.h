@@ -43,8 +43,11 @@ enum class HistoryState {
   unwritable,  // the new history could not be put in place: the old stays
 };
 
-// A new history written whole and synced under its temporary name and,
-// with keepholddownbackup, the history it replaces under the backup's.
+// A new history written whole under its temporary name and, with
+// keepholddownbackup, the history it replaces under the backup's; their
+// writing out is started, and placehistory syncs them before it renames
+// them, so that the file system commits them with the files written after
+// them (the report's sync) rather than in a commit of their own.
 struct PreparedHistory {
   std::optional<AtPath> path;  // HoldDown.dat; none: nothing to put in place
   bool backup = false;         // HoldDown.bak too, put in place first
@@ -73,8 +76,13 @@ bool writehistoryblock(std::FILE* file, const unsigned char* data, std::size_t s
 // Tests replace one of them to stop the update midway.
 struct HistoryWriter {
   std::function<bool(std::FILE*, const unsigned char*, std::size_t)> write = writehistoryblock;
-  std::function<bool(std::FILE*)> sync = syncfile;
+  std::function<bool(std::FILE*)> sync = syncfile;  // by placehistory, before the renames
+  // The backup's rename, with the directory's sync: it is in place before
+  // the history it keeps is replaced.
   std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
+  // The history's own rename; its directory is synced by the caller of
+  // placehistory, once after every lasting file's rename.
+  std::function<bool(const AtPath&, const AtPath&)> rename = renamefile;
 };
 
 // Where the new history is written before it replaces the one at
@@ -99,7 +107,8 @@ void recordholddown(const NodelistEntry& entry, const Settings& settings, Record
 // The same in two halves: the new history (and its backup) prepared, the
 // why of a re-creation left to the caller to log once it is in place, and
 // then put in place, the backup first, or dropped. placehistory is false,
-// with the old files kept, when a rename fails.
+// with the old files kept, when a rename fails; it leaves the directory's
+// sync after the history's rename to its caller (syncdirectoryof).
 [[nodiscard]] HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date, RecordStore& holddowns,
                                             const AtPath& historypath, Findings& findings,
                                             const HistoryWriter& writer = {});

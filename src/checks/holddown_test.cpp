@@ -344,6 +344,7 @@ HistoryWriter failingat(int k, int& step) {
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
   w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
+  w.rename = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && renamefile(from, to); };
   return w;
 }
 
@@ -420,6 +421,33 @@ TEST(HoldDown, BackupKeepsTheReplacedHistoryForAnUndo) {
   EXPECT_EQ(s.backup(), "damaged");
 }
 
+TEST(HoldDown, BothNewFilesAreSyncedBeforeEitherIsRenamed) {
+  Series s;
+  s.settings.keepholddownbackup = true;
+  s.run(week1, holddown);
+  std::vector<std::string> steps;
+  HistoryWriter w;
+  w.sync = [&](std::FILE* f) {
+    steps.push_back("sync");
+    return syncfile(f);
+  };
+  // The backup's rename syncs the directory; the history's leaves that to
+  // whoever places the lasting files (here updateholddown).
+  w.replace = [&](const AtPath& from, const AtPath& to) {
+    steps.push_back("replace " + fs::path(to.path).filename().string());
+    return replacefile(from, to);
+  };
+  w.rename = [&](const AtPath& from, const AtPath& to) {
+    steps.push_back("rename " + fs::path(to.path).filename().string());
+    return renamefile(from, to);
+  };
+  const std::string first = s.history();
+  EXPECT_FALSE(s.run(week2, holddown, w).writefailed);
+  EXPECT_EQ(steps, (std::vector<std::string>{"sync", "sync", "replace HoldDown.bak", "rename HoldDown.dat"}));
+  EXPECT_EQ(s.backup(), first);
+  EXPECT_FALSE(s.newfileleft());
+}
+
 TEST(HoldDown, WithoutTheSwitchNoBackup) {
   Series s;
   s.run(week1, holddown);
@@ -440,8 +468,9 @@ TEST(HoldDown, FailedWriteKeepsTheOldHistoryAndItsBackup) {
       int step = 0;
       const Outcome out = s.run(idline, holddown, failingat(k, step));
       if (step <= k) {
-        // Header and 2 records, the sync, the backup's write, sync and
-        // rename, then the history's rename.
+        // Header and 2 records and the backup's write; then, as they are
+        // placed, the backup's and the history's syncs, the backup's
+        // rename and the history's.
         EXPECT_EQ(k, 8);
         EXPECT_FALSE(out.writefailed);
         EXPECT_EQ(s.backup(), old);
@@ -533,6 +562,12 @@ TEST(HoldDown, KilledAnywhereLeavesTheOldOrTheNewHistory) {
         w.replace = [&](const AtPath& from, const AtPath& to) {
           if (step++ == k) ::_exit(0);
           const bool done = replacefile(from, to);
+          if (step++ == k) ::_exit(0);
+          return done;
+        };
+        w.rename = [&](const AtPath& from, const AtPath& to) {
+          if (step++ == k) ::_exit(0);
+          const bool done = renamefile(from, to);
           if (step++ == k) ::_exit(0);
           return done;
         };

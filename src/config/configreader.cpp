@@ -139,8 +139,9 @@ std::int64_t findsection(TextReader& file, std::string_view header) {
   file.rewind();
   std::string line;
   while (file.readline(line)) {
-    lowercase(line);
-    if (skipwhite(line).starts_with(header)) {
+    // Only the line's start is compared, not the whole line lower-cased:
+    // every section's search reads the file from its start.
+    if (startswithnocase(skipwhite(line), header)) {
       // A header on the last line without a line end opens nothing.
       if (!file.lastlinehadend()) return sectionmissing;
       return file.tell();

@@ -1,7 +1,5 @@
 #include "platform/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 
 #include "common/text.h"
 #include "platform/gzipstream.h"
+#include "platform/libarchive.h"
 
 namespace {
 
@@ -22,8 +21,14 @@ constexpr std::size_t blocksize = 1 << 16;
 constexpr std::size_t shownnamemax = 100;
 constexpr std::size_t shownnamesmax = 4;
 
+// libarchive's functions; every entry point below has loaded it first.
+const LibArchive& la() {
+  std::string why;
+  return *libarchive(why);
+}
+
 struct ArchiveFree {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { la().archive_read_free(a); }
 };
 using ArchiveHandle = std::unique_ptr<archive, ArchiveFree>;
 
@@ -114,7 +119,7 @@ std::string cannotberead(FileKind kind, std::string_view why) {
 }
 
 std::string errortext(archive* a) {
-  const char* text = archive_error_string(a);
+  const char* text = la().archive_error_string(a);
   return text != nullptr && *text != '\0' ? std::string(text) : std::string("it is cut short or damaged");
 }
 
@@ -130,7 +135,7 @@ la_ssize_t readgzip(archive* a, void* client, const void** buffer) {
   auto* feed = static_cast<GzipFeed*>(client);
   const std::ptrdiff_t n = feed->stream.read(feed->buffer.data(), feed->buffer.size());
   if (n < 0) {
-    archive_set_error(a, EIO, "%s", feed->stream.failure().c_str());
+    la().archive_set_error(a, EIO, "%s", feed->stream.failure().c_str());
     return ARCHIVE_FATAL;
   }
   *buffer = feed->buffer.data();
@@ -146,7 +151,7 @@ struct OpenArchive {
 // Whether a compression was undone (a compressed plain file may be taken
 // as raw bytes, never a text).
 bool decompressed(const OpenArchive& opened) {
-  return opened.feed != nullptr || archive_filter_code(opened.a.get(), 0) != ARCHIVE_FILTER_NONE;
+  return opened.feed != nullptr || la().archive_filter_code(opened.a.get(), 0) != ARCHIVE_FILTER_NONE;
 }
 
 // Opens fd (at its start) as an archive of the formats read here; no handle
@@ -156,25 +161,25 @@ bool decompressed(const OpenArchive& opened) {
 // beyond its first layer.
 OpenArchive openarchive(int fd, FileKind kind, std::string& error) {
   OpenArchive opened;
-  ArchiveHandle a(archive_read_new());
+  ArchiveHandle a(la().archive_read_new());
   if (a == nullptr) throw std::bad_alloc();
-  if (kind == FileKind::bzip2) archive_read_support_filter_bzip2(a.get());
-  if (kind == FileKind::xz) archive_read_support_filter_xz(a.get());
-  archive_read_support_format_zip(a.get());
-  archive_read_support_format_7zip(a.get());
-  archive_read_support_format_rar(a.get());
-  archive_read_support_format_rar5(a.get());
-  archive_read_support_format_lha(a.get());
-  archive_read_support_format_cab(a.get());
-  archive_read_support_format_tar(a.get());
+  if (kind == FileKind::bzip2) la().archive_read_support_filter_bzip2(a.get());
+  if (kind == FileKind::xz) la().archive_read_support_filter_xz(a.get());
+  la().archive_read_support_format_zip(a.get());
+  la().archive_read_support_format_7zip(a.get());
+  la().archive_read_support_format_rar(a.get());
+  la().archive_read_support_format_rar5(a.get());
+  la().archive_read_support_format_lha(a.get());
+  la().archive_read_support_format_cab(a.get());
+  la().archive_read_support_format_tar(a.get());
   // A compressed plain file; taken only under a compression (below).
-  archive_read_support_format_raw(a.get());
+  la().archive_read_support_format_raw(a.get());
   int r = ARCHIVE_OK;
   if (kind == FileKind::gzip) {
     opened.feed = std::make_unique<GzipFeed>(fd);
-    r = archive_read_open(a.get(), opened.feed.get(), nullptr, readgzip, nullptr);
+    r = la().archive_read_open(a.get(), opened.feed.get(), nullptr, readgzip, nullptr);
   } else {
-    r = archive_read_open_fd(a.get(), fd, blocksize);
+    r = la().archive_read_open_fd(a.get(), fd, blocksize);
   }
   if (r != ARCHIVE_OK) {
     error = errortext(a.get());
@@ -212,11 +217,11 @@ int openforreading(const std::string& path, std::string& error) {
 // The next entry: true at one, false at the end or a failure (error set).
 bool nextentry(const OpenArchive& opened, archive_entry*& entry, std::string& error) {
   archive* a = opened.a.get();
-  const int r = archive_read_next_header(a, &entry);
+  const int r = la().archive_read_next_header(a, &entry);
   // A warning (a name in another character set) still gives the entry.
   if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
     // Raw bytes that no compression covers are no archive at all.
-    if (archive_format(a) == ARCHIVE_FORMAT_RAW && !decompressed(opened)) {
+    if (la().archive_format(a) == ARCHIVE_FORMAT_RAW && !decompressed(opened)) {
       error = "its format is not recognised";
       return false;
     }
@@ -227,12 +232,12 @@ bool nextentry(const OpenArchive& opened, archive_entry*& entry, std::string& er
 }
 
 bool ismember(archive_entry* entry) {
-  return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+  return la().archive_entry_filetype(entry) == AE_IFREG && la().archive_entry_hardlink(entry) == nullptr;
 }
 
 std::string membername(archive* a, archive_entry* entry, const std::string& path) {
-  if (archive_format(a) == ARCHIVE_FORMAT_RAW) return rawmembername(path);
-  const char* name = archive_entry_pathname(entry);
+  if (la().archive_format(a) == ARCHIVE_FORMAT_RAW) return rawmembername(path);
+  const char* name = la().archive_entry_pathname(entry);
   return name != nullptr ? std::string(name) : std::string();
 }
 
@@ -244,7 +249,7 @@ class ArchiveSource : public ByteSource {
   std::ptrdiff_t read(char* data, std::size_t size) override {
     if (!failure_.empty()) return -1;
     if (ended_) return 0;
-    const la_ssize_t n = archive_read_data(opened_.a.get(), data, size);
+    const la_ssize_t n = la().archive_read_data(opened_.a.get(), data, size);
     // A warning here is a damage found at the member's end (a bad CRC).
     if (n < 0) {
       failure_ = cannotberead(kind_, errortext(opened_.a.get()));
@@ -277,7 +282,7 @@ class ArchiveSource : public ByteSource {
 
 // The same compression twice (a bzip2 of a bzip2), which libarchive undoes
 // layer by layer: refused like any member that is no text.
-bool isnested(const OpenArchive& opened) { return archive_filter_count(opened.a.get()) > 2; }
+bool isnested(const OpenArchive& opened) { return la().archive_filter_count(opened.a.get()) > 2; }
 
 }  // namespace
 
@@ -304,6 +309,10 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
   const MemberWords words = wordsof(choice);
   ArchiveMember chosen;
   std::string error;
+  if (libarchive(error) == nullptr) {
+    chosen.problem = cannotberead(kind, error);
+    return chosen;
+  }
   const Descriptor fd(openforreading(path, error));
   if (fd.get() < 0) {
     chosen.problem = cannotberead(kind, error);
@@ -328,7 +337,7 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
   for (std::int64_t index = 0; nextentry(opened, entry, error); ++index) {
     if (!ismember(entry)) continue;
     nested = nested || isnested(opened);
-    Found found{membername(opened.a.get(), entry, path), index, archive_entry_is_encrypted(entry) != 0};
+    Found found{membername(opened.a.get(), entry, path), index, la().archive_entry_is_encrypted(entry) != 0};
     if (iswantedname(found.name, choice)) {
       if (++namedcount <= shownnamesmax) named.push_back(std::move(found));
     } else if (others.size() < 2) {
@@ -374,6 +383,10 @@ ArchiveMember findnodelistmember(const std::string& path, FileKind kind, MemberC
 std::unique_ptr<ByteSource> openarchivemember(const std::string& path, FileKind kind, const ArchiveMember& member,
                                               std::string& problem) {
   std::string error;
+  if (libarchive(error) == nullptr) {
+    problem = cannotberead(kind, error);
+    return nullptr;
+  }
   auto fd = std::make_unique<Descriptor>(openforreading(path, error));
   OpenArchive opened;
   if (fd->get() >= 0) opened = openarchive(fd->get(), kind, error);
@@ -384,8 +397,9 @@ std::unique_ptr<ByteSource> openarchivemember(const std::string& path, FileKind 
   archive_entry* entry = nullptr;
   for (std::int64_t index = 0; nextentry(opened, entry, error); ++index) {
     if (index != member.index) continue;
-    const std::optional<std::int64_t> size =
-        archive_entry_size_is_set(entry) != 0 ? std::optional<std::int64_t>(archive_entry_size(entry)) : std::nullopt;
+    const std::optional<std::int64_t> size = la().archive_entry_size_is_set(entry) != 0
+                                                 ? std::optional<std::int64_t>(la().archive_entry_size(entry))
+                                                 : std::nullopt;
     return std::make_unique<ArchiveSource>(std::move(fd), std::move(opened), kind, size);
   }
   problem = cannotberead(kind, error.empty() ? "its nodelist " + member.name + " is gone" : error);

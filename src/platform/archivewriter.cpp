@@ -1,44 +1,51 @@
 #include "platform/archivewriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
+
+#include "platform/libarchive.h"
 
 namespace {
 
+// libarchive's functions; writearchive has loaded it first.
+const LibArchive& la() {
+  std::string why;
+  return *libarchive(why);
+}
+
 struct WriterFree {
-  void operator()(archive* a) const { archive_write_free(a); }
+  void operator()(archive* a) const { la().archive_write_free(a); }
 };
 struct EntryFree {
-  void operator()(archive_entry* e) const { archive_entry_free(e); }
+  void operator()(archive_entry* e) const { la().archive_entry_free(e); }
 };
 
 bool setformat(archive* a, ArchiveFormat format) {
   switch (format) {
-    case ArchiveFormat::zip: return archive_write_set_format_zip(a) == ARCHIVE_OK;
+    case ArchiveFormat::zip: return la().archive_write_set_format_zip(a) == ARCHIVE_OK;
     case ArchiveFormat::zipstored:
-      return archive_write_set_format_zip(a) == ARCHIVE_OK &&
-             archive_write_set_options(a, "zip:compression=store") == ARCHIVE_OK;
+      return la().archive_write_set_format_zip(a) == ARCHIVE_OK &&
+             la().archive_write_set_options(a, "zip:compression=store") == ARCHIVE_OK;
     case ArchiveFormat::zipcrypt:
-      return archive_write_set_format_zip(a) == ARCHIVE_OK &&
-             archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK &&
-             archive_write_set_passphrase(a, "secret") == ARCHIVE_OK;
-    case ArchiveFormat::sevenzip: return archive_write_set_format_7zip(a) == ARCHIVE_OK;
-    case ArchiveFormat::tar: return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_zip(a) == ARCHIVE_OK &&
+             la().archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK &&
+             la().archive_write_set_passphrase(a, "secret") == ARCHIVE_OK;
+    case ArchiveFormat::sevenzip: return la().archive_write_set_format_7zip(a) == ARCHIVE_OK;
+    case ArchiveFormat::tar: return la().archive_write_set_format_pax_restricted(a) == ARCHIVE_OK;
     case ArchiveFormat::targz:
-      return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK && archive_write_add_filter_gzip(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_pax_restricted(a) == ARCHIVE_OK &&
+             la().archive_write_add_filter_gzip(a) == ARCHIVE_OK;
     case ArchiveFormat::tarbz2:
-      return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK &&
-             archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_pax_restricted(a) == ARCHIVE_OK &&
+             la().archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
     case ArchiveFormat::tarxz:
-      return archive_write_set_format_pax_restricted(a) == ARCHIVE_OK && archive_write_add_filter_xz(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_pax_restricted(a) == ARCHIVE_OK &&
+             la().archive_write_add_filter_xz(a) == ARCHIVE_OK;
     case ArchiveFormat::gz:
-      return archive_write_set_format_raw(a) == ARCHIVE_OK && archive_write_add_filter_gzip(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_raw(a) == ARCHIVE_OK && la().archive_write_add_filter_gzip(a) == ARCHIVE_OK;
     case ArchiveFormat::bz2:
-      return archive_write_set_format_raw(a) == ARCHIVE_OK && archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_raw(a) == ARCHIVE_OK && la().archive_write_add_filter_bzip2(a) == ARCHIVE_OK;
     case ArchiveFormat::xz:
-      return archive_write_set_format_raw(a) == ARCHIVE_OK && archive_write_add_filter_xz(a) == ARCHIVE_OK;
+      return la().archive_write_set_format_raw(a) == ARCHIVE_OK && la().archive_write_add_filter_xz(a) == ARCHIVE_OK;
   }
   return false;
 }
@@ -46,25 +53,28 @@ bool setformat(archive* a, ArchiveFormat format) {
 }  // namespace
 
 bool writearchive(const std::string& path, ArchiveFormat format, const std::vector<ArchiveFile>& files) {
-  const std::unique_ptr<archive, WriterFree> a(archive_write_new());
+  std::string why;
+  if (libarchive(why) == nullptr) return false;
+  const std::unique_ptr<archive, WriterFree> a(la().archive_write_new());
   if (a == nullptr || !setformat(a.get(), format)) return false;
-  if (archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK) return false;
+  if (la().archive_write_open_filename(a.get(), path.c_str()) != ARCHIVE_OK) return false;
   for (const ArchiveFile& file : files) {
-    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const std::unique_ptr<archive_entry, EntryFree> entry(la().archive_entry_new());
     if (entry == nullptr) return false;
     const bool directory = !file.name.empty() && file.name.back() == '/';
-    archive_entry_set_pathname(entry.get(), file.name.c_str());
-    archive_entry_set_filetype(entry.get(), directory ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry.get(), directory ? 0755 : 0644);
-    archive_entry_set_size(entry.get(), directory ? 0 : static_cast<la_int64_t>(file.content.size()));
-    archive_entry_set_mtime(entry.get(), 1798070400, 0);  // 2026-12-24, so that the bytes are the same every time
-    if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) return false;
+    la().archive_entry_set_pathname(entry.get(), file.name.c_str());
+    la().archive_entry_set_filetype(entry.get(), directory ? AE_IFDIR : AE_IFREG);
+    la().archive_entry_set_perm(entry.get(), directory ? 0755 : 0644);
+    la().archive_entry_set_size(entry.get(), directory ? 0 : static_cast<la_int64_t>(file.content.size()));
+    la().archive_entry_set_mtime(entry.get(), 1798070400, 0);  // 2026-12-24, so that the bytes are the same every time
+    if (la().archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) return false;
     std::size_t written = 0;
     while (written < file.content.size()) {
-      const la_ssize_t n = archive_write_data(a.get(), file.content.data() + written, file.content.size() - written);
+      const la_ssize_t n =
+          la().archive_write_data(a.get(), file.content.data() + written, file.content.size() - written);
       if (n <= 0) return false;
       written += static_cast<std::size_t>(n);
     }
   }
-  return archive_write_close(a.get()) == ARCHIVE_OK;
+  return la().archive_write_close(a.get()) == ARCHIVE_OK;
 }

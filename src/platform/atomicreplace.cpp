@@ -14,30 +14,48 @@ File createreplacement(const AtPath& path) {
 
 bool syncfile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-namespace {
+bool startwriteback(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  // Only a head start: a file system that cannot do it syncs it later all the same.
+  ::sync_file_range(::fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
 
-// A rename reaches the disk with its directory; not every file system can
-// sync a directory, so that failure is no failure.
-void syncdirectoryof(const AtPath& to) {
-  const int fd = opendirectoryof(to);
+File reopenwritten(const AtPath& path) {
+  const int fd = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return File();
+  File file(::fdopen(fd, "rb"));
+  if (!file) ::close(fd);
+  return file;
+}
+
+void syncdirectoryof(const AtPath& path) {
+  const int fd = opendirectoryof(path);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
-}  // namespace
+bool renamefile(const AtPath& from, const AtPath& to) {
+  return ::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) == 0;
+}
 
 bool replacefile(const AtPath& from, const AtPath& to) {
-  if (::renameat(from.dir, from.name.c_str(), to.dir, to.name.c_str()) != 0) return false;
+  if (!renamefile(from, to)) return false;
   syncdirectoryof(to);
   return true;
 }
 
-bool publishfile(const AtPath& from, const AtPath& to) {
+bool linkfile(const AtPath& from, const AtPath& to) {
   // A hard link fails where the name is taken, which a rename would not.
   if (::linkat(from.dir, from.name.c_str(), to.dir, to.name.c_str(), 0) != 0) return false;
   ::unlinkat(from.dir, from.name.c_str(), 0);
+  return true;
+}
+
+bool publishfile(const AtPath& from, const AtPath& to) {
+  if (!linkfile(from, to)) return false;
   syncdirectoryof(to);
   return true;
 }

@@ -1,26 +1,37 @@
 #include "platform/gzipstream.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "platform/libz.h"
+
 namespace {
 constexpr std::size_t inputsize = 1 << 16;
 constexpr int gzipwindow = 15 + 16;  // the largest window, gzip's wrapper only
+
+// zlib's functions; a stream exists only once it is loaded.
+const LibZ& lz() {
+  std::string why;
+  return *libz(why);
+}
+
 }  // namespace
 
 void GzipStream::End::operator()(z_stream_s* z) const {
-  inflateEnd(z);
+  lz().inflateEnd(z);
   std::default_delete<z_stream>()(z);
 }
 
 GzipStream::GzipStream(int fd) : fd_(fd), input_(inputsize) {
+  // Without zlib the stream fails at its first read.
+  if (libz(failure_) == nullptr) return;
   auto z = std::make_unique<z_stream>();
-  if (inflateInit2(z.get(), gzipwindow) != Z_OK) throw std::bad_alloc();
+  if (lz().inflateInit2_(z.get(), gzipwindow, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
+    throw std::bad_alloc();
   z_.reset(z.release());
 }
 
@@ -65,10 +76,10 @@ std::ptrdiff_t GzipStream::read(char* data, std::size_t size) {
     }
     if (atmemberend_) {
       // More bytes after a member: they must be the next member.
-      if (inflateReset(z_.get()) != Z_OK) return fail("it is damaged");
+      if (lz().inflateReset(z_.get()) != Z_OK) return fail("it is damaged");
       atmemberend_ = false;
     }
-    const int r = inflate(z_.get(), Z_NO_FLUSH);
+    const int r = lz().inflate(z_.get(), Z_NO_FLUSH);
     if (r == Z_STREAM_END) {
       atmemberend_ = true;
       ++members_;

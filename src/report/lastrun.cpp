@@ -530,7 +530,9 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
 }
 
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {
-  return synclastrun(written, writer) && placelastrun(written, writer);
+  if (!synclastrun(written, writer) || !placelastrun(written, writer)) return false;
+  syncdirectoryof(written.path);
+  return true;
 }
 
 bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer) {
@@ -548,7 +550,7 @@ bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer) {
   written.ok = false;
   // A damaged or foreign file is kept as the backup before it is replaced.
   if ((!written.backuppath || keepbackup(written.path, *written.backuppath, writer)) &&
-      writer.replace(written.newpath, written.path))
+      writer.rename(written.newpath, written.path))
     return true;
   removefile(written.newpath);
   return false;

@@ -146,7 +146,11 @@ struct LastRunWriter {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   };
   std::function<bool(std::FILE*)> sync = syncfile;
+  // The backup's rename, with the directory's sync: it is in place before
+  // the file it keeps is replaced.
   std::function<bool(const AtPath&, const AtPath&)> replace = replacefile;
+  // The file's own rename; placelastrun's caller syncs the directory.
+  std::function<bool(const AtPath&, const AtPath&)> rename = renamefile;
 };
 
 // Where the new file is written before it replaces the one at path.
@@ -183,7 +187,9 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 // finishlastrun in two steps, so that a run can put the file in place as
 // its last step: synced and closed under its new name, then renamed over
-// the old one. Each is false, with the new file removed, when it fails;
+// the old one (the directory then synced by the caller, syncdirectoryof,
+// once after every lasting file's rename). Each is false, with the new
+// file removed, when it fails;
 // droplastrun removes a new file that is not to be put in place.
 bool synclastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 bool placelastrun(WrittenLastRun& written, const LastRunWriter& writer = {});

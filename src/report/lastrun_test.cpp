@@ -371,6 +371,7 @@ LastRunWriter failingat(int k, int& step) {
   };
   w.sync = [k, &step](std::FILE* f) { return step++ != k && syncfile(f); };
   w.replace = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && replacefile(from, to); };
+  w.rename = [k, &step](const AtPath& from, const AtPath& to) { return step++ != k && renamefile(from, to); };
   return w;
 }
 

@@ -303,7 +303,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
 
   const bool synced = !out.failed() && syncfile(file.get()) && !std::ferror(file.get());
   const bool closed = std::fclose(file.release()) == 0;
-  if (!synced || !closed || !publishfile(temporary.path(), place)) fatal("Could not write report file.", path);
+  if (!synced || !closed || !linkfile(temporary.path(), place)) fatal("Could not write report file.", path);
   temporary.keep();
   const std::int64_t listedall = countunaccepted(arranged.list) + listed;
   return WrittenReport{path, place, listedall, total, std::move(arranged)};

@@ -42,7 +42,9 @@ struct PendingLasting {
   ~PendingLasting();
 };
 
-// The new LastRun.dat synced on a thread of its own, beside the report.
+// The new LastRun.dat synced on a thread of its own, beside the report;
+// without beside, when finishsyncinglastrun asks, its writing out started
+// now.
 void startsyncinglastrun(PendingLasting& pending, bool beside = true);
 // Waits for it; false when the file could not be written (nothing of it
 // is left). True when there was none.
@@ -53,7 +55,9 @@ struct PlacedLasting {
   bool lastrun = true;
 };
 // Renames the prepared files into place: HoldDown.bak, HoldDown.dat,
-// LastRun.dat, in that order.
+// LastRun.dat, in that order, and syncs their directory once, after the
+// last rename (a backup's rename syncs it at once: the backup is in
+// place before the file it keeps is replaced).
 PlacedLasting placelasting(PendingLasting& pending);
 // Removes the prepared files.
 void droplasting(PendingLasting& pending);
