@@ -77,11 +77,9 @@ std::string reportheadtext(const ReportSubject& subject);
 // a date, " (since 1998-03-27)". False when a write failed.
 bool writegroupedtext(std::FILE* file, std::span<const ReportItem> items, std::span<const std::int32_t> since = {});
 // Chooses the name and writes the report from the records of findings
-// under the temporary name, then renames it into place: a report under
-// its name is never cut; the results directory is not synced (on a
-// journalling file system the name reaches the disk with the next commit,
-// such as the lasting files' sync at the run's end; measured: its own sync
-// cost 0.2 ms of a 6.5 ms run on the bundled sample). Fatal when the
+// under the temporary name, then renames it into place (the results
+// directory is left to the caller to sync, syncdirectoryof(file), with
+// the syncs at the run's end). Fatal when the
 // report cannot be created or written, and when the run is interrupted:
 // no temporary file is left then. Accepted findings are left out, or with
 // listaccepted (--all) listed in their place and marked "[accepted]"; they

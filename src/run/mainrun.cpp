@@ -23,6 +23,7 @@
 #include "output/console.h"
 #include "output/fatal.h"
 #include "output/log.h"
+#include "platform/atomicreplace.h"
 #include "platform/mappedmemory.h"
 #include "platform/signals.h"
 #include "platform/standardoutput.h"
@@ -403,6 +404,10 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   stopifinterrupted();
   if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
+  // The report's name synced after the lasting files' renames: on most file
+  // systems their commit has taken it by then, and on the others a report
+  // the run said it wrote is still there after a crash of the machine.
+  if (outputs.report) syncdirectoryof(report.file);
   if (interrupted()) writelog(files.log, markinfo, "Signal received at the run's last step: the run was finished.", "");
   const bool listwritten =
       !options.writelist || writemadelist(*options.writelist, plan.listname, *files.madelist, files.log, r.quiet);
