@@ -1,0 +1,58 @@
+// The per-entry work on the jobs' threads for a list that lies whole in
+// memory (a regular file, mapped): a pipeline of oneTBB that gives the
+// bytes out in large pieces, in which the worker threads find the lines
+// themselves (where each begins and how it ends, a Ctrl-Z that ends the
+// text, a line beyond the limit), take them through the checks of the list
+// as a whole, hash the entry lines for the digest and pick out the fields
+// of the part lines. What must go in list order is joined piece by piece
+// in a serial stage: the line numbers, the position and host sysop at each
+// part line (the part lines parsed up to their sysop field), the noteline
+// hook, the pieces' checks of the list and hashes. There the lines are
+// cut into blocks at part lines (a piece's lines before its first part
+// line go to the block before), which go on as engine/entryblocks' do:
+// checked on the workers, joined in list order. No line is copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "config/settings.h"
+#include "engine/steps.h"
+#include "nodelist/entry.h"
+#include "nodelist/listdigest.h"
+#include "platform/mappedfile.h"
+
+struct ListText {
+  std::string_view bytes;  // the whole list
+  std::size_t from = 0;    // where the first line to check begins; it starts a part
+  // Longer lines (without their line end) end the text, as
+  // TextReader::limitlines has them.
+  std::size_t linemost = static_cast<std::size_t>(-1);
+  MappedFile* mapping = nullptr;  // its pages given back behind the joined blocks, when set
+};
+
+// Given every entry line and its number, in list order, one at a time.
+using NoteLine = std::function<void(std::string_view line, std::int64_t number)>;
+
+struct PieceRun {
+  std::size_t jobs = 2;
+  std::size_t piecebytes = std::size_t{1} << 17;
+};
+
+struct PiecesChecked {
+  bool rangeheld = false;       // a part line lies in the report range
+  std::int64_t lastnumber = 0;  // the number of the last line read
+  bool toolong = false;         // the line after it is beyond the limit
+  bool ctrlz = false;           // the text ended at a Ctrl-Z
+  std::int64_t afterctrlz = 0;  // bytes after it
+};
+
+// Every line of text from text.from on, from the state of the entry before
+// it (position, host sysop) and the line number before it; joined into
+// work (and digest, if given) as engine/entryblocks' checkinblocks joins
+// them. The first failure of an entry is thrown after the blocks before
+// it have joined.
+PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDigest* digest, const NodelistEntry& before,
+                            std::int64_t number, const ListText& text, const NoteLine& noteline, const PieceRun& run);
