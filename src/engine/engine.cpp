@@ -65,8 +65,8 @@ struct ReadEnd {
 // mapped file, from the line's start on; any other list's read here, the
 // line already read first.
 BlocksChecked checkinthreads(const EngineInput& input, const EngineOutputs& outputs, std::size_t threads,
-                            EntryWork& work, const NodelistEntry& entry, std::int64_t number, std::int64_t linestart,
-                            ReadEnd& readend) {
+                             EntryWork& work, const NodelistEntry& entry, std::int64_t number, std::int64_t linestart,
+                             ReadEnd& readend) {
   TextReader& nodelist = input.nodelist;
   MappedFile mapped = nodelist.mapfile();
   if (mapped && linestart >= 0 && static_cast<std::size_t>(linestart) < mapped.bytes().size()) {
@@ -189,8 +189,9 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   finishentrysteps(settings, work);
   // From a pipe or standard input, what follows a Ctrl-Z is read to be
   // counted: only when asked for (a member has been read to its end above).
-  const TextEnd end = readend.mapped ? TextEnd{readend.end.ctrlz, settings.checklineends ? readend.end.afterctrlz : 0}
-                                     : TextEnd{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  const TextEnd end = readend.mapped
+                          ? TextEnd{readend.end.ctrlz, settings.checklineends ? readend.end.afterctrlz : 0}
+                          : TextEnd{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an
   // archive's member, not the archive.
   finishlistintegrity(work.list, settings, result.date, input.reportname, end, work.findings, work.log, input.today);

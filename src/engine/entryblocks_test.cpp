@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "config/configreader.h"
+#include "engine/entrytesting.h"
 #include "nodelist/parser.h"
 #include "output/fatal.h"
 #include "platform/textfile.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
-#include "engine/entrytesting.h"
 
 namespace {
 

@@ -38,7 +38,11 @@ using NoteLine = std::function<void(std::string_view line, std::int64_t number)>
 
 struct PieceRun {
   std::size_t jobs = 2;
-  std::size_t piecebytes = std::size_t{1} << 17;
+  // The pieces in flight hold their blocks' findings and records: smaller
+  // ones, less memory at the same speed (1,000,000 entries, 15 cores,
+  // medians of 9 alternated runs: 32 KiB 0.456 s and 163.3 MiB peak, 64 KiB
+  // 0.441 s and 165.3 MiB, 128 KiB 0.447 s and 168.6 MiB, 2 MiB 188.4 MiB).
+  std::size_t piecebytes = std::size_t{64} << 10;
 };
 
 struct PiecesChecked {

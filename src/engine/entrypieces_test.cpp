@@ -68,8 +68,7 @@ Read check(const Settings& settings, const std::string& text, std::size_t linemo
       }
       runentrysteps(entry, settings, work);
     }
-    if (!inpieces)
-      read.end = {false, number, reader.linetoolong(), reader.endedatctrlz(), reader.bytesafterctrlz()};
+    if (!inpieces) read.end = {false, number, reader.linetoolong(), reader.endedatctrlz(), reader.bytesafterctrlz()};
     finishentrysteps(settings, work);
   } catch (const FatalError& fault) {
     read.checked.failure = fault.message + " (" + fault.text + ") " + fault.detail;

@@ -98,7 +98,8 @@ inline std::vector<unsigned char> bytesof(const RecordStore& store) {
   return bytes;
 }
 
-inline Outcome outcome(const Findings& findings, const CrossEntryRecords& records, const Log& log, const RuleState& rules) {
+inline Outcome outcome(const Findings& findings, const CrossEntryRecords& records, const Log& log,
+                       const RuleState& rules) {
   Outcome out;
   for (const Finding& finding : findings.records) {
     const RecordText r = recordtext(findings, finding);
@@ -114,4 +115,3 @@ inline Outcome outcome(const Findings& findings, const CrossEntryRecords& record
   out.incorrect = metincorrectvalue(rules);
   return out;
 }
-

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -46,9 +47,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   return *this;
 }
 
-void MappedFile::release(std::size_t offset) {
+void MappedFile::release(std::size_t offset, std::size_t step) {
   const std::size_t upto = offset / pagesize() * pagesize();
-  if (data_ == nullptr || upto <= released_ || upto > size_) return;
+  if (data_ == nullptr || upto < released_ + std::max(step, std::size_t{1}) || upto > size_) return;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the mapping's own pages
   ::madvise(const_cast<char*>(data_) + released_, upto - released_, MADV_DONTNEED);
   released_ = upto;

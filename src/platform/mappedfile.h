@@ -22,9 +22,11 @@ class MappedFile {
 
   explicit operator bool() const { return data_ != nullptr; }
   std::string_view bytes() const { return {data_, size_}; }
-  // The pages wholly before offset leave the resident memory; read again,
-  // they come back from the file.
-  void release(std::size_t offset);
+  // The pages wholly before offset leave the resident memory, once they
+  // are step bytes or more; read again, they come back from the file.
+  // Each release interrupts every thread of the process (its mappings
+  // change), so it is worth a few megabytes at once.
+  void release(std::size_t offset, std::size_t step = 0);
 
  private:
   const char* data_ = nullptr;
