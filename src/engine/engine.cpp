@@ -52,25 +52,25 @@ void readidentification(const EngineInput& input, Log& log, std::string line, No
   readidline(date);
 }
 
-// How the reading ended when the mapped list's pieces were read by the
+// How the reading ended when the pieces of a file were read by the
 // threads rather than by the reader.
 struct ReadEnd {
-  bool mapped = false;
+  bool inpieces = false;
   bool toolong = false;
   TextEnd end;
 };
 
 // From the part line just read on, every line in blocks on the jobs'
-// threads: a regular file's lines found by the threads in pieces of the
-// mapped file, from the line's start on; any other list's read here, the
+// threads: a regular file's lines found by the threads in the pieces each
+// reads, from the line's start on; any other list's read here, the
 // line already read first.
 BlocksChecked checkinthreads(const EngineInput& input, const EngineOutputs& outputs, std::size_t threads,
                              EntryWork& work, const NodelistEntry& entry, std::int64_t number, std::int64_t linestart,
                              ReadEnd& readend) {
   TextReader& nodelist = input.nodelist;
-  MappedFile mapped = nodelist.mapfile();
-  if (mapped && linestart >= 0 && static_cast<std::size_t>(linestart) < mapped.bytes().size()) {
-    const ListText text{mapped.bytes(), static_cast<std::size_t>(linestart), nodelist.linelimit(), &mapped};
+  const FileAt file = nodelist.fileat();
+  if (file && linestart >= 0 && static_cast<std::size_t>(linestart) < file.size()) {
+    const ListText text{&file, {}, static_cast<std::size_t>(linestart), nodelist.linelimit()};
     const PiecesChecked pieces =
         checkinpieces(input.settings, work, outputs.digest, entry, number - 1, text, outputs.noteline, {threads});
     readend = {true, pieces.toolong, {pieces.ctrlz, pieces.afterctrlz}};
@@ -149,7 +149,7 @@ ReadEnd checklines(const EngineInput& input, const EngineOutputs& outputs, Engin
   }
   result.entries = entries;
   result.large = result.large || (!size && entries > threadedentries);
-  if (readend.mapped ? readend.toolong : nodelist.linetoolong())
+  if (readend.inpieces ? readend.toolong : nodelist.linetoolong())
     fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", input.path);
   return readend;
 }
@@ -189,7 +189,7 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   finishentrysteps(settings, work);
   // From a pipe or standard input, what follows a Ctrl-Z is read to be
   // counted: only when asked for (a member has been read to its end above).
-  const TextEnd end = readend.mapped
+  const TextEnd end = readend.inpieces
                           ? TextEnd{readend.end.ctrlz, settings.checklineends ? readend.end.afterctrlz : 0}
                           : TextEnd{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an

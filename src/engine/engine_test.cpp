@@ -87,10 +87,10 @@ TEST(CheckNodelist, NotesEveryEntryLineInOrderOnOneThreadAndInBlocks) {
   // Nothing to note with: the same check.
   EXPECT_EQ(checklist(text, EngineJobs{4, true}, false).findings, one.findings);
   // From a file, the same.
-  const Checked mapped = checklist(text, EngineJobs{4, true}, true, true);
-  EXPECT_TRUE(mapped.result.threaded);
-  EXPECT_EQ(mapped.noted, one.noted);
-  EXPECT_EQ(mapped.findings, one.findings);
+  const Checked pieces = checklist(text, EngineJobs{4, true}, true, true);
+  EXPECT_TRUE(pieces.result.threaded);
+  EXPECT_EQ(pieces.noted, one.noted);
+  EXPECT_EQ(pieces.findings, one.findings);
 }
 
 // What follows a Ctrl-Z, and a list that ends without one, told the same

@@ -22,7 +22,8 @@
 
 struct EntryBlock {
   // Its lines, numbered on from firstnumber: views of texts (the lines
-  // copied as read, see engine/entryblocks) or of the mapped list.
+  // copied as read, see engine/entryblocks) or of what the pieces read
+  // (engine/entrypieces).
   std::vector<std::string_view> lines;
   std::vector<LineEnd> lineends;
   std::vector<bool> entries;  // not a comment or empty line

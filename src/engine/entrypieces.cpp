@@ -26,12 +26,10 @@ namespace {
 constexpr std::size_t nowhere = std::string_view::npos;
 constexpr char ctrlz = 26;
 
-// The mapped pages behind the joined blocks are given back this many bytes
-// at a time: each time stops every thread (1,000,000 entries, 15 cores:
-// the join stage took 0.13 s giving back behind every block, 0.09 s at
-// 1 MiB and 4 MiB; the peak of resident memory was the same, the lines
-// never the largest part of it).
-constexpr std::size_t releasestep = std::size_t{4} << 20;
+// What a piece reads past its end at first, for the line it ends in
+// (lines are shorter as a rule); a longer one has it read again, with
+// twice the room each time.
+constexpr std::size_t tailguess = 4096;
 
 // Room for the run's findings reserved once: grown by doubling as the
 // blocks join, they were copied time and again on the one thread that
@@ -65,10 +63,13 @@ struct Piece {
   std::vector<std::size_t> fieldends;
   bool toolong = false;         // the line after its lines is beyond the limit
   std::size_t ctrlz = nowhere;  // where a Ctrl-Z ends the text
+  // The bytes its lines are views of, and the pieces whose lines all went
+  // to its block: given back with it once the block is joined.
+  std::vector<char> buffer;
+  std::vector<Piece*> absorbed;
 };
 
-// The pieces, taken and given back by any stage: a piece whose lines have
-// all gone to the block before it is free before the pieces ahead of it.
+// The pieces, taken and given back by any stage.
 class PiecePool {
  public:
   Piece* take() {
@@ -126,85 +127,132 @@ void addline(EntryBlock& block, std::string_view line, LineEnd end) {
   block.lineends.push_back(end);
 }
 
+// The bytes of the list a piece has read: [base, end) of the list, whole
+// when they run to its end.
+struct Window {
+  const char* data = nullptr;
+  std::size_t base = 0;
+  std::size_t end = 0;
+  bool whole = false;
+
+  const char* at(std::size_t offset) const { return data + (offset - base); }
+  std::size_t offsetat(const char* p) const { return base + static_cast<std::size_t>(p - data); }
+  std::string_view view(std::size_t offset, std::size_t size) const { return {at(offset), size}; }
+  // The first LF in [from, upto), or nowhere.
+  std::size_t lf(std::size_t from, std::size_t upto) const {
+    const void* found = std::memchr(at(from), '\n', upto - from);
+    return found == nullptr ? nowhere : offsetat(static_cast<const char*>(found));
+  }
+};
+
+// Where the lines found end, for the Ctrl-Z looked for among their bytes;
+// where a line beyond the limit begins, if one does.
+struct Found {
+  std::size_t from = 0;
+  std::size_t scanned = 0;
+  std::size_t longat = nowhere;
+};
+
 // The lines that begin in the piece, each to its line end as TextReader
 // reads them (LF or CR LF ends a line, a lone CR does not), the last on
-// past the piece's end; a line beyond the limit ends them, longat its
-// start. Returns the first line's start, and in scanned where the bytes
-// looked at end, which the Ctrl-Z is looked for in.
-std::size_t findlines(Piece& piece, const ListText& text, std::size_t& scanned, std::size_t& longat) {
-  const std::string_view bytes = text.bytes;
-  const char* data = bytes.data();
+// past the piece's end; a line beyond the limit ends them. False when the
+// window ends before the last of them does: it must be read further.
+bool findlines(Piece& piece, const Window& w, std::size_t linemost, Found& found) {
+  // Bytes a shrunk file no longer has are none of its lines.
+  const std::size_t end = std::min(piece.end, w.end);
   std::size_t at = piece.begin;
   if (!piece.first) {
-    const void* lf = std::memchr(data + piece.begin - 1, '\n', piece.end - piece.begin);
-    if (lf == nullptr) return scanned = piece.begin;
-    at = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+    const std::size_t lf = piece.begin - 1 < end ? w.lf(piece.begin - 1, end - 1) : nowhere;
+    if (lf == nowhere) {
+      found.from = found.scanned = piece.begin;
+      return true;
+    }
+    at = lf + 1;
   }
-  const std::size_t from = at;
-  // A line end further than this from its start ends a line beyond the
-  // limit, CR LF and all.
-  const std::size_t room = text.linemost > bytes.size() ? bytes.size() : text.linemost + 2;
-  while (at < piece.end) {
-    const std::size_t rest = bytes.size() - at;
-    const std::size_t window = std::min(rest, room);
-    const void* lf = std::memchr(data + at, '\n', window);
-    if (lf == nullptr) {
-      if (window == rest && rest <= text.linemost) {
-        addline(piece.block, bytes.substr(at), LineEnd::none);
-        scanned = bytes.size();
+  found.from = at;
+  while (at < end) {
+    // No line end within this many bytes of its start ends a line beyond
+    // the limit, CR LF and all.
+    const std::size_t rest = w.end - at;
+    const bool limited = linemost < rest;  // the limit falls among the bytes read
+    const std::size_t window = limited ? std::min(rest, linemost + 2) : rest;
+    const std::size_t lf = w.lf(at, at + window);
+    if (lf == nowhere) {
+      if (limited && (window < rest || rest > linemost + 1)) {
+        found.longat = at;
+        found.scanned = at + linemost + 1;
+      } else if (!w.whole) {
+        return false;
+      } else if (limited) {
+        found.longat = at;
+        found.scanned = w.end;
       } else {
-        longat = at;
-        scanned = std::min(bytes.size(), at + text.linemost + 1);
+        addline(piece.block, w.view(at, rest), LineEnd::none);
+        found.scanned = w.end;
       }
-      return from;
+      return true;
     }
-    const auto lfat = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-    std::size_t stop = lfat;
-    LineEnd end = LineEnd::lf;
-    if (stop > at && data[stop - 1] == '\r') {
+    std::size_t stop = lf;
+    LineEnd lineend = LineEnd::lf;
+    if (stop > at && *w.at(stop - 1) == '\r') {
       --stop;
-      end = LineEnd::crlf;
+      lineend = LineEnd::crlf;
     }
-    if (stop - at > text.linemost) {
-      longat = at;
-      scanned = std::min(lfat, at + text.linemost + 1);
-      return from;
+    if (stop - at > linemost) {
+      found.longat = at;
+      found.scanned = std::min(lf, at + linemost + 1);
+      return true;
     }
-    addline(piece.block, bytes.substr(at, stop - at), end);
-    at = lfat + 1;
+    addline(piece.block, w.view(at, stop - at), lineend);
+    at = lf + 1;
   }
-  scanned = at;
-  return from;
+  found.scanned = at;
+  return true;
 }
 
 // A Ctrl-Z among the bytes the lines took ends the text there: the lines
 // after it go, the one it lies in ends at it (unended), a line beyond the
 // limit that it shortens enough is one. What TextReader gives.
-void cutatctrlz(Piece& piece, const ListText& text, std::size_t from, std::size_t scanned, std::size_t& longat) {
-  const char* data = text.bytes.data();
-  if (scanned <= from) return;
-  const void* found = std::memchr(data + from, ctrlz, scanned - from);
-  if (found == nullptr) return;
-  const auto z = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+void cutatctrlz(Piece& piece, const Window& w, Found& found) {
+  if (found.scanned <= found.from) return;
+  const void* hit = std::memchr(w.at(found.from), ctrlz, found.scanned - found.from);
+  if (hit == nullptr) return;
+  const std::size_t z = w.offsetat(static_cast<const char*>(hit));
   piece.ctrlz = z;
   EntryBlock& block = piece.block;
   // The text ends before a line beyond the limit is over it.
-  const std::size_t longstart = std::exchange(longat, nowhere);
+  const std::size_t longstart = std::exchange(found.longat, nowhere);
   std::size_t linestart = nowhere;
   if (longstart != nowhere && z >= longstart) {
     linestart = longstart;
   } else {
     // The line it lies in is the last that begins before it.
-    while (!block.lines.empty() && static_cast<std::size_t>(block.lines.back().data() - data) > z) {
+    while (!block.lines.empty() && w.offsetat(block.lines.back().data()) > z) {
       block.lines.pop_back();
       block.lineends.pop_back();
     }
     if (block.lines.empty()) return;
-    linestart = static_cast<std::size_t>(block.lines.back().data() - data);
+    linestart = w.offsetat(block.lines.back().data());
     block.lines.pop_back();
     block.lineends.pop_back();
   }
-  if (z > linestart) addline(block, text.bytes.substr(linestart, z - linestart), LineEnd::none);
+  if (z > linestart) addline(block, w.view(linestart, z - linestart), LineEnd::none);
+}
+
+// The piece's bytes read into its buffer, from the byte before it (the end
+// of the line before) to tail bytes past it.
+Window readpiece(Piece& piece, const ListText& text, std::size_t tail) {
+  Window w;
+  w.base = piece.first ? piece.begin : piece.begin - 1;
+  const std::size_t size = text.size();
+  const std::size_t want = std::min(size, piece.end + std::min(tail, size)) - w.base;
+  piece.buffer.resize(want);
+  const std::size_t got = text.read(piece.buffer.data(), want, w.base);
+  w.data = piece.buffer.data();
+  w.end = w.base + got;
+  // A file that shrank ends where its bytes do.
+  w.whole = w.end == size || got < want;
+  return w;
 }
 
 // The piece's lines through the checks of the list as a whole (the list's
@@ -230,20 +278,25 @@ void takelines(Piece& piece, const Settings& settings, bool hashes) {
 
 void cutpiece(Piece& piece, const Settings& settings, const ListText& text, bool hashes, PieceCutter& cutter) {
   EntryBlock& block = piece.block;
-  block.lines.clear();
-  block.lineends.clear();
-  block.entries.clear();
   clearresults(block);
   block.listjoined = true;
   piece.parts.clear();
   piece.fields.clear();
   piece.fieldends.clear();
+  piece.absorbed.clear();
   piece.ctrlz = nowhere;
-  std::size_t scanned = 0;
-  std::size_t longat = nowhere;
-  const std::size_t from = findlines(piece, text, scanned, longat);
-  cutatctrlz(piece, text, from, scanned, longat);
-  piece.toolong = longat != nowhere;
+  Window w;
+  Found found;
+  for (std::size_t tail = tailguess;; tail *= 2) {
+    block.lines.clear();
+    block.lineends.clear();
+    w = readpiece(piece, text, tail);
+    found = Found{};
+    if (findlines(piece, w, text.linemost, found)) break;
+  }
+  block.entries.clear();
+  cutatctrlz(piece, w, found);
+  piece.toolong = found.longat != nowhere;
   if (piece.toolong || piece.ctrlz != nowhere) {
     // No piece after this one is given out.
     std::size_t stop = cutter.stopat.load();
@@ -255,7 +308,7 @@ void cutpiece(Piece& piece, const Settings& settings, const ListText& text, bool
 
 // The next piece, then one without bytes that ends them.
 Piece* nextpiece(PieceCutter& cutter, PiecePool& pool, const ListText& text, std::size_t piecebytes, bool fromfirst) {
-  const std::size_t size = text.bytes.size();
+  const std::size_t size = text.size();
   if (cutter.next >= size || cutter.next >= cutter.stopat.load()) {
     if (cutter.lastgiven) return nullptr;
     cutter.lastgiven = true;
@@ -341,19 +394,22 @@ Piece* joinpiece(PieceJoin& join, Piece* piece, PiecePool& pool) {
   if (join.held != nullptr) movelead(*piece, join.held->block);
   placeparts(join, *piece);
   if (join.held != nullptr && piece->block.lines.empty()) {
-    pool.give(piece);
+    // Its lines, if any, are the held block's now, its bytes too.
+    join.held->absorbed.push_back(piece);
     return nullptr;
   }
   return std::exchange(join.held, piece);
 }
 
-// Where the block's last line ends in the list.
-std::size_t blockend(const EntryBlock& block, const ListText& text) {
-  const std::string_view last = block.lines.back();
-  return static_cast<std::size_t>(last.data() + last.size() - text.bytes.data());
-}
-
 }  // namespace
+
+std::size_t ListText::read(char* data, std::size_t size, std::size_t offset) const {
+  if (file != nullptr) return file->read(data, size, offset);
+  if (offset >= bytes.size()) return 0;
+  const std::size_t n = std::min(size, bytes.size() - offset);
+  std::memcpy(data, bytes.data() + offset, n);
+  return n;
+}
 
 PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDigest* digest, const NodelistEntry& before,
                             std::int64_t number, const ListText& text, const NoteLine& noteline, const PieceRun& run) {
@@ -405,9 +461,9 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
     Handoff handoff(&tags.start, &tags.end, &tags.join);
     handoff.item(block);
     // Once the first block's findings have been taken over whole.
-    reserveforlist(work.findings, text.bytes.size());
+    reserveforlist(work.findings, text.size());
     joinblock(work, settings, digest, block->block);
-    if (text.mapping != nullptr) text.mapping->release(blockend(block->block, text), releasestep);
+    for (Piece* const absorbed : block->absorbed) pool.give(absorbed);
     pool.give(block);
   };
   using tbb::filter_mode;
@@ -426,6 +482,6 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
   }
   handedover(&tags.end);
   PiecesChecked checked{join.rangeheld, join.number, join.toolong, join.ctrlz != nowhere, 0};
-  if (checked.ctrlz) checked.afterctrlz = static_cast<std::int64_t>(text.bytes.size() - join.ctrlz - 1);
+  if (checked.ctrlz) checked.afterctrlz = static_cast<std::int64_t>(text.size() - join.ctrlz - 1);
   return checked;
 }

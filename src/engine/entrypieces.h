@@ -1,7 +1,7 @@
-// The per-entry work on the jobs' threads for a list that lies whole in
-// memory (a regular file, mapped): a pipeline of oneTBB that gives the
-// bytes out in large pieces, in which the worker threads find the lines
-// themselves (where each begins and how it ends, a Ctrl-Z that ends the
+// The per-entry work on the jobs' threads for a list in a regular file (or
+// in memory): a pipeline of oneTBB that gives the bytes out in large
+// pieces, which the worker threads read, each into memory of its own, and
+// find the lines in themselves (where each begins and how it ends, a Ctrl-Z that ends the
 // text, a line beyond the limit), take them through the checks of the list
 // as a whole, hash the entry lines for the digest and pick out the fields
 // of the part lines. What must go in list order is joined piece by piece
@@ -10,7 +10,7 @@
 // hook, the pieces' checks of the list and hashes. There the lines are
 // cut into blocks at part lines (a piece's lines before its first part
 // line go to the block before), which go on as engine/entryblocks' do:
-// checked on the workers, joined in list order. No line is copied.
+// checked on the workers, joined in list order. No line is copied again.
 #pragma once
 
 #include <cstddef>
@@ -22,15 +22,21 @@
 #include "engine/steps.h"
 #include "nodelist/entry.h"
 #include "nodelist/listdigest.h"
-#include "platform/mappedfile.h"
+#include "platform/fileat.h"
 
+// The list: a regular file, each piece read into memory of its own, or a
+// text in memory.
 struct ListText {
-  std::string_view bytes;  // the whole list
+  const FileAt* file = nullptr;
+  std::string_view bytes;  // without a file
   std::size_t from = 0;    // where the first line to check begins; it starts a part
   // Longer lines (without their line end) end the text, as
   // TextReader::limitlines has them.
   std::size_t linemost = static_cast<std::size_t>(-1);
-  MappedFile* mapping = nullptr;  // its pages given back behind the joined blocks, when set
+
+  std::size_t size() const { return file != nullptr ? file->size() : bytes.size(); }
+  // Up to size bytes from offset: fewer only at the end.
+  std::size_t read(char* data, std::size_t size, std::size_t offset) const;
 };
 
 // Given every entry line and its number, in list order, one at a time.
@@ -38,11 +44,12 @@ using NoteLine = std::function<void(std::string_view line, std::int64_t number)>
 
 struct PieceRun {
   std::size_t jobs = 2;
-  // The pieces in flight hold their blocks' findings and records: smaller
-  // ones, less memory at the same speed (1,000,000 entries, 15 cores,
-  // medians of 9 alternated runs: 32 KiB 0.456 s and 163.3 MiB peak, 64 KiB
-  // 0.441 s and 165.3 MiB, 128 KiB 0.447 s and 168.6 MiB, 2 MiB 188.4 MiB).
-  std::size_t piecebytes = std::size_t{64} << 10;
+  // The pieces in flight hold their bytes and their blocks' findings and
+  // records: smaller ones, less memory at the same speed (1,000,000
+  // entries, 15 cores, medians of 9 alternated runs: 16 KiB 0.709 s and
+  // 163.4 MiB peak, 32 KiB 0.711 s and 166.0 MiB, 64 KiB 0.705 s and 170.5
+  // MiB, 128 KiB 0.694 s and 175.6 MiB, under a load of 8 to 14).
+  std::size_t piecebytes = std::size_t{32} << 10;
 };
 
 struct PiecesChecked {

@@ -1,4 +1,4 @@
-// The mapped list read by the threads in pieces, against the reader and the
+// The list read by the threads in pieces, against the reader and the
 // one-thread loop on the same bytes: the same lines with the same numbers
 // and line ends, the same findings, records, log lines, checks of the list
 // and digest, the same end of the text (a Ctrl-Z and what follows it, a
@@ -49,7 +49,7 @@ Read check(const Settings& settings, const std::string& text, std::size_t linemo
   try {
     for (std::int64_t start = reader.tell(); reader.readline(entry.line); start = reader.tell()) {
       if (++number == handover) {
-        const ListText list{text, static_cast<std::size_t>(start), linemost, nullptr};
+        const ListText list{nullptr, text, static_cast<std::size_t>(start), linemost};
         read.end = checkinpieces(settings, work, &digest, entry, number - 1, list, note, run);
         inpieces = true;
         break;
@@ -207,10 +207,17 @@ TEST(EntryPieces, LongLinesRunAcrossPieces) {
   std::vector<std::string> lines = makelist(3, false);
   lines.insert(lines.begin() + 20, "Host,900,H," + std::string(5000, 'L') + ",S,1-1,300,CM");
   lines.insert(lines.begin() + 22, ",5," + std::string(9000, 'N') + ",L,S,1-1,300,CM");
+  ASSERT_EQ(lines[22].size(), 9018u);
   const std::string text = textof(lines);
-  const Read expected = check(f.settings, text, 1 << 20, 0);
-  for (const std::size_t piecebytes : {1, 50, 4096}) {
-    SCOPED_TRACE(piecebytes);
-    expectsame(check(f.settings, text, 1 << 20, firstpart(f.settings, text), {4, piecebytes}), expected);
+  // The limit beyond both, at the longer and just below it, below both;
+  // none.
+  for (const std::size_t linemost :
+       {std::size_t{1} << 20, std::size_t{9018}, std::size_t{9017}, std::size_t{5000}, static_cast<std::size_t>(-1)}) {
+    const Read expected = check(f.settings, text, linemost, 0);
+    EXPECT_EQ(expected.end.toolong, linemost < 9018);
+    for (const std::size_t piecebytes : {1, 50, 4096}) {
+      SCOPED_TRACE("limit " + std::to_string(linemost) + ", pieces of " + std::to_string(piecebytes));
+      expectsame(check(f.settings, text, linemost, firstpart(f.settings, text), {4, piecebytes}), expected);
+    }
   }
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/directory.h"
-#include "platform/mappedfile.h"
+#include "platform/fileat.h"
 
 // How a line read was ended.
 enum class LineEnd { crlf, lf, none };  // none: by the end of the text
@@ -96,9 +96,10 @@ class TextReader {
   bool endedatctrlz() const { return ctrlz_; }
   std::int64_t bytesafterctrlz();
 
-  // A regular file's bytes mapped as they are now, for threads to read in
-  // pieces; nothing for a source or a pipe. The reader is not moved.
-  MappedFile mapfile() const { return source_ == nullptr ? MappedFile(fd_) : MappedFile(); }
+  // A regular file read at any offset, for threads to read in pieces;
+  // nothing for a source or a pipe. Valid while the reader stays open and
+  // in place.
+  FileAt fileat() const { return source_ == nullptr ? FileAt(fd_) : FileAt(); }
 
   // The size of the text as known before it is read: a regular file's as
   // it is now, or what a source says of its own; nothing for a pipe.
