@@ -11,6 +11,7 @@
 #include "checks/listintegrity.h"
 #include "common/text.h"
 #include "engine/entryblocks.h"
+#include "engine/entrypieces.h"
 #include "nodelist/entry.h"
 #include "nodelist/parser.h"
 #include "output/console.h"
@@ -51,11 +52,54 @@ void readidentification(const EngineInput& input, Log& log, std::string line, No
   readidline(date);
 }
 
+// How the reading ended when the pieces of a file were read by the
+// threads rather than by the reader.
+struct ReadEnd {
+  bool inpieces = false;
+  bool toolong = false;
+  TextEnd end;
+};
+
+// From the part line just read on, every line in blocks on the jobs'
+// threads: a regular file's lines found by the threads in the pieces each
+// reads, from the line's start on; any other list's read here, the
+// line already read first.
+BlocksChecked checkinthreads(const EngineInput& input, const EngineOutputs& outputs, std::size_t threads,
+                             EntryWork& work, const NodelistEntry& entry, std::int64_t number, std::int64_t linestart,
+                             ReadEnd& readend) {
+  TextReader& nodelist = input.nodelist;
+  const FileAt file = nodelist.fileat();
+  if (file && linestart >= 0 && static_cast<std::size_t>(linestart) < file.size()) {
+    const ListText text{&file, {}, static_cast<std::size_t>(linestart), nodelist.linelimit()};
+    const PiecesChecked pieces =
+        checkinpieces(input.settings, work, outputs.digest, entry, number - 1, text, outputs.noteline, {threads});
+    readend = {true, pieces.toolong, {pieces.ctrlz, pieces.afterctrlz}};
+    return {pieces.rangeheld, pieces.lastnumber};
+  }
+  if (outputs.noteline) outputs.noteline(entry.line, number);
+  bool first = true;
+  std::int64_t at = number;
+  const LineSource next = [&](SourceLine& read) {
+    if (first) {
+      first = false;
+      read = {entry.line, nodelist.lastlineend()};
+      return true;
+    }
+    std::string_view view;
+    if (!nodelist.readline(view)) return false;
+    ++at;
+    if (outputs.noteline && !view.empty() && view[0] != ';') outputs.noteline(view, at);
+    read = {view, nodelist.lastlineend()};
+    return true;
+  };
+  return checkinblocks(input.settings, work, outputs.digest, entry, number - 1, next, BlockRun{threads});
+}
+
 // Every line through the checks of the list and every entry through the
 // per-entry steps, on this thread or, from the first part line on, in
 // blocks on the jobs' threads.
-void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, bool inflating,
-                EntryWork& work, EngineResult& result) {
+ReadEnd checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJobs jobs, bool inflating,
+                   EntryWork& work, EngineResult& result) {
   const Settings& settings = input.settings;
   TextReader& nodelist = input.nodelist;
   NodelistEntry entry;
@@ -71,39 +115,24 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
   const bool mayuse = jobs.threads > 1 && (jobs.asked || !size || *size >= threadedbytes);
   result.large = jobs.asked || (size && *size >= threadedbytes);
   std::string keyword;
-  while (nodelist.readline(line)) {
+  ReadEnd readend;
+  for (std::int64_t linestart = nodelist.tell(); nodelist.readline(line); linestart = nodelist.tell()) {
     if (++number == 1) readidentification(input, outputs.log, line, result.date);
     stopifinterrupted();
     const bool isentry = !line.empty() && line[0] != ';';
     if (isentry) ++entries;
-    if (outputs.noteline && isentry) outputs.noteline(line, number);
     // From here on every line goes to the blocks, which see to the checks
-    // of the list as a whole too. They copy the lines they are given: the
-    // rest is read without a copy.
+    // of the list as a whole and the noting too.
     if (mayuse && isentry && entries > threadedfrom && startspart(settings, line, keyword)) {
       result.threaded = true;
-      bool first = true;
-      std::int64_t at = number;
-      const LineSource next = [&](SourceLine& read) {
-        if (first) {
-          first = false;
-          read = {line, nodelist.lastlineend()};
-          return true;
-        }
-        std::string_view view;
-        if (!nodelist.readline(view)) return false;
-        ++at;
-        if (outputs.noteline && !view.empty() && view[0] != ';') outputs.noteline(view, at);
-        read = {view, nodelist.lastlineend()};
-        return true;
-      };
-      const BlocksChecked blocks = checkinblocks(settings, work, outputs.digest, entry, number - 1, next,
-                                                 BlockRun{pipelinejobs(jobs, inflating)});
+      const std::size_t threads = pipelinejobs(jobs, inflating);
+      const BlocksChecked blocks = checkinthreads(input, outputs, threads, work, entry, number, linestart, readend);
       result.rangeheld = result.rangeheld || blocks.rangeheld;
-      result.large = true;
       number = blocks.lastnumber;
+      result.large = true;
       break;
     }
+    if (outputs.noteline && isentry) outputs.noteline(line, number);
     checklistline(work.list, settings, line, nodelist.lastlineend());
     if (!isentry) continue;
     if (outputs.digest != nullptr) addentryline(*outputs.digest, line);
@@ -120,8 +149,9 @@ void checklines(const EngineInput& input, const EngineOutputs& outputs, EngineJo
   }
   result.entries = entries;
   result.large = result.large || (!size && entries > threadedentries);
-  if (nodelist.linetoolong())
+  if (readend.inpieces ? readend.toolong : nodelist.linetoolong())
     fatal("Nodelist line " + std::to_string(number + 1) + " is longer than 16 MiB.", input.path);
+  return readend;
 }
 
 }  // namespace
@@ -150,7 +180,7 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   if (inflating) nodelist.readahead();
   EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
   EngineResult result;
-  checklines(input, outputs, jobs, inflating, work, result);
+  const ReadEnd readend = checklines(input, outputs, jobs, inflating, work, result);
   // A list cut short by damage is no list to report on.
   const std::string damage = input.inarchive ? nodelist.readtoend() : nodelist.failure();
   if (!damage.empty())
@@ -159,7 +189,9 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   finishentrysteps(settings, work);
   // From a pipe or standard input, what follows a Ctrl-Z is read to be
   // counted: only when asked for (a member has been read to its end above).
-  const TextEnd end{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
+  const TextEnd end = readend.inpieces
+                          ? TextEnd{readend.end.ctrlz, settings.checklineends ? readend.end.afterctrlz : 0}
+                          : TextEnd{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an
   // archive's member, not the archive.
   finishlistintegrity(work.list, settings, result.date, input.reportname, end, work.findings, work.log, input.today);

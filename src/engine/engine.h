@@ -39,8 +39,8 @@ struct EngineOutputs {
   Log& log;
   ListDigest* digest = nullptr;  // with checkchanges: of the entry lines
   // Given every entry line as read (before the parser edits it) and its
-  // number, in list order on one thread, when set: the per-net outputs
-  // note their nets by it.
+  // number, in list order and one at a time (not always on the same
+  // thread), when set: the per-net outputs note their nets by it.
   std::function<void(std::string_view line, std::int64_t number)> noteline;
 };
 

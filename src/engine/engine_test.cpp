@@ -22,12 +22,18 @@ struct Checked {
   EngineResult result;
 };
 
-Checked checklist(const std::string& text, EngineJobs jobs, bool noting = true) {
+// The list read from memory, or from a file, which the threads read in
+// pieces of its mapping.
+Checked checklist(const std::string& text, EngineJobs jobs, bool noting = true, bool fromfile = false) {
   TestFiles t;
   Settings settings = defaultsettings();
   settings.checkduplicateaka = true;
+  settings.checklineends = true;
   TextReader reader;
-  reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
+  if (fromfile)
+    EXPECT_TRUE(reader.open(t.writefile("nodelist.001", text)));
+  else
+    reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
   const std::string path = "nodelist.001";
   const AtPath holddown(t.dir() + "HoldDown.dat");
   const EngineInput input{settings, reader, false, path, path, holddown, 0, true};
@@ -80,6 +86,27 @@ TEST(CheckNodelist, NotesEveryEntryLineInOrderOnOneThreadAndInBlocks) {
   EXPECT_EQ(one.noted.back().second, 2 + 1500 * 6 + 2);
   // Nothing to note with: the same check.
   EXPECT_EQ(checklist(text, EngineJobs{4, true}, false).findings, one.findings);
+  // From a file, the same.
+  const Checked pieces = checklist(text, EngineJobs{4, true}, true, true);
+  EXPECT_TRUE(pieces.result.threaded);
+  EXPECT_EQ(pieces.noted, one.noted);
+  EXPECT_EQ(pieces.findings, one.findings);
+}
+
+// What follows a Ctrl-Z, and a list that ends without one, told the same
+// from a file on one thread and read in pieces by several.
+TEST(CheckNodelist, EndOfTheTextFromAFileOnOneThreadAndInPieces) {
+  for (const std::string end : {"\x1a", "\x1a\r\n;after", ",9,Last,L,S,1-1-1,300,CM", ",9,Cut\x1a,L"}) {
+    SCOPED_TRACE(end);
+    const std::string text = netlist(900) + end;
+    const Checked one = checklist(text, EngineJobs{1, true}, true, true);
+    const Checked many = checklist(text, EngineJobs{4, true}, true, true);
+    ASSERT_TRUE(many.result.threaded);
+    EXPECT_EQ(many.noted, one.noted);
+    EXPECT_EQ(many.findings, one.findings);
+    // Bytes after the Ctrl-Z, or a last line without its line end.
+    EXPECT_EQ(one.findings.empty(), end == "\x1a");
+  }
 }
 
 // A line beyond the reader's limit ends the check, named by its number,
@@ -88,23 +115,28 @@ TEST(CheckNodelist, LineBeyondTheLimitEndsTheCheckWithItsNumber) {
   const std::string text = netlist(600) + std::string(300, 'x') + "\r\n" + netlist(1);
   const std::int64_t longline = 2 + 600 * 6 + 1;
   for (const std::size_t threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    TestFiles t;
-    const Settings settings = defaultsettings();
-    TextReader reader;
-    reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
-    reader.limitlines(200);
-    const std::string path = "nodelist.001";
-    const AtPath holddown(t.dir() + "HoldDown.dat");
-    const EngineInput input{settings, reader, false, path, path, holddown, 0, true};
-    CrossEntryRecords records;
-    const EngineOutputs outputs{t.findings, records, t.log, nullptr, nullptr};
-    try {
-      checknodelist(input, outputs, EngineJobs{threads, true}, [](const EngineResult&) {});
-      ADD_FAILURE() << "no failure";
-    } catch (const FatalError& failure) {
-      EXPECT_EQ(failure.message, "Nodelist line " + std::to_string(longline) + " is longer than 16 MiB.");
-      EXPECT_EQ(failure.text, path);
+    for (const bool fromfile : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (fromfile ? " from a file" : ""));
+      TestFiles t;
+      const Settings settings = defaultsettings();
+      TextReader reader;
+      if (fromfile)
+        ASSERT_TRUE(reader.open(t.writefile("nodelist.001", text)));
+      else
+        reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
+      reader.limitlines(200);
+      const std::string path = "nodelist.001";
+      const AtPath holddown(t.dir() + "HoldDown.dat");
+      const EngineInput input{settings, reader, false, path, path, holddown, 0, true};
+      CrossEntryRecords records;
+      const EngineOutputs outputs{t.findings, records, t.log, nullptr, nullptr};
+      try {
+        checknodelist(input, outputs, EngineJobs{threads, true}, [](const EngineResult&) {});
+        ADD_FAILURE() << "no failure";
+      } catch (const FatalError& failure) {
+        EXPECT_EQ(failure.message, "Nodelist line " + std::to_string(longline) + " is longer than 16 MiB.");
+        EXPECT_EQ(failure.text, path);
+      }
     }
   }
 }

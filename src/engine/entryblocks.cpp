@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "common/xxh3.h"
 #include "config/configreader.h"
+#include "engine/entryblock.h"
 #include "engine/handoff.h"
 #include "nodelist/keywords.h"
 #include "nodelist/parser.h"
@@ -23,36 +24,6 @@
 #include "platform/signals.h"
 
 namespace {
-
-struct EntryBlock {
-  // The lines as read, one after the other in texts of a fixed room (a
-  // text never grows, so a long line is never copied again: it gets a text
-  // of its own size), which text holds each and where in it each ends. The
-  // texts are kept for the block's next use; textsused of them are filled.
-  std::vector<std::string> texts;
-  std::size_t textsused = 0;
-  std::vector<std::uint32_t> textof;
-  std::vector<std::size_t> ends;
-  std::vector<std::int64_t> numbers;
-  std::vector<LineEnd> lineends;
-  std::vector<bool> entries;  // not a comment or empty line
-  EntryPosition position;     // before the first line
-  std::string hostsysop;
-  RuleState rules;  // on entry: a copy of the started rules; after: this block's
-  // The checks of the list as a whole on its lines, and the hashes of its
-  // entry lines for the digest: taken apart here, joined in list order.
-  // Not for the block that holds the list's first line, which is checked
-  // at its join line by line.
-  ListPiece list;
-  std::vector<std::uint64_t> hashes;
-
-  Findings findings;
-  CrossEntryRecords records;
-  std::string log;
-  RedundantHubState hub;  // pending at the end
-  std::size_t hubat = EntryWork::nohubstep;
-  std::exception_ptr failure;  // the first entry that ended the run
-};
 
 // The reading stage's state: the block being filled and what the lines
 // read so far leave for the next one.
@@ -89,12 +60,6 @@ const HandoffTags tags{};
 
 constexpr std::size_t blocktextroom = 1 << 16;
 
-std::string_view lineof(const EntryBlock& block, std::size_t i) {
-  const std::uint32_t text = block.textof[i];
-  const std::size_t begin = i == 0 || block.textof[i - 1] != text ? 0 : block.ends[i - 1];
-  return std::string_view(block.texts[text]).substr(begin, block.ends[i] - begin);
-}
-
 // The text the block's next line of size goes into: the last one filled
 // while it has room, else the next one kept, else a new one.
 std::string& textfor(EntryBlock& block, std::size_t size) {
@@ -114,115 +79,11 @@ std::string& textfor(EntryBlock& block, std::size_t size) {
 // The block's lines through the checks of the list as a whole and the
 // digest, apart from the lines before it.
 void listpiece(EntryBlock& block, const Settings& settings, bool hashes) {
-  for (std::size_t i = 0; i < block.numbers.size(); ++i) {
-    const std::string_view line = lineof(block, i);
+  for (std::size_t i = 0; i < block.lines.size(); ++i) {
+    const std::string_view line = block.lines[i];
     checkpieceline(block.list, settings, line, block.lineends[i]);
     if (hashes && block.entries[i]) block.hashes.push_back(xxh3(line));
   }
-}
-
-// Parses and checks the block's entries as the nodelist loop does, into
-// the block's own findings, records and log; stops at the first entry
-// that ends the run.
-void checkblock(EntryBlock& block, const Settings& settings) {
-  Log log;
-  log.holding = true;
-  EntryWork work{block.findings,         block.records,        log, RedundantHubState{},
-                 std::move(block.rules), ListIntegrityState{}, {}};
-  for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
-  try {
-    NodelistEntry entry;
-    entry.position = block.position;
-    entry.hostsysop = block.hostsysop;
-    for (std::size_t i = 0; i < block.numbers.size(); ++i) {
-      if (!block.entries[i]) continue;
-      const std::string_view line = lineof(block, i);
-      entry.line.assign(line);
-      entry.linenumber = block.findings.line = block.numbers[i];
-      try {
-        parseentry(settings, entry, block.findings);
-      } catch (FatalError& failure) {
-        if (failure.entryfault) nameentryline(failure, line, block.numbers[i]);
-        throw;
-      }
-      runentrysteps(entry, settings, work);
-    }
-  } catch (...) {
-    block.failure = std::current_exception();
-  }
-  block.rules = std::move(work.rules);
-  block.hub = std::move(work.hub);
-  block.hubat = work.hubat;
-  block.log = std::move(log.held);
-}
-
-// The block's lines through the checks of the list as a whole and the
-// digest, in list order: what its piece found, or its lines one by one.
-void listblock(const EntryBlock& block, const Settings& settings, ListIntegrityState& list, ListDigest* digest) {
-  if (block.numbers.front() > 1) {
-    joinlistpiece(list, settings, block.list);
-    if (digest != nullptr)
-      for (const std::uint64_t hash : block.hashes) addentryhash(*digest, hash);
-    return;
-  }
-  for (std::size_t i = 0; i < block.numbers.size(); ++i) {
-    const std::string_view line = lineof(block, i);
-    checklistline(list, settings, line, block.lineends[i]);
-    if (digest != nullptr && block.entries[i]) addentryline(*digest, line);
-  }
-}
-
-// The block's results behind the run's, in list order: the log lines, the
-// end of the hub pending before it, its findings and records; what it
-// leaves pending. A block that failed ends the run here.
-void joinblock(EntryWork& work, const Settings& settings, ListDigest* digest, EntryBlock& block) {
-  listblock(block, settings, work.list, digest);
-  writeheldlines(work.log, block.log);
-  mergemet(work.rules, block.rules);
-  if (block.failure) std::rethrow_exception(block.failure);
-  if (settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
-    Findings ended;
-    ended.check = checkskey(&Settings::checkredundanthub);
-    finishredundanthub(work.hub, ended);
-    insertfindings(block.findings, block.hubat, std::move(ended));
-  }
-  work.hub = std::move(block.hub);
-  appendfindings(work.findings, std::move(block.findings));
-  CrossEntryRecords& to = work.records;
-  CrossEntryRecords& from = block.records;
-  appendrecords(to.aka, std::move(from.aka));
-  appendrecords(to.sysop, std::move(from.sysop));
-  appendrecords(to.phone, std::move(from.phone));
-  appendrecords(to.holddown, std::move(from.holddown));
-}
-
-// Where the sysop field ends: at the fifth comma, or the end of the line.
-std::size_t sysopfieldend(std::string_view line) {
-  std::size_t at = 0;
-  for (int comma = 0; comma < 5; ++comma) {
-    at = line.find(',', at);
-    if (at == std::string_view::npos) return line.size();
-    if (comma < 4) ++at;
-  }
-  return at;
-}
-
-// The fields of line that place the next block: the keyword, the number
-// and the sysop, the system and location fields left empty, so that a long
-// one is not copied again.
-void partfields(std::string_view line, std::string& fields) {
-  const std::size_t end = sysopfieldend(line);
-  std::size_t number = line.find(',');
-  if (number != std::string_view::npos) number = line.find(',', number + 1);
-  std::size_t location = number;
-  for (int i = 0; i < 2 && location != std::string_view::npos; ++i) location = line.find(',', location + 1);
-  if (location == std::string_view::npos || location >= end) {
-    fields.assign(line.substr(0, end));
-    return;
-  }
-  fields.assign(line.substr(0, number + 1));
-  fields.append(",,");
-  fields.append(line.substr(location + 1, end - location - 1));
 }
 
 // The next block, empty, from the state the lines so far leave; its line
@@ -233,30 +94,20 @@ EntryBlock* newblock(BlockCutter& cutter) {
   if (slot) handedover(slot.get());
   if (!slot) {
     slot = std::make_unique<EntryBlock>();
-    slot->ends.reserve(cutter.blocklines);
-    slot->textof.reserve(cutter.blocklines);
-    slot->numbers.reserve(cutter.blocklines);
+    slot->lines.reserve(cutter.blocklines);
     slot->lineends.reserve(cutter.blocklines);
     slot->entries.reserve(cutter.blocklines);
   }
   EntryBlock& block = *slot;
   block.textsused = 0;
-  block.textof.clear();
-  block.ends.clear();
-  block.numbers.clear();
+  block.lines.clear();
   block.lineends.clear();
   block.entries.clear();
+  block.firstnumber = cutter.number + 1;
   block.position = cutter.scratch.position;
   block.hostsysop = cutter.scratch.hostsysop;
   block.rules = cutter.rules;
-  block.findings = Findings{};
-  block.records = CrossEntryRecords{};
-  block.log.clear();
-  block.hub = RedundantHubState{};
-  block.hubat = EntryWork::nohubstep;
-  block.failure = nullptr;
-  block.list = ListPiece{};
-  block.hashes.clear();
+  clearresults(block);
   return &block;
 }
 
@@ -266,17 +117,17 @@ bool addline(BlockCutter& cutter, const SourceLine& read, EntryBlock*& full) {
   const std::string_view line = read.text;
   const bool entry = !line.empty() && line[0] != ';';
   const bool part = entry && startspart(cutter.settings, line, cutter.keyword);
-  if (part && cutter.current != nullptr && cutter.current->numbers.size() >= cutter.blocklines) {
+  if (part && cutter.current != nullptr && cutter.current->lines.size() >= cutter.blocklines) {
     full = cutter.current;
     cutter.current = nullptr;
   }
   if (cutter.current == nullptr) cutter.current = newblock(cutter);
   EntryBlock& block = *cutter.current;
   std::string& text = textfor(block, line.size());
+  const std::size_t begin = text.size();
   text.append(line);
-  block.textof.push_back(static_cast<std::uint32_t>(block.textsused - 1));
-  block.ends.push_back(text.size());
-  block.numbers.push_back(++cutter.number);
+  block.lines.push_back(std::string_view(text).substr(begin));
+  ++cutter.number;
   block.lineends.push_back(read.end);
   block.entries.push_back(entry);
   if (part) {
@@ -312,6 +163,123 @@ EntryBlock* cutblock(BlockCutter& cutter) {
 }
 
 }  // namespace
+
+void clearresults(EntryBlock& block) {
+  block.findings = Findings{};
+  block.records = CrossEntryRecords{};
+  block.log.clear();
+  block.hub = RedundantHubState{};
+  block.hubat = EntryWork::nohubstep;
+  block.failure = nullptr;
+  block.list = ListPiece{};
+  block.hashes.clear();
+}
+
+void checkblock(EntryBlock& block, const Settings& settings) {
+  Log log;
+  log.holding = true;
+  EntryWork work{block.findings,         block.records,        log, RedundantHubState{},
+                 std::move(block.rules), ListIntegrityState{}, {}};
+  for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
+  try {
+    NodelistEntry entry;
+    entry.position = block.position;
+    entry.hostsysop = block.hostsysop;
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+      if (!block.entries[i]) continue;
+      const std::string_view line = block.lines[i];
+      const std::int64_t number = block.firstnumber + static_cast<std::int64_t>(i);
+      entry.line.assign(line);
+      entry.linenumber = block.findings.line = number;
+      try {
+        parseentry(settings, entry, block.findings);
+      } catch (FatalError& failure) {
+        if (failure.entryfault) nameentryline(failure, line, number);
+        throw;
+      }
+      runentrysteps(entry, settings, work);
+    }
+  } catch (...) {
+    block.failure = std::current_exception();
+  }
+  block.rules = std::move(work.rules);
+  block.hub = std::move(work.hub);
+  block.hubat = work.hubat;
+  block.log = std::move(log.held);
+}
+
+namespace {
+
+// The block's lines through the checks of the list as a whole and the
+// digest, in list order: what its piece found, or its lines one by one.
+void listblock(const EntryBlock& block, const Settings& settings, ListIntegrityState& list, ListDigest* digest) {
+  if (block.listjoined) return;
+  if (block.firstnumber > 1) {
+    joinlistpiece(list, settings, block.list);
+    if (digest != nullptr)
+      for (const std::uint64_t hash : block.hashes) addentryhash(*digest, hash);
+    return;
+  }
+  for (std::size_t i = 0; i < block.lines.size(); ++i) {
+    const std::string_view line = block.lines[i];
+    checklistline(list, settings, line, block.lineends[i]);
+    if (digest != nullptr && block.entries[i]) addentryline(*digest, line);
+  }
+}
+
+}  // namespace
+
+void joinblock(EntryWork& work, const Settings& settings, ListDigest* digest, EntryBlock& block) {
+  if (block.lines.empty()) return;
+  listblock(block, settings, work.list, digest);
+  writeheldlines(work.log, block.log);
+  mergemet(work.rules, block.rules);
+  if (block.failure) std::rethrow_exception(block.failure);
+  if (settings.checkredundanthub && block.hubat != EntryWork::nohubstep) {
+    Findings ended;
+    ended.check = checkskey(&Settings::checkredundanthub);
+    finishredundanthub(work.hub, ended);
+    insertfindings(block.findings, block.hubat, std::move(ended));
+  }
+  work.hub = std::move(block.hub);
+  appendfindings(work.findings, std::move(block.findings));
+  CrossEntryRecords& to = work.records;
+  CrossEntryRecords& from = block.records;
+  appendrecords(to.aka, std::move(from.aka));
+  appendrecords(to.sysop, std::move(from.sysop));
+  appendrecords(to.phone, std::move(from.phone));
+  appendrecords(to.holddown, std::move(from.holddown));
+}
+
+namespace {
+
+// Where the sysop field ends: at the fifth comma, or the end of the line.
+std::size_t sysopfieldend(std::string_view line) {
+  std::size_t at = 0;
+  for (int comma = 0; comma < 5; ++comma) {
+    at = line.find(',', at);
+    if (at == std::string_view::npos) return line.size();
+    if (comma < 4) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+void partfields(std::string_view line, std::string& fields) {
+  const std::size_t end = sysopfieldend(line);
+  std::size_t number = line.find(',');
+  if (number != std::string_view::npos) number = line.find(',', number + 1);
+  std::size_t location = number;
+  for (int i = 0; i < 2 && location != std::string_view::npos; ++i) location = line.find(',', location + 1);
+  if (location == std::string_view::npos || location >= end) {
+    fields.assign(line.substr(0, end));
+    return;
+  }
+  fields.assign(line.substr(0, number + 1));
+  fields.append(",,");
+  fields.append(line.substr(location + 1, end - location - 1));
+}
 
 bool startspart(const Settings& settings, std::string_view line, std::string& scratch) {
   // Most entries have no keyword, and every part's keyword begins with
@@ -352,7 +320,7 @@ BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDiges
   const auto check = [&](EntryBlock* block) {
     Handoff handoff(&tags.start, &tags.end);
     handoff.item(block);
-    if (block->numbers.front() > 1) listpiece(*block, settings, digest != nullptr);
+    if (block->firstnumber > 1) listpiece(*block, settings, digest != nullptr);
     checkblock(*block, settings);
     return block;
   };

@@ -2,6 +2,14 @@
 // reader: what reading it costs (an archive's inflating) runs beside the
 // work on the bytes it gave. The reader sees the bytes, the end and the
 // failure just as the source gives them.
+//
+// A thread of its own rather than a task of oneTBB's: the same work as a
+// task (a task_group's task filling a concurrent_bounded_queue) took as
+// long (the zipped list of 1,000,000 entries, default jobs, medians of 11
+// alternated runs: 0.857 s here, 0.862 s as a task; inflating in the
+// pipeline's first stage instead, 1.006 s), and a task that blocks while
+// its reader waits for it may never be started: the scheduler owes no
+// worker to it while the pipeline's arena holds the others. A thread runs.
 #pragma once
 
 #include <condition_variable>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/fileat.h"
 
 // How a line read was ended.
 enum class LineEnd { crlf, lf, none };  // none: by the end of the text
@@ -67,6 +68,7 @@ class TextReader {
   // open(); no limit by default.
   void limitlines(std::size_t most) { linemost_ = most; }
   bool linetoolong() const { return toolong_; }
+  std::size_t linelimit() const { return linemost_; }
 
   // Reads the next line without its line end. False at the end of the text.
   bool readline(std::string& line);
@@ -93,6 +95,11 @@ class TextReader {
   // first call, unless readtoend did it).
   bool endedatctrlz() const { return ctrlz_; }
   std::int64_t bytesafterctrlz();
+
+  // A regular file read at any offset, for threads to read in pieces;
+  // nothing for a source or a pipe. Valid while the reader stays open and
+  // in place.
+  FileAt fileat() const { return source_ == nullptr ? FileAt(fd_) : FileAt(); }
 
   // The size of the text as known before it is read: a regular file's as
   // it is now, or what a source says of its own; nothing for a pipe.
