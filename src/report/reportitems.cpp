@@ -8,6 +8,7 @@
 
 #include "config/accepted.h"
 #include "output/fatal.h"
+#include "report/parallel.h"
 
 namespace {
 
@@ -131,13 +132,14 @@ bool reportitembefore(const ReportItem& a, const ReportItem& b) {
   return reporttext(a) < reporttext(b);
 }
 
-std::vector<ReportItem> readreportitems(const Findings& findings) {
-  std::vector<ReportItem> items;
-  items.reserve(findings.records.size());
-  for (std::size_t i = 0; i < findings.records.size(); ++i) {
-    if (i % interruptinterval == 0) stopifinterrupted();
-    items.push_back(reportitemof(findings, findings.records[i]));
-  }
+std::vector<ReportItem> readreportitems(const Findings& findings, bool threaded) {
+  std::vector<ReportItem> items(findings.records.size());
+  forpieces(threaded, items.size(), interruptinterval, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i % interruptinterval == 0) stopifinterrupted();
+      items[i] = reportitemof(findings, findings.records[i]);
+    }
+  });
   return items;
 }
 

@@ -52,7 +52,8 @@ inline RecordText recordtextof(const ReportItem& item) {
 // The items in the order the report lists them (see ArrangedItems).
 
 // Every finding, in the order written; fatal when the run is interrupted.
-std::vector<ReportItem> readreportitems(const Findings& findings);
+// In pieces on the jobs' threads when threaded.
+std::vector<ReportItem> readreportitems(const Findings& findings, bool threaded = false);
 // Takes the findings that a line of [accepted] accepts out of items, in
 // their order, and returns them marked. Here alone is a finding the report
 // or the comparison works on tested against [accepted].

@@ -1,5 +1,7 @@
 #include "run/mainrun.h"
 
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -52,6 +54,7 @@ struct Run {
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
   bool large = false;          // a list that threads pay for: what waits for the disk goes beside
+  bool threaded = false;       // the engine took threads: so does the work after it
   std::int64_t entries = 0;    // entry lines read, at least up to the first
   // The Zone, Region and Host lines, noted for the per-net outputs.
   std::optional<NetDirectory> nets;
@@ -132,7 +135,7 @@ struct Comparison {
 
 void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, bool update, Comparison& comparison,
                      PendingLasting& pending) {
-  comparison.changes = comparechanges(check, items);
+  comparison.changes = comparechanges(check, items, r.threaded);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
@@ -307,7 +310,7 @@ void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool comp
   const bool html = plan.outputs.html;
   const bool gnu = options.format == "gnu";
   if (plan.outputs.report || compare || json || html || gnu || segment) {
-    items = readreportitems(files.findings);
+    items = readreportitems(files.findings, r.threaded);
     // A segment's items are renumbered to its own lines: their entries are
     // taken from the merged list first.
     if (segment && (json || html)) {
@@ -432,6 +435,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const auto afterlines = [&](const EngineResult& lines) {
     r.date = lines.date;
     r.large = lines.large;
+    r.threaded = lines.threaded;
     if (lines.metincorrect) showrulehint(r);
     // A range that holds no entry lists nothing: said also when quiet, so
     // that a mistyped range is not taken for a clean part of the list.
@@ -458,6 +462,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The new lasting files wait here until the run's last step; whatever
   // ends the run before it removes them.
   PendingLasting pending;
+  // The work after the lines on the jobs' threads too, no more of them
+  // than the engine took; a list that took none starts none.
+  std::optional<tbb::global_control> limit;
+  if (threads > 1) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
   EngineResult result;
   try {
     result = checknodelist(input, engineoutputs, {threads, options.jobs.has_value()}, afterlines);

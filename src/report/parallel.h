@@ -1,0 +1,155 @@
+// The work after the last line on the jobs' threads: pieces of a range
+// side by side, two pieces of work at once, and std::sort's very order
+// from a sort that sorts both sides of each partition at once. Each takes
+// whether to use threads at all (threaded): a list that threads do not pay
+// for starts none. The handoffs are told to ThreadSanitizer as the
+// engine's are (engine/handoff.h).
+#pragma once
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "engine/handoff.h"
+
+// body(begin, end) for pieces of [0, size) of at least grain, side by side
+// when threaded; on this thread, in one piece, otherwise. What body throws
+// (an interrupt) leaves here once the other pieces have stopped.
+template <typename Body>
+void forpieces(bool threaded, std::size_t size, std::size_t grain, const Body& body) {
+  if (!threaded || size <= grain) {
+    if (size > 0) body(std::size_t{0}, size);
+    return;
+  }
+  const int start = 0;
+  const int end = 0;
+  handingover(&start);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, size, grain), [&](const tbb::blocked_range<std::size_t>& r) {
+    const Handoff handoff(&start, &end);
+    body(r.begin(), r.end());
+  });
+  handedover(&end);
+}
+
+// first() and second() at once when threaded, else one after the other.
+template <typename First, typename Second>
+void besides(bool threaded, const First& first, const Second& second) {
+  if (!threaded) {
+    first();
+    second();
+    return;
+  }
+  const int start = 0;
+  const int end = 0;
+  handingover(&start);
+  tbb::parallel_invoke(
+      [&] {
+        const Handoff handoff(&start, &end);
+        first();
+      },
+      [&] {
+        const Handoff handoff(&start, &end);
+        second();
+      });
+  handedover(&end);
+}
+
+namespace samesortdetail {
+
+// The standard library's pieces left to insertion sort, and the least
+// piece whose two sides are worth a thread each (a partition of it takes
+// about 0.1 ms).
+constexpr std::ptrdiff_t threshold = 16;
+constexpr std::ptrdiff_t threadedpiece = std::ptrdiff_t{1} << 14;
+
+// The median of a, b and c swapped to result.
+template <typename It, typename Less>
+void movemediantofirst(It result, It a, It b, It c, const Less& less) {
+  if (less(*a, *b)) {
+    if (less(*b, *c))
+      std::iter_swap(result, b);
+    else if (less(*a, *c))
+      std::iter_swap(result, c);
+    else
+      std::iter_swap(result, a);
+  } else if (less(*a, *c)) {
+    std::iter_swap(result, a);
+  } else if (less(*b, *c)) {
+    std::iter_swap(result, c);
+  } else {
+    std::iter_swap(result, b);
+  }
+}
+
+// The range split around the median of its first, middle and last but one
+// element, moved to its front: the left side not above it, the right not
+// below. Returns where the right side starts.
+template <typename It, typename Less>
+It partitionbymedian(It first, It last, const Less& less) {
+  movemediantofirst(first, first + 1, first + (last - first) / 2, last - 1, less);
+  const It pivot = first;
+  ++first;
+  while (true) {
+    while (less(*first, *pivot)) ++first;
+    --last;
+    while (less(*pivot, *last)) --last;
+    if (!(first < last)) return first;
+    std::iter_swap(first, last);
+    ++first;
+  }
+}
+
+// Each element moved left past those above it only: an element never
+// passes its equal.
+template <typename It, typename Less>
+void insertionsort(It first, It last, const Less& less) {
+  if (first == last) return;
+  for (It i = first + 1; i != last; ++i) {
+    auto held = std::move(*i);
+    It at = i;
+    for (; at != first && less(held, *(at - 1)); --at) *at = std::move(*(at - 1));
+    *at = std::move(held);
+  }
+}
+
+template <typename It, typename Less>
+void introsort(It first, It last, int depth, bool threaded, const Less& less) {
+  while (last - first > threshold) {
+    if (depth == 0) {
+      std::partial_sort(first, last, last, less);
+      return;
+    }
+    --depth;
+    const It cut = partitionbymedian(first, last, less);
+    if (threaded && cut - first >= threadedpiece && last - cut >= threadedpiece) {
+      besides(
+          true, [&] { introsort(cut, last, depth, true, less); }, [&] { introsort(first, cut, depth, true, less); });
+      return;
+    }
+    introsort(cut, last, depth, threaded, less);
+    last = cut;
+  }
+  insertionsort(first, last, less);
+}
+
+}  // namespace samesortdetail
+
+// Sorts [first, last) by less into the order std::sort of GCC's library
+// gives, equal elements included: the same partitions (by the median of
+// three moved to the front), the same heap sort where they go too deep, the
+// same insertion sort of the pieces of at most 16 left, which never moves an
+// element out of its piece. The two sides of a large partition are sorted
+// at once when threaded. Outputs that show equal findings apart (their
+// lines in the JSON Lines) stay as one sort left them.
+template <typename It, typename Less>
+void samesort(It first, It last, bool threaded, const Less& less) {
+  const auto size = static_cast<std::size_t>(last - first);
+  if (size < 2) return;
+  samesortdetail::introsort(first, last, 2 * (std::bit_width(size) - 1), threaded, less);
+}
