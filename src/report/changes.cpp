@@ -590,7 +590,7 @@ bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items,
   return true;
 }
 
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items) {
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded) {
   SavingChanges saving;
   if (check.keepfile) return saving;
   saving.needed = true;
@@ -598,7 +598,7 @@ SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<Repor
   const std::vector<ListHistory> fallback =
       check.history.empty() ? historywith(check, items, -1, -1) : std::vector<ListHistory>();
   saving.written = startlastrun(check.path, check.idtext, kept, check.current, items,
-                                check.history.empty() ? fallback : check.history, check.backup);
+                                check.history.empty() ? fallback : check.history, check.backup, {}, threaded);
   return saving;
 }
 

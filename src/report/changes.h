@@ -95,7 +95,7 @@ struct SavingChanges {
   bool needed = false;
   WrittenLastRun written;
 };
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items);
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded = false);
 bool finishsavechanges(SavingChanges& saving);
 // finishsavechanges in two steps (synclastrun, placelastrun), and the new
 // file removed when it is not to be put in place.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/regularfile.h"
+#include "report/parallel.h"
 
 namespace {
 
@@ -355,6 +357,12 @@ class CheckedWriter {
     }
     if (block_.size() >= blocksize) flush();
   }
+  // Bytes made elsewhere, summed and written as they are, after the block.
+  void piece(std::string_view bytes) {
+    flush();
+    sum_.add(bytes);
+    ok_ = ok_ && writer_.write(file_, bytes);
+  }
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
@@ -404,6 +412,64 @@ void putfinding(CheckedWriter& out, const EntryPosition& p, std::int32_t since, 
   out.put(text.substr(0, size));
 }
 
+// A finding as putfinding puts it, appended to bytes.
+void appendfinding(std::string& bytes, const EntryPosition& p, std::int32_t since, std::string_view text) {
+  const std::uint32_t size = storedsize(text.size());
+  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(p.zone),
+                                   static_cast<std::uint32_t>(p.region),
+                                   static_cast<std::uint32_t>(p.host),
+                                   static_cast<std::uint32_t>(p.hub),
+                                   static_cast<std::uint32_t>(p.net),
+                                   static_cast<std::uint32_t>(p.node),
+                                   static_cast<std::uint32_t>(codeof(p.keyword)),
+                                   static_cast<std::uint32_t>(since),
+                                   size};
+  const std::size_t at = bytes.size();
+  bytes.resize(at + 4 * std::size(numbers));
+  char* q = bytes.data() + at;
+  for (const std::uint32_t value : numbers) {
+    for (int i = 0; i < 4; ++i) *q++ = static_cast<char>((value >> (8 * i)) & 0xff);
+  }
+  bytes.append(text.substr(0, size));
+}
+
+// The findings of a list on the jobs' threads: made in pieces, a batch of
+// pieces at a time while the batch before is summed and written, so that
+// at most two batches (about 8 MB at 1,000,000 entries) are held.
+constexpr std::size_t findingpiece = 4096;
+constexpr std::size_t piecebatch = 16;
+
+// append(k, bytes) appends the k-th of count findings.
+template <typename Append>
+void putinpieces(CheckedWriter& out, std::size_t count, const Append& append) {
+  const std::size_t pieces = (count + findingpiece - 1) / findingpiece;
+  std::vector<std::string> made(piecebatch);
+  std::vector<std::string> making(piecebatch);
+  const auto make = [&](std::vector<std::string>& batch, std::size_t first) {
+    forpieces(true, std::min(piecebatch, pieces - first), 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t p = begin; p < end; ++p) {
+        std::string& bytes = batch[p];
+        bytes.clear();
+        const std::size_t from = (first + p) * findingpiece;
+        for (std::size_t k = from; k < std::min(count, from + findingpiece); ++k) append(k, bytes);
+      }
+    });
+  };
+  if (pieces > 0) make(made, 0);
+  for (std::size_t first = 0; first < pieces; first += piecebatch) {
+    const std::size_t next = first + piecebatch;
+    besides(
+        true,
+        [&] {
+          for (std::size_t p = 0; p < std::min(piecebatch, pieces - first); ++p) out.piece(made[p]);
+        },
+        [&] {
+          if (next < pieces) make(making, next);
+        });
+    std::swap(made, making);
+  }
+}
+
 void puthistory(CheckedWriter& out, const std::vector<ListHistory>& history) {
   const std::size_t from = history.size() > lasthistorymax ? history.size() - lasthistorymax : 0;
   out.number(history.size() - from, 4);
@@ -421,7 +487,7 @@ void puthistory(CheckedWriter& out, const std::vector<ListHistory>& history) {
 }
 
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history) {
+                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool threaded) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -437,10 +503,23 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   }
   putsummary(out, current, findings.size(), currenttexts);
   puthistory(out, history);
+  const std::int32_t today = datenumber(current);
+  if (threaded) {
+    if (kept != nullptr) {
+      putinpieces(out, kept->findings.size(), [&](std::size_t k, std::string& bytes) {
+        const StoredFinding& f = kept->findings[k];
+        appendfinding(bytes, f.position, f.since, kept->textof(f));
+      });
+    }
+    putinpieces(out, findings.size(), [&](std::size_t k, std::string& bytes) {
+      const ReportItem& item = findings[k];
+      appendfinding(bytes, item.position, item.since != 0 ? item.since : today, item.text);
+    });
+    return;
+  }
   if (kept != nullptr) {
     for (const StoredFinding& f : kept->findings) putfinding(out, f.position, f.since, kept->textof(f));
   }
-  const std::int32_t today = datenumber(current);
   for (const ReportItem& item : findings)
     putfinding(out, item.position, item.since != 0 ? item.since : today, item.text);
 }
@@ -515,12 +594,13 @@ bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList*
 
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
-                            const std::vector<ListHistory>& history, bool backup, const LastRunWriter& writer) {
+                            const std::vector<ListHistory>& history, bool backup, const LastRunWriter& writer,
+                            bool threaded) {
   WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
                          backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings, history);
+  writecontent(out, idtext, kept, current, findings, history, threaded);
   written.ok = out.finish();
   return written;
 }

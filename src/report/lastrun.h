@@ -175,10 +175,12 @@ struct WrittenLastRun {
   bool ok = false;
   std::optional<AtPath> backuppath;  // where the old file goes first; none: nowhere
 };
+// The findings' bytes are made on the jobs' threads when threaded, the
+// same bytes.
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, const std::vector<ReportItem>& findings,
                             const std::vector<ListHistory>& history, bool backup = false,
-                            const LastRunWriter& writer = {});
+                            const LastRunWriter& writer = {}, bool threaded = false);
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 // finishlastrun in two steps, so that a run can put the file in place as
 // its last step: synced and closed under its new name, then renamed over

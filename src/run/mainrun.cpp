@@ -144,7 +144,7 @@ void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items,
     return;
   }
   if (!update) return;
-  pending.lastrun = startsavechanges(check, items);
+  pending.lastrun = startsavechanges(check, items, r.threaded);
   startsyncinglastrun(pending, r.large);
 }
 
