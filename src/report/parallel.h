@@ -6,35 +6,54 @@
 // engine's are (engine/handoff.h).
 #pragma once
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "engine/handoff.h"
 
+// The handoffs ThreadSanitizer is told of: only their addresses count,
+// which a task knows without reading anything the starting thread wrote.
+struct ParallelWorkTags {
+  char start, end;
+};
+inline const ParallelWorkTags parallelworktags{};
+
 // body(begin, end) for pieces of [0, size) of at least grain, side by side
-// when threaded; on this thread, in one piece, otherwise. What body throws
-// (an interrupt) leaves here once the other pieces have stopped.
+// when threaded (a few pieces for each of the jobs); on this thread, in
+// one piece, otherwise. What body throws (an interrupt) leaves here once
+// the other pieces have stopped. A task group of the library, whose
+// handoffs the sanitizer is told of, in place of its parallel_for, whose
+// own bookkeeping it cannot follow.
 template <typename Body>
 void forpieces(bool threaded, std::size_t size, std::size_t grain, const Body& body) {
-  if (!threaded || size <= grain) {
+  constexpr std::size_t piecesperjob = 4;
+  const std::size_t most = piecesperjob * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+  const std::size_t pieces = threaded ? std::min(most, size / std::max<std::size_t>(grain, 1)) : 0;
+  if (pieces < 2) {
     if (size > 0) body(std::size_t{0}, size);
     return;
   }
-  const int start = 0;
-  const int end = 0;
-  handingover(&start);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, size, grain), [&](const tbb::blocked_range<std::size_t>& r) {
-    const Handoff handoff(&start, &end);
-    body(r.begin(), r.end());
-  });
-  handedover(&end);
+  tbb::task_group group;
+  std::vector<tbb::task_handle> tasks;
+  tasks.reserve(pieces);
+  for (std::size_t p = 0; p < pieces; ++p) {
+    tasks.push_back(group.defer([&, p] {
+      const Handoff handoff(&parallelworktags.start, &parallelworktags.end);
+      body(p * size / pieces, (p + 1) * size / pieces);
+    }));
+  }
+  // Every task made before any starts: what they read is handed over.
+  handingover(&parallelworktags.start);
+  for (tbb::task_handle& task : tasks) group.run(std::move(task));
+  group.wait();
+  handedover(&parallelworktags.end);
 }
 
 // first() and second() at once when threaded, else one after the other.
@@ -45,19 +64,23 @@ void besides(bool threaded, const First& first, const Second& second) {
     second();
     return;
   }
-  const int start = 0;
-  const int end = 0;
-  handingover(&start);
-  tbb::parallel_invoke(
-      [&] {
-        const Handoff handoff(&start, &end);
-        first();
-      },
-      [&] {
-        const Handoff handoff(&start, &end);
-        second();
-      });
-  handedover(&end);
+  tbb::task_group group;
+  tbb::task_handle task = group.defer([&] {
+    const Handoff handoff(&parallelworktags.start, &parallelworktags.end);
+    second();
+  });
+  handingover(&parallelworktags.start);
+  group.run(std::move(task));
+  try {
+    first();
+  } catch (...) {
+    group.cancel();
+    group.wait();
+    handedover(&parallelworktags.end);
+    throw;
+  }
+  group.wait();
+  handedover(&parallelworktags.end);
 }
 
 namespace samesortdetail {
