@@ -449,6 +449,7 @@ void packkeys(const std::vector<ReportItem>& items, bool threaded, std::vector<s
   });
   std::partial_sum(listsbefore.begin(), listsbefore.end(), listsbefore.begin());
   from.resize(listsbefore.back());
+  reserveprefaulted(threaded, keys, items.size() - from.size());
   keys.resize(items.size() - from.size());
   forpieces(threaded, pieces, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {

@@ -133,7 +133,9 @@ bool reportitembefore(const ReportItem& a, const ReportItem& b) {
 }
 
 std::vector<ReportItem> readreportitems(const Findings& findings, bool threaded) {
-  std::vector<ReportItem> items(findings.records.size());
+  std::vector<ReportItem> items;
+  reserveprefaulted(threaded, items, findings.records.size());
+  items.resize(findings.records.size());
   forpieces(threaded, items.size(), interruptinterval, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (i % interruptinterval == 0) stopifinterrupted();
