@@ -433,41 +433,19 @@ void appendfinding(std::string& bytes, const EntryPosition& p, std::int32_t sinc
   bytes.append(text.substr(0, size));
 }
 
-// The findings of a list on the jobs' threads: made in pieces, a batch of
-// pieces at a time while the batch before is summed and written, so that
-// at most two batches (about 8 MB at 1,000,000 entries) are held.
+// The findings of a list on the jobs' threads (makeinpieces): pieces of
+// 4,096 findings, about 8 MB held at 1,000,000 entries.
 constexpr std::size_t findingpiece = 4096;
-constexpr std::size_t piecebatch = 16;
 
 // append(k, bytes) appends the k-th of count findings.
 template <typename Append>
 void putinpieces(CheckedWriter& out, std::size_t count, const Append& append) {
-  const std::size_t pieces = (count + findingpiece - 1) / findingpiece;
-  std::vector<std::string> made(piecebatch);
-  std::vector<std::string> making(piecebatch);
-  const auto make = [&](std::vector<std::string>& batch, std::size_t first) {
-    forpieces(true, std::min(piecebatch, pieces - first), 1, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t p = begin; p < end; ++p) {
-        std::string& bytes = batch[p];
-        bytes.clear();
-        const std::size_t from = (first + p) * findingpiece;
-        for (std::size_t k = from; k < std::min(count, from + findingpiece); ++k) append(k, bytes);
-      }
-    });
-  };
-  if (pieces > 0) make(made, 0);
-  for (std::size_t first = 0; first < pieces; first += piecebatch) {
-    const std::size_t next = first + piecebatch;
-    besides(
-        true,
-        [&] {
-          for (std::size_t p = 0; p < std::min(piecebatch, pieces - first); ++p) out.piece(made[p]);
-        },
-        [&] {
-          if (next < pieces) make(making, next);
-        });
-    std::swap(made, making);
-  }
+  makeinpieces(
+      count, findingpiece,
+      [&](std::size_t begin, std::size_t end, std::string& bytes) {
+        for (std::size_t k = begin; k < end; ++k) append(k, bytes);
+      },
+      [&](std::string_view bytes) { out.piece(bytes); });
 }
 
 void puthistory(CheckedWriter& out, const std::vector<ListHistory>& history) {

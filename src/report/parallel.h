@@ -13,6 +13,8 @@
 #include <bit>
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,39 @@ void besides(bool threaded, const First& first, const Second& second) {
   }
   group.wait();
   handedover(&parallelworktags.end);
+}
+
+// The bytes of count things made in pieces of piece things on the jobs'
+// threads, make(begin, end, bytes) appending those of [begin, end), and
+// given to put(bytes) in their order: a batch of pieces is made while the
+// batch before is put, so that two batches at most are held.
+template <typename Make, typename Put>
+void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const Put& put) {
+  constexpr std::size_t batch = 16;
+  const std::size_t pieces = (count + piece - 1) / piece;
+  std::vector<std::string> made(batch);
+  std::vector<std::string> making(batch);
+  const auto makebatch = [&](std::vector<std::string>& into, std::size_t first) {
+    forpieces(true, std::min(batch, pieces - first), 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t p = begin; p < end; ++p) {
+        into[p].clear();
+        make((first + p) * piece, std::min(count, (first + p + 1) * piece), into[p]);
+      }
+    });
+  };
+  if (pieces > 0) makebatch(made, 0);
+  for (std::size_t first = 0; first < pieces; first += batch) {
+    const std::size_t next = first + batch;
+    besides(
+        true,
+        [&] {
+          for (std::size_t p = 0; p < std::min(batch, pieces - first); ++p) put(std::string_view(made[p]));
+        },
+        [&] {
+          if (next < pieces) makebatch(making, next);
+        });
+    std::swap(made, making);
+  }
 }
 
 // Room for count elements reserved in v, its pages taken from the system

@@ -25,6 +25,7 @@
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
 #include "platform/temporaryfile.h"
+#include "report/parallel.h"
 
 namespace {
 
@@ -119,22 +120,16 @@ std::int64_t countunaccepted(std::span<const ReportItem> items) {
       std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
 }
 
-// The findings under their headings; a new one has "+ " in front, and
-// one with a first-seen date in since has it behind.
-void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::span<const std::int32_t> since = {}) {
-  const EntryPosition* previous = nullptr;
-  // One buffer for the lines, written when it is full: a report may hold a
-  // line per entry, and a write per line cost more than the line.
-  std::string text;
-  constexpr std::size_t bufferfull = std::size_t{1} << 16;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+// The lines of items[begin, end) under their headings (the item before
+// begin says which are due); a new one has "+ " in front, and one with a
+// first-seen date in since has it behind.
+void appendgrouped(std::string& text, std::span<const ReportItem> items, std::size_t begin, std::size_t end,
+                   std::span<const std::int32_t> since) {
+  const EntryPosition* previous = begin > 0 ? &items[begin - 1].position : nullptr;
+  for (std::size_t i = begin; i < end; ++i) {
     if (i % interruptinterval == 0) stopifinterrupted();
     const ReportItem& item = items[i];
     const EntryPosition& p = item.position;
-    if (text.size() >= bufferfull) {
-      out.put(text);
-      text.clear();
-    }
     bool above = previous == nullptr || p.zone != previous->zone;
     if (above) {
       text += "----\nZone ";
@@ -171,7 +166,29 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::spa
     text += '\n';
     previous = &p;
   }
-  out.put(text);
+}
+
+// The findings under their headings, a piece at a time: a report may hold a
+// line per entry, and a write per line cost more than the line. When
+// threaded the pieces are made on the jobs' threads while the ones before
+// are written.
+void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::span<const std::int32_t> since = {},
+                  bool threaded = false) {
+  // About 256 KiB of lines.
+  constexpr std::size_t piece = 4096;
+  const auto make = [&](std::size_t begin, std::size_t end, std::string& text) {
+    appendgrouped(text, items, begin, end, since);
+  };
+  if (threaded) {
+    makeinpieces(items.size(), piece, make, [&](std::string_view text) { out.put(text); });
+    return;
+  }
+  std::string text;
+  for (std::size_t begin = 0; begin < items.size(); begin += piece) {
+    text.clear();
+    make(begin, std::min(items.size(), begin + piece), text);
+    out.put(text);
+  }
 }
 
 // The findings on the nodelist as a whole, in the order they were made, a
@@ -191,9 +208,9 @@ void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, boo
   out.put("\n");
 }
 
-void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
+void writeerrors(ReportWriter& out, std::span<const ReportItem> items, bool threaded = false) {
   out.put("Errors: \n\n");
-  writegrouped(out, items);
+  writegrouped(out, items, {}, threaded);
 }
 
 // The previous list's findings that are gone, after the findings and
@@ -276,7 +293,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
 
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
                           std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
-                          ReportAccepted accepted) {
+                          ReportAccepted accepted, bool threaded) {
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   const bool acceptedlisted = accepted.listed;
   ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
@@ -297,7 +314,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   out.put("Report for " +
           rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub) + "   " +
           std::to_string(listed) + " errors.\n\n");
-  if (!arranged.entries.empty()) writeerrors(out, arranged.entries);
+  if (!arranged.entries.empty()) writeerrors(out, arranged.entries, threaded);
   if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
   stopifinterrupted();
 

@@ -86,9 +86,10 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
                           const AtPath& resultsdir, bool listaccepted = false);
 // The same from the findings already read, those accepted taken out (total:
 // all findings but them), with the comparison's marks and fixed findings
-// when changes is given.
+// when changes is given. The lines are made on the jobs' threads when
+// threaded, the same lines.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
                           std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
-                          ReportAccepted accepted = {});
+                          ReportAccepted accepted = {}, bool threaded = false);
 // "Tue Dec 22 16:10:02 2026\n": the 24-character date form and a line end.
 std::string reporttimestamp(const std::tm& time);

@@ -901,3 +901,30 @@ TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
   EXPECT_EQ(plain.find("Nodelist as a whole"), std::string::npos);
   EXPECT_EQ(plain.find("earlier"), std::string::npos);
 }
+
+TEST_F(Report, LinesMadeOnThreadsAreTheSame) {
+  // Enough items for several batches of pieces, headings due at the seams
+  // of pieces among them, new and accepted marks.
+  std::vector<ReportItem> items;
+  ItemTextArena texts;
+  for (std::int32_t k = 0; k < 150000; ++k) {
+    ReportItem item;
+    item.position =
+        EntryPosition{Level::none, Keyword::node, 1 + k / 50000, k / 9000, k / 700, k / 333 % 3, k / 700, k % 700};
+    item.text = texts.keep(k % 5 == 0 ? "Unknown normal flag xyz" : "Empty phone field. ");
+    item.isnew = k % 7 == 0;
+    items.push_back(item);
+  }
+  std::string reports[2];
+  for (const bool threaded : {false, true}) {
+    const WrittenReport written =
+        writereport(s, subject, items, static_cast<std::int64_t>(items.size()), nullptr, resultsdir, {}, threaded);
+    std::string text = readtext(written.path);
+    const std::size_t stamp = text.find("\nDate/Time:   ") + 14;
+    text.erase(stamp, text.find('\n', stamp) - stamp);
+    reports[threaded ? 1 : 0] = text;
+    EXPECT_EQ(written.listed, 150000);
+  }
+  EXPECT_GT(reports[0].size(), std::size_t{4'000'000});
+  EXPECT_EQ(reports[1], reports[0]);
+}

@@ -373,7 +373,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
     stopifinterrupted();
     if (outputs.report) {
       report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
-                           std::move(accepted));
+                           std::move(accepted), r.threaded);
       listed = report.listed;
     } else if (json || html || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
