@@ -296,7 +296,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
                           ReportAccepted accepted, bool threaded) {
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   const bool acceptedlisted = accepted.listed;
-  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
+  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted), threaded);
   // A note of the report, not a finding: the findings and the total know nothing of it.
   const bool noearlierlist = changes != nullptr && !changes->compared;
   // Written under a temporary name and renamed once it is whole and on the

@@ -928,3 +928,35 @@ TEST_F(Report, LinesMadeOnThreadsAreTheSame) {
   EXPECT_GT(reports[0].size(), std::size_t{4'000'000});
   EXPECT_EQ(reports[1], reports[0]);
 }
+
+TEST(ReportOrder, ListFindingsTakenOutOnThreadsAsOnOne) {
+  // The findings about the list first (as the comparison leaves them), in
+  // numbers below and above a piece, or among the others.
+  ItemTextArena texts;
+  struct Case {
+    std::size_t list, entries;
+    bool atfront;
+  } cases[] = {{1, 100000, true}, {3, 5, true}, {20000, 40000, true}, {30000, 20000, true}, {4, 100000, false}};
+  for (const Case& c : cases) {
+    std::vector<ReportItem> items;
+    for (std::size_t k = 0; k < c.list + c.entries; ++k) {
+      ReportItem item;
+      const bool list = c.atfront ? k < c.list : k % (c.entries / c.list) == 7;
+      if (!list) item.position = EntryPosition{Level::none, Keyword::node, 2, 24, 240, 0, 240, static_cast<int>(k)};
+      item.line = static_cast<std::int64_t>(k);
+      item.text = texts.keep(list ? "list" : "entry");
+      items.push_back(item);
+    }
+    std::vector<ReportItem> one = items;
+    const std::vector<ReportItem> onelist = takelistfindings(one);
+    const std::vector<ReportItem> threadedlist = takelistfindings(items, true);
+    const auto lines = [](const std::vector<ReportItem>& v) {
+      std::vector<std::int64_t> out;
+      for (const ReportItem& item : v) out.push_back(item.line);
+      return out;
+    };
+    EXPECT_EQ(lines(threadedlist), lines(onelist)) << c.list << " " << c.entries;
+    EXPECT_EQ(lines(items), lines(one)) << c.list << " " << c.entries;
+    EXPECT_EQ(onelist.size() + one.size(), c.list + c.entries);
+  }
+}

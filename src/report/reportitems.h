@@ -70,10 +70,11 @@ ReportItem reportitemof(const Findings& findings, const Finding& finding);
 bool reportitembefore(const ReportItem& a, const ReportItem& b);
 
 // The findings about the list taken out of items, in their order.
-std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items);
+// On the jobs' threads when threaded, the same result.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items, bool threaded = false);
 // What the report lists of the range (resultrange, --range), in its order;
 // fatal when the run is interrupted.
-void keepinrange(std::vector<ReportItem>& items, const Settings& settings);
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings, bool threaded = false);
 // The items in the order the report lists them: the findings about the
 // list, then those of the range in report order; the accepted ones among
 // them with --all (marked accepted), otherwise left out.
@@ -81,4 +82,5 @@ struct ArrangedItems {
   std::vector<ReportItem> list;
   std::vector<ReportItem> entries;
 };
-ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted);
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted,
+                           bool threaded = false);

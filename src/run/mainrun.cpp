@@ -376,7 +376,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
                            std::move(accepted), r.threaded);
       listed = report.listed;
     } else if (json || html || gnu) {
-      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted), r.threaded);
     }
   } catch (...) {
     if (check) settlecomparison(r, *check, comparison, pending);
