@@ -591,16 +591,33 @@ bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items,
   return true;
 }
 
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded) {
+namespace {
+
+SavingChanges savingchanges(const ChangeCheck& check, FindingParts items, bool threaded) {
   SavingChanges saving;
   if (check.keepfile) return saving;
   saving.needed = true;
   const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
-  const std::vector<ListHistory> fallback =
-      check.history.empty() ? historywith(check, items, -1, -1) : std::vector<ListHistory>();
+  // What comparechanges recorded, or without it this list as not compared.
+  std::vector<ListHistory> fallback;
+  if (check.history.empty()) {
+    std::vector<ReportItem> all(items.first.begin(), items.first.end());
+    all.insert(all.end(), items.second.begin(), items.second.end());
+    fallback = historywith(check, all, -1, -1);
+  }
   saving.written = startlastrun(check.path, check.idtext, kept, check.current, items,
                                 check.history.empty() ? fallback : check.history, check.backup, {}, threaded);
   return saving;
+}
+
+}  // namespace
+
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded) {
+  return savingchanges(check, {items, {}}, threaded);
+}
+
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded) {
+  return savingchanges(check, {arranged.list, arranged.entries}, threaded);
 }
 
 bool finishsavechanges(SavingChanges& saving) { return !saving.needed || finishlastrun(saving.written); }

@@ -96,6 +96,9 @@ struct SavingChanges {
   WrittenLastRun written;
 };
 SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded = false);
+// The same from the items as the report arranged them, when they are the
+// items in the comparison's order (reportkeepsorder).
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded);
 bool finishsavechanges(SavingChanges& saving);
 // finishsavechanges in two steps (synclastrun, placelastrun), and the new
 // file removed when it is not to be put in place.

@@ -465,7 +465,7 @@ void puthistory(CheckedWriter& out, const std::vector<ListHistory>& history) {
 }
 
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool threaded) {
+                  FindingParts findings, const std::vector<ListHistory>& history, bool threaded) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -473,7 +473,8 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   out.number(idtext.size(), 4);
   out.put(idtext);
   std::uint64_t currenttexts = 0;
-  for (const ReportItem& item : findings) currenttexts += storedsize(item.text.size());
+  for (const std::span<const ReportItem> part : {findings.first, findings.second})
+    for (const ReportItem& item : part) currenttexts += storedsize(item.text.size());
   if (kept != nullptr) {
     std::uint64_t keptttexts = 0;
     for (const StoredFinding& f : kept->findings) keptttexts += storedsize(f.textsize);
@@ -498,8 +499,8 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   if (kept != nullptr) {
     for (const StoredFinding& f : kept->findings) putfinding(out, f.position, f.since, kept->textof(f));
   }
-  for (const ReportItem& item : findings)
-    putfinding(out, item.position, item.since != 0 ? item.since : today, item.text);
+  for (const std::span<const ReportItem> part : {findings.first, findings.second})
+    for (const ReportItem& item : part) putfinding(out, item.position, item.since != 0 ? item.since : today, item.text);
 }
 
 // Copies the file at from to to through to + ".new", synced and renamed
@@ -566,14 +567,13 @@ AtPath lastrunbackuppath(const AtPath& path) { return backupbeside(path); }
 bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup,
                   const LastRunWriter& writer) {
-  WrittenLastRun written = startlastrun(path, idtext, kept, current, findings, history, backup, writer);
+  WrittenLastRun written = startlastrun(path, idtext, kept, current, {findings, {}}, history, backup, writer);
   return finishlastrun(written, writer);
 }
 
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
-                            const ListSummary& current, const std::vector<ReportItem>& findings,
-                            const std::vector<ListHistory>& history, bool backup, const LastRunWriter& writer,
-                            bool threaded) {
+                            const ListSummary& current, FindingParts findings, const std::vector<ListHistory>& history,
+                            bool backup, const LastRunWriter& writer, bool threaded) {
   WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
                          backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
   if (!written.file) return written;

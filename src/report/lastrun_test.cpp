@@ -468,7 +468,10 @@ TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
   const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
   std::string bytes[2];
   for (const bool threaded : {false, true}) {
-    WrittenLastRun written = startlastrun(path(), id, &stored.lists[0], week2, now, history, false, {}, threaded);
+    // Threaded, the findings given in two parts as the report arranges them.
+    const std::span<const ReportItem> all(now);
+    const FindingParts parts = threaded ? FindingParts{all.first(1000), all.subspan(1000)} : FindingParts{all, {}};
+    WrittenLastRun written = startlastrun(path(), id, &stored.lists[0], week2, parts, history, false, {}, threaded);
     ASSERT_TRUE(finishlastrun(written));
     bytes[threaded ? 1 : 0] = file();
   }
@@ -478,7 +481,7 @@ TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
   for (const int k : {1, 20, 60}) {
     int step = 0;
     WrittenLastRun written =
-        startlastrun(path(), id, &stored.lists[0], week2, now, history, false, failingat(k, step), true);
+        startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, failingat(k, step), true);
     EXPECT_FALSE(finishlastrun(written)) << k;
     EXPECT_EQ(file(), old) << k;
     EXPECT_FALSE(fs::exists(newlastrunpath(path()))) << k;

@@ -291,12 +291,13 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   return writereport(settings, subject, std::move(items), total, nullptr, resultsdir, std::move(accepted));
 }
 
-WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
-                          ReportAccepted accepted, bool threaded) {
-  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
-  const bool acceptedlisted = accepted.listed;
-  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted), threaded);
+namespace {
+
+// The report of the arranged items written under the temporary name and
+// put at place, which is returned with what it lists.
+WrittenReport writearranged(const Settings& settings, const ReportSubject& subject, ArrangedItems& arranged,
+                            std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
+                            std::string_view acceptedtext, bool threaded) {
   // A note of the report, not a finding: the findings and the total know nothing of it.
   const bool noearlierlist = changes != nullptr && !changes->compared;
   // Written under a temporary name and renamed once it is whole and on the
@@ -308,7 +309,7 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, total, acceptedline(settings, acceptedcount, acceptedlisted), changes);
+  writeheader(out, subject, total, acceptedtext, changes);
   if (!arranged.list.empty() || noearlierlist) writelistfindings(out, arranged.list, noearlierlist);
   const std::int64_t listed = countunaccepted(arranged.entries);
   out.put("Report for " +
@@ -323,7 +324,28 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   if (!synced || !closed || !publishfile(temporary.path(), place)) fatal("Could not write report file.", path);
   temporary.keep();
   const std::int64_t listedall = countunaccepted(arranged.list) + listed;
-  return WrittenReport{path, place, listedall, total, std::move(arranged)};
+  return WrittenReport{path, place, listedall, total, {}};
+}
+
+}  // namespace
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
+                          ReportAccepted accepted, bool threaded,
+                          const std::function<void(const ArrangedItems&)>& beside) {
+  const std::string acceptedtext =
+      acceptedline(settings, static_cast<std::int64_t>(accepted.items.size()), accepted.listed);
+  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted), threaded);
+  WrittenReport written;
+  const auto write = [&] {
+    written = writearranged(settings, subject, arranged, total, changes, resultsdir, acceptedtext, threaded);
+  };
+  if (beside)
+    besides(threaded, write, [&] { beside(arranged); });
+  else
+    write();
+  written.items = std::move(arranged);
+  return written;
 }
 
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,

@@ -235,3 +235,19 @@ ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> ite
   arranged.entries = std::move(items);
   return arranged;
 }
+
+bool reportkeepsorder(const Settings& settings, const std::vector<ReportItem>& items, const ReportAccepted& accepted,
+                      bool threaded) {
+  if (settings.resultzone != -1 || (accepted.listed && !accepted.items.empty())) return false;
+  const auto entries = std::find_if_not(items.begin(), items.end(), islistfinding);
+  const auto front = static_cast<std::size_t>(entries - items.begin());
+  std::atomic<bool> kept = true;
+  forpieces(threaded, items.size() - front, interruptinterval, [&](std::size_t begin, std::size_t end) {
+    const auto first = entries + static_cast<std::ptrdiff_t>(begin);
+    const auto last = entries + static_cast<std::ptrdiff_t>(std::min(end + 1, items.size() - front));
+    if (std::any_of(first, entries + static_cast<std::ptrdiff_t>(end), islistfinding) ||
+        !std::is_sorted(first, last, reportitembefore))
+      kept = false;
+  });
+  return kept;
+}

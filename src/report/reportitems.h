@@ -84,3 +84,10 @@ struct ArrangedItems {
 };
 ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted,
                            bool threaded = false);
+// Whether arrangeitems leaves items as they are, the list's then the
+// entries' in their order: no range, no accepted finding listed, the
+// findings about the list first and the entries' in report order (as the
+// comparison leaves them but for a rare text). Looked at on the jobs'
+// threads when threaded.
+bool reportkeepsorder(const Settings& settings, const std::vector<ReportItem>& items, const ReportAccepted& accepted,
+                      bool threaded = false);

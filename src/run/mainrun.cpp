@@ -124,6 +124,15 @@ bool failcomparison(Run& r, const std::string& failure, const std::string& path)
   return false;
 }
 
+// The items the report, the comparison and the other outputs work on.
+struct RunItems {
+  std::vector<ReportItem> items;
+  ReportAccepted accepted;
+  std::int64_t total = 0;
+  // The entries as they stand, for the JSON Lines; kept until they are written.
+  EntryLines entrylines;
+};
+
 // With checkchanges: the comparison with the previous list, and the new
 // LastRun.dat written (when the run may update it); it is synced beside
 // the report (settlecomparison), which is all that waits for the disk, and
@@ -133,18 +142,31 @@ struct Comparison {
   bool kept = true;  // false: LastRun.dat could not be read or written
 };
 
-void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, bool update, Comparison& comparison,
+// True when the new file is to be written beside the report (savebeside),
+// from the items as the report arranges them: with threads, when the
+// report keeps the comparison's order. Otherwise it is written here.
+bool startcomparison(Run& r, ChangeCheck& check, RunItems& runitems, bool update, bool reported, Comparison& comparison,
                      PendingLasting& pending) {
+  std::vector<ReportItem>& items = runitems.items;
   comparison.changes = comparechanges(check, items, r.threaded);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
-    return;
+    return false;
   }
-  if (!update) return;
+  if (!update) return false;
+  if (reported && r.threaded && reportkeepsorder(r.settings, items, runitems.accepted, true)) return true;
   pending.lastrun = startsavechanges(check, items, r.threaded);
+  startsyncinglastrun(pending, r.large);
+  return false;
+}
+
+// The new LastRun.dat written from the report's arranged items while the
+// report is written, and synced beside what follows.
+void savebeside(const Run& r, const ChangeCheck& check, const ArrangedItems& arranged, PendingLasting& pending) {
+  pending.lastrun = startsavechanges(check, arranged, r.threaded);
   startsyncinglastrun(pending, r.large);
 }
 
@@ -289,15 +311,6 @@ bool decideupdate(Run& r, const RunPlan& plan, HistoryUpdate& history, PendingLa
   return update;
 }
 
-// The items the report, the comparison and the other outputs work on.
-struct RunItems {
-  std::vector<ReportItem> items;
-  ReportAccepted accepted;
-  std::int64_t total = 0;
-  // The entries as they stand, for the JSON Lines; kept until they are written.
-  EntryLines entrylines;
-};
-
 // The report, the comparison and the other outputs work on the same
 // findings: those no line of [accepted] accepts. Accepted findings never
 // count; without a report every other finding counts as listed.
@@ -364,7 +377,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   EntryLines& entrylines = runitems.entrylines;
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   Comparison comparison;
-  if (check) startcomparison(r, *check, items, update, comparison, pending);
+  const bool beside = check && startcomparison(r, *check, runitems, update, outputs.report, comparison, pending);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
   const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
@@ -373,7 +386,9 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
     stopifinterrupted();
     if (outputs.report) {
       report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
-                           std::move(accepted), r.threaded);
+                           std::move(accepted), r.threaded,
+                           beside ? [&](const ArrangedItems& arranged) { savebeside(r, *check, arranged, pending); }
+                                  : std::function<void(const ArrangedItems&)>());
       listed = report.listed;
     } else if (json || html || gnu) {
       report.items = arrangeitems(r.settings, std::move(items), std::move(accepted), r.threaded);
