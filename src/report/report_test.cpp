@@ -960,3 +960,46 @@ TEST(ReportOrder, ListFindingsTakenOutOnThreadsAsOnOne) {
     EXPECT_EQ(onelist.size() + one.size(), c.list + c.entries);
   }
 }
+
+TEST(ReportOrder, KeepsTheOrderOnlyWhenArrangingMovesNothing) {
+  ItemTextArena texts;
+  const auto entry = [&](std::int32_t node, std::string_view text) {
+    ReportItem item;
+    item.position = EntryPosition{Level::none, Keyword::node, 2, 24, 240, 0, 240, node};
+    item.text = texts.keep(text);
+    return item;
+  };
+  ReportItem list;
+  list.text = texts.keep("The list has no entries.");
+  ReportAccepted none;
+  ReportAccepted listed{{entry(9, "x")}, true};
+  Settings all = defaultsettings();
+  Settings ranged = defaultsettings();
+  ranged.resultzone = 2;
+  struct Case {
+    const char* name;
+    std::vector<ReportItem> items;
+    const Settings& settings;
+    const ReportAccepted& accepted;
+    bool kept;
+  } cases[] = {
+      {"list first, entries in order", {list, entry(1, "a"), entry(1, "b"), entry(2, "a")}, all, none, true},
+      {"no items", {}, all, none, true},
+      {"a range", {list, entry(1, "a")}, ranged, none, false},
+      {"accepted ones listed", {entry(1, "a")}, all, listed, false},
+      {"entries out of order", {entry(2, "a"), entry(1, "a")}, all, none, false},
+      {"texts out of order", {entry(1, "b"), entry(1, "a")}, all, none, false},
+      {"a list finding among the entries", {entry(1, "a"), list, entry(2, "a")}, all, none, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool threaded : {false, true}) {
+      EXPECT_EQ(reportkeepsorder(c.settings, c.items, c.accepted, threaded), c.kept) << c.name;
+      if (!c.kept) continue;
+      const ArrangedItems arranged = arrangeitems(c.settings, c.items, c.accepted, threaded);
+      std::vector<ReportItem> joined = arranged.list;
+      joined.insert(joined.end(), arranged.entries.begin(), arranged.entries.end());
+      ASSERT_EQ(joined.size(), c.items.size()) << c.name;
+      for (std::size_t k = 0; k < joined.size(); ++k) EXPECT_EQ(joined[k].text, c.items[k].text) << c.name << k;
+    }
+  }
+}
