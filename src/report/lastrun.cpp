@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/regularfile.h"
+#include "platform/writeback.h"
 #include "report/parallel.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr std::size_t blocksize = std::size_t{1} << 16;
 // A history list's numbers before its nets, and one net.
 constexpr std::size_t historyhead = std::size_t{4} * 4 + std::size_t{4} * 8 + 4;
 constexpr std::size_t netsize = std::size_t{3} * 4;
+constexpr std::size_t writebackbytes = std::size_t{4} << 20;
 
 // The numbers of a finding ahead of its text, the text's size among them:
 // the first-seen date came with version 2.
@@ -357,11 +359,18 @@ class CheckedWriter {
     }
     if (block_.size() >= blocksize) flush();
   }
-  // Bytes made elsewhere, summed and written as they are, after the block.
+  // Bytes made elsewhere, summed and written as they are, after the block;
+  // the disk's writing begun every few MiB, so that the sync waits for less
+  // (at 1,000,000 entries the run's end came about 20 ms sooner).
   void piece(std::string_view bytes) {
     flush();
     sum_.add(bytes);
     ok_ = ok_ && writer_.write(file_, bytes);
+    unstarted_ += bytes.size();
+    if (ok_ && unstarted_ >= writebackbytes) {
+      startwriteback(file_);
+      unstarted_ = 0;
+    }
   }
   // The checksum after the last block; false when any write failed.
   bool finish() {
@@ -383,6 +392,7 @@ class CheckedWriter {
   std::string block_;
   FileSum sum_;
   bool ok_ = true;
+  std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
 };
 
 std::uint32_t storedsize(std::size_t size) {

@@ -25,6 +25,7 @@
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
 #include "platform/temporaryfile.h"
+#include "platform/writeback.h"
 #include "report/parallel.h"
 
 namespace {
@@ -46,11 +47,23 @@ class ReportWriter {
   void put(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
   }
+  // The disk's writing begun every few MiB, so that the sync at the end
+  // waits for less.
+  void putbig(std::string_view text) {
+    put(text);
+    unstarted_ += text.size();
+    constexpr std::size_t writebackbytes = std::size_t{4} << 20;
+    if (!failed_ && unstarted_ >= writebackbytes) {
+      startwriteback(file_);
+      unstarted_ = 0;
+    }
+  }
   bool failed() const { return failed_; }
 
  private:
   std::FILE* file_;
   bool failed_ = false;
+  std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
 };
 
 // The header line of the accepted findings, only when [accepted] has lines.
@@ -180,7 +193,7 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::spa
     appendgrouped(text, items, begin, end, since);
   };
   if (threaded) {
-    makeinpieces(items.size(), piece, make, [&](std::string_view text) { out.put(text); });
+    makeinpieces(items.size(), piece, make, [&](std::string_view text) { out.putbig(text); });
     return;
   }
   std::string text;
