@@ -444,7 +444,7 @@ void appendfinding(std::string& bytes, const EntryPosition& p, std::int32_t sinc
 }
 
 // The findings of a list on the jobs' threads (makeinpieces): pieces of
-// 4,096 findings, about 8 MB held at 1,000,000 entries.
+// 4,096 findings, about 4 MB held at 1,000,000 entries.
 constexpr std::size_t findingpiece = 4096;
 
 // append(k, bytes) appends the k-th of count findings.
