@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     WrittenLastRun w;
     written.push_back(timed([&] {
-      w = startlastrun(path + ".bench", ";A BenchNet Nodelist for", &stored.lists[0], week2, items, second);
+      w = startlastrun(path + ".bench", ";A BenchNet Nodelist for", &stored.lists[0], week2, {items, {}}, second);
     }));
     placed.push_back(timed([&] {
       if (!finishlastrun(w)) std::exit(1);

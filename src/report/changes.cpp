@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -9,6 +11,8 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+
+#include "report/parallel.h"
 
 namespace {
 
@@ -110,23 +114,75 @@ ReportItem fixeditem(const StoredFinding& gone, const StoredList& previous) {
   return item;
 }
 
+// Where the pieces of the items begin, in the pieces that keys and marks
+// are made of on the jobs' threads: each about a quarter of a millisecond
+// of key making.
+constexpr std::size_t itempiece = std::size_t{1} << 14;
+
+constexpr int fetchahead = 8;
+
+void fetchitem(const ReportItem& item) {
+  const char* const at = reinterpret_cast<const char*>(&item);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + sizeof(ReportItem) - 1);
+}
+
+// Every breakpointspacing-th place is a breakpoint (about 1.6 KiB of items
+// a copy).
+constexpr std::size_t breakpointspacing = 64;
+bool isbreakpoint(std::size_t k) { return k % breakpointspacing == 0; }
+
+// The first half of permute on the jobs' threads: every cycle through a
+// breakpoint cut at its breakpoints into pieces that share no place, each
+// moved by one thread; the item at each breakpoint is copied first, so
+// the piece before it takes it from the copy. Cycles through no breakpoint
+// are left for the rest of permute.
+void permutethroughbreakpoints(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
+  std::vector<ReportItem> held((from.size() + breakpointspacing - 1) / breakpointspacing);
+  const std::size_t grain = 256;
+  forpieces(true, held.size(), grain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t b = begin; b < end; ++b) held[b] = items[b * breakpointspacing];
+  });
+  forpieces(true, held.size(), grain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t b = begin; b < end; ++b) {
+      std::size_t at = b * breakpointspacing;
+      if (from[at] == at) continue;
+      // Ahead no further than the piece's end: beyond it another thread
+      // works.
+      std::size_t look = from[at];
+      for (int step = 0; step < fetchahead && !isbreakpoint(look); ++step, look = from[look]) fetchitem(items[look]);
+      while (true) {
+        const std::size_t next = from[at];
+        from[at] = at;
+        if (isbreakpoint(next)) {
+          items[at] = held[next / breakpointspacing];
+          break;
+        }
+        if (!isbreakpoint(look)) {
+          fetchitem(items[look]);
+          look = from[look];
+        }
+        items[at] = std::move(items[next]);
+        at = next;
+      }
+    }
+  });
+}
+
 // Puts what was at from[k] at k, for every k; from is used up on the way.
 // Each item moves once. The items far outgrow the caches, and each step of
 // a cycle waits for the item it moves: the items a few steps on are
 // fetched ahead, found through from, which is untouched beyond the step.
-void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from) {
-  constexpr int ahead = 8;
-  const auto fetch = [&](std::size_t i) {
-    const char* const item = reinterpret_cast<const char*>(&items[i]);
-    __builtin_prefetch(item);
-    __builtin_prefetch(item + sizeof(ReportItem) - 1);
-  };
+// When threaded the cycles through a breakpoint go on the jobs' threads.
+void permute(std::vector<ReportItem>& items, std::vector<std::size_t>& from, bool threaded) {
+  if (threaded) permutethroughbreakpoints(items, from);
+  const auto fetch = [&](std::size_t i) { fetchitem(items[i]); };
   for (std::size_t k = 0; k < from.size(); ++k) {
     if (from[k] == k) continue;
     ReportItem held = std::move(items[k]);
     std::size_t at = k;
     std::size_t look = from[k];
-    for (int step = 0; step < ahead && look != k; ++step, look = from[look]) fetch(look);
+    for (int step = 0; step < fetchahead && look != k; ++step, look = from[look]) fetch(look);
     while (from[at] != k) {
       const std::size_t next = from[at];
       if (look != k) {
@@ -185,6 +241,59 @@ void pairoffpacked(std::span<ReportItem> current, std::span<const StoredFinding>
     } else {
       current[i++].since = stored[j++].since;
     }
+  }
+}
+
+// The first of [0, size) for which before is false; before is true up to
+// some place and false from there on.
+template <typename Before>
+std::size_t firstnotbefore(std::size_t size, const Before& before) {
+  std::size_t low = 0;
+  std::size_t high = size;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (before(middle))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+// pairoffpacked on the jobs' threads: both lists cut before the same keys
+// (each cut before the first finding of its key in both), so that equal
+// findings stay in one piece; each piece pairs off on its own, and the
+// fixed ones are joined in order, which is the order one pass gives.
+void pairoffinpieces(std::span<ReportItem> current, std::span<const StoredFinding> stored, const StoredList& previous,
+                     std::int32_t today, bool threaded, ReportChanges& changes) {
+  const std::size_t pieces = threaded ? current.size() / itempiece : 0;
+  if (pieces < 2) {
+    pairoffpacked(current, stored, previous, today, changes);
+    return;
+  }
+  const auto currenttext = [&](std::size_t k) { return identityof(current[k].position, current[k].text); };
+  const auto storedtext = [&](std::size_t k) { return identityof(stored[k].position, previous.textof(stored[k])); };
+  const auto currentkey = [&](std::size_t k) { return packedkey(current[k].position, current[k].text, k); };
+  const auto storedkey = [&](std::size_t k) { return packedkey(stored[k].position, storedtext(k), k); };
+  std::vector<std::size_t> currentat(pieces + 1, current.size());
+  std::vector<std::size_t> storedat(pieces + 1, stored.size());
+  currentat[0] = storedat[0] = 0;
+  for (std::size_t p = 1; p < pieces; ++p) {
+    const PackedKey cut = currentkey(p * current.size() / pieces);
+    currentat[p] = firstnotbefore(
+        current.size(), [&](std::size_t k) { return packedbefore(currentkey(k), cut, currenttext, currenttext); });
+    storedat[p] = firstnotbefore(
+        stored.size(), [&](std::size_t k) { return packedbefore(storedkey(k), cut, storedtext, currenttext); });
+  }
+  std::vector<ReportChanges> parts(pieces);
+  forpieces(true, pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p)
+      pairoffpacked(current.subspan(currentat[p], currentat[p + 1] - currentat[p]),
+                    stored.subspan(storedat[p], storedat[p + 1] - storedat[p]), previous, today, parts[p]);
+  });
+  for (ReportChanges& part : parts) {
+    changes.added += part.added;
+    std::move(part.fixed.begin(), part.fixed.end(), std::back_inserter(changes.fixed));
   }
 }
 
@@ -325,34 +434,62 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 
 namespace {
 
+// The places of the findings about the list, in their order, and the
+// packed keys of the entries', in theirs: piece by piece when threaded.
+void packkeys(const std::vector<ReportItem>& items, bool threaded, std::vector<std::size_t>& from,
+              std::vector<PackedKey>& keys) {
+  const std::size_t pieces = (items.size() + itempiece - 1) / itempiece;
+  std::vector<std::size_t> listsbefore(pieces + 1);  // findings about the list before each piece
+  forpieces(threaded, pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const auto first = items.begin() + static_cast<std::ptrdiff_t>(p * itempiece);
+      const auto last = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), (p + 1) * itempiece));
+      listsbefore[p + 1] = static_cast<std::size_t>(std::count_if(first, last, islistitem));
+    }
+  });
+  std::partial_sum(listsbefore.begin(), listsbefore.end(), listsbefore.begin());
+  from.resize(listsbefore.back());
+  reserveprefaulted(threaded, keys, items.size() - from.size());
+  keys.resize(items.size() - from.size());
+  forpieces(threaded, pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      std::size_t list = listsbefore[p];
+      std::size_t key = p * itempiece - list;
+      for (std::size_t k = p * itempiece; k < std::min(items.size(), (p + 1) * itempiece); ++k) {
+        if (islistitem(items[k]))
+          from[list++] = k;
+        else
+          keys[key++] = packedkey(items[k].position, items[k].text, k);
+      }
+    }
+  });
+}
+
 // The findings about the list keep the order they were made in, as the
 // report lists them; the entries' are sorted, by keys that leave the items
 // in place until each moves once to where the sort puts it. Findings equal
-// by key print the same, so their order among themselves does not matter;
-// the marks are given after the sort. Returns the number of findings about
-// the list, which come first.
-std::size_t sortforpairing(std::vector<ReportItem>& items) {
+// by key print the same in the report; the order one sort gives them is
+// kept (samesort) for the outputs that show their lines. The marks are
+// given after the sort. Returns the number of findings about the list,
+// which come first.
+std::size_t sortforpairing(std::vector<ReportItem>& items, bool threaded) {
   std::vector<std::size_t> from;  // the items in their new order
   std::vector<PackedKey> keys;    // of the entries' findings
-  from.reserve(items.size());
-  keys.reserve(items.size());
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    if (islistitem(items[k]))
-      from.push_back(k);
-    else
-      keys.push_back(packedkey(items[k].position, items[k].text, k));
-  }
+  packkeys(items, threaded, from, keys);
   const auto listcount = from.size();
   // By the texts compared by, then by the texts themselves: the report's
   // order wherever the two agree.
   const auto itemidentity = [&](std::size_t k) { return identityof(items[k].position, items[k].text); };
-  std::sort(keys.begin(), keys.end(), [&](const PackedKey& a, const PackedKey& b) {
+  samesort(keys.begin(), keys.end(), threaded, [&](const PackedKey& a, const PackedKey& b) {
     const int order = packedcompare(a, b, itemidentity, itemidentity);
     return order != 0 ? order < 0 : items[a.index()].text < items[b.index()].text;
   });
-  for (const PackedKey& key : keys) from.push_back(key.index());
+  from.resize(items.size());
+  forpieces(threaded, keys.size(), itempiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) from[listcount + k] = keys[k].index();
+  });
   keys = std::vector<PackedKey>();
-  permute(items, from);
+  permute(items, from, threaded);
   from = std::vector<std::size_t>();
   return listcount;
 }
@@ -360,7 +497,7 @@ std::size_t sortforpairing(std::vector<ReportItem>& items) {
 // The previous list's findings ordered as the items are: the few about the
 // list sorted, first, the entries' only if another writer did not sort
 // them. Returns the number of those about the list.
-std::size_t sortforpairing(StoredList& previous) {
+std::size_t sortforpairing(StoredList& previous, bool threaded) {
   const auto keyofstored = [&](const StoredFinding& f) { return keyof(f.position, previous.textof(f)); };
   const auto storedbefore = [&](const StoredFinding& a, const StoredFinding& b) {
     return keybefore(keyofstored(a), keyofstored(b));
@@ -381,18 +518,24 @@ std::size_t sortforpairing(StoredList& previous) {
     return packedbefore(packedkey(a.position, previous.textof(a), at(a)),
                         packedkey(b.position, previous.textof(b), at(b)), storedtext, storedtext);
   };
-  if (!std::is_sorted(storedentries.begin(), storedentries.end(), storedkeybefore))
-    std::sort(storedentriesat, stored.end(), storedbefore);
+  // Looked at in pieces when threaded: each pair of neighbours once.
+  std::atomic<bool> unsorted = false;
+  forpieces(threaded, storedentries.size(), itempiece, [&](std::size_t begin, std::size_t end) {
+    const auto first = storedentries.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = storedentries.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, storedentries.size()));
+    if (!std::is_sorted(first, last, storedkeybefore)) unsorted = true;
+  });
+  if (unsorted) std::sort(storedentriesat, stored.end(), storedbefore);
   return storedlistcount;
 }
 
 }  // namespace
 
-ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items) {
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded) {
   ReportChanges changes;
   // Numbered in 32 bits in their keys.
   if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  const std::size_t listcount = sortforpairing(items);
+  const std::size_t listcount = sortforpairing(items, threaded);
   const std::int32_t today = datenumber(check.current);
   if (!check.previous) {
     for (ReportItem& item : items) item.since = today;
@@ -403,7 +546,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
   StoredList& previous = check.stored.lists[*check.previous];
   // Numbered in 32 bits in their keys, as this list's are.
   if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  const std::size_t storedlistcount = sortforpairing(previous);
+  const std::size_t storedlistcount = sortforpairing(previous, threaded);
   const std::vector<StoredFinding>& stored = previous.findings;
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
   changes.compared = true;
@@ -422,7 +565,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items)
     items[order[k]].isnew = sortedlist[k].isnew;
     items[order[k]].since = sortedlist[k].since;
   }
-  pairoffpacked(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, today, changes);
+  pairoffinpieces(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, today, threaded, changes);
   check.history = historywith(check, items, changes.added, static_cast<std::int64_t>(changes.fixed.size()));
   return changes;
 }
@@ -448,16 +591,33 @@ bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items,
   return true;
 }
 
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items) {
+namespace {
+
+SavingChanges savingchanges(const ChangeCheck& check, FindingParts items, bool threaded) {
   SavingChanges saving;
   if (check.keepfile) return saving;
   saving.needed = true;
   const StoredList* kept = check.previous ? &check.stored.lists[*check.previous] : nullptr;
-  const std::vector<ListHistory> fallback =
-      check.history.empty() ? historywith(check, items, -1, -1) : std::vector<ListHistory>();
+  // What comparechanges recorded, or without it this list as not compared.
+  std::vector<ListHistory> fallback;
+  if (check.history.empty()) {
+    std::vector<ReportItem> all(items.first.begin(), items.first.end());
+    all.insert(all.end(), items.second.begin(), items.second.end());
+    fallback = historywith(check, all, -1, -1);
+  }
   saving.written = startlastrun(check.path, check.idtext, kept, check.current, items,
-                                check.history.empty() ? fallback : check.history, check.backup);
+                                check.history.empty() ? fallback : check.history, check.backup, {}, threaded);
   return saving;
+}
+
+}  // namespace
+
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded) {
+  return savingchanges(check, {items, {}}, threaded);
+}
+
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded) {
+  return savingchanges(check, {arranged.list, arranged.entries}, threaded);
 }
 
 bool finishsavechanges(SavingChanges& saving) { return !saving.needed || finishlastrun(saving.written); }

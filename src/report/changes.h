@@ -68,8 +68,9 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 // far as it tells a list's finding from an entry's) and text (identityof)
 // are; a finding repeated counts as often as it occurs. Gives every item
 // its first-seen date (since: that of its pair, or this list's) and
-// records the history (check.history).
-ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items);
+// records the history (check.history). On the jobs' threads when threaded,
+// with the same result.
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded = false);
 
 // Takes the fixed findings that [accepted] accepts now out of changes
 // (they are not fixed: the comparison knows nothing of accepted findings),
@@ -94,7 +95,10 @@ struct SavingChanges {
   bool needed = false;
   WrittenLastRun written;
 };
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items);
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded = false);
+// The same from the items as the report arranged them, when they are the
+// items in the comparison's order (reportkeepsorder).
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded);
 bool finishsavechanges(SavingChanges& saving);
 // finishsavechanges in two steps (synclastrun, placelastrun), and the new
 // file removed when it is not to be put in place.

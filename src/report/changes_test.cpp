@@ -541,3 +541,56 @@ TEST(Changes, DamagedOrForeignFileIsKeptAsBackup) {
     }
   }
 }
+
+TEST(Changes, OnThreadsAsOnOne) {
+  // Enough findings for every piece of the threaded comparison (keys, sort,
+  // moves, pairing), few values per field so that equal keys abound, and
+  // a previous list that shares about half of them.
+  std::mt19937 random(30);
+  const std::string texts[] = {"A", "B", "Duplicate AKA.", "3 Weeks hold", "4 Weeks hold", "Duplicat"};
+  const auto some = [&](std::size_t count) {
+    std::vector<ReportItem> items;
+    for (std::size_t k = 0; k < count; ++k) {
+      ReportItem i = item(static_cast<std::int32_t>(random() % 4000), texts[random() % std::size(texts)],
+                          random() % 2 == 0 ? Keyword::node : Keyword::hold);
+      i.position.net = static_cast<std::int32_t>(random() % 50);
+      if (k % 20000 == 7) i = listitem("Trailing blanks: " + std::to_string(k) + " lines.");
+      i.line = static_cast<std::int64_t>(k) + 1;
+      items.push_back(i);
+    }
+    return items;
+  };
+  std::vector<ReportItem> before = some(120000);
+  ChangeCheck first;
+  comparechanges(first, before);
+  StoredList previous;
+  previous.summary = ListSummary{week1.year, week1.month, week1.day, week1.daynumber, 100, 1};
+  for (const ReportItem& i : before) {
+    previous.findings.push_back(StoredFinding{i.position, static_cast<std::uint32_t>(previous.texts.size()),
+                                              static_cast<std::uint32_t>(i.text.size()),
+                                              static_cast<std::int32_t>(20230101 + random() % 5)});
+    previous.texts += i.text;
+  }
+  ChangeCheck check;
+  check.current = ListSummary{week2.year, week2.month, week2.day, week2.daynumber, 100, 2};
+  check.stored.lists.push_back(previous);
+  check.previous = 0;
+  const std::vector<ReportItem> items = some(140000);
+  std::vector<ReportItem> one = items;
+  ChangeCheck onecheck = check;
+  const ReportChanges onechanges = comparechanges(onecheck, one, false);
+  std::vector<ReportItem> threaded = items;
+  const ReportChanges threadedchanges = comparechanges(check, threaded, true);
+  ASSERT_EQ(threaded.size(), one.size());
+  for (std::size_t k = 0; k < one.size(); ++k) {
+    ASSERT_EQ(std::tie(threaded[k].line, threaded[k].isnew, threaded[k].since),
+              std::tie(one[k].line, one[k].isnew, one[k].since))
+        << k;
+  }
+  EXPECT_GT(onechanges.added, 0);
+  EXPECT_EQ(threadedchanges.added, onechanges.added);
+  EXPECT_EQ(show(threadedchanges.fixed), show(onechanges.fixed));
+  EXPECT_FALSE(onechanges.fixed.empty());
+  ASSERT_EQ(check.history.size(), onecheck.history.size());
+  EXPECT_EQ(check.history.back().nets.size(), onecheck.history.back().nets.size());
+}

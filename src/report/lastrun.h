@@ -170,6 +170,16 @@ bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList*
                   const std::vector<ReportItem>& findings, const std::vector<ListHistory>& history, bool backup = false,
                   const LastRunWriter& writer = {});
 
+// This list's findings as two parts, one after the other: the report's
+// findings about the list and its entries' hold them in the order the
+// comparison gives, without a copy.
+struct FindingParts {
+  std::span<const ReportItem> first;
+  std::span<const ReportItem> second;
+  std::size_t size() const { return first.size() + second.size(); }
+  const ReportItem& operator[](std::size_t k) const { return k < first.size() ? first[k] : second[k - first.size()]; }
+};
+
 // The same in two halves, so that the second, which waits for the disk,
 // can go on beside other work: the file written under its new name, then
 // synced and put in place.
@@ -180,10 +190,11 @@ struct WrittenLastRun {
   bool ok = false;
   std::optional<AtPath> backuppath;  // where the old file goes first; none: nowhere
 };
+// The findings' bytes are made on the jobs' threads when threaded, the
+// same bytes.
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
-                            const ListSummary& current, const std::vector<ReportItem>& findings,
-                            const std::vector<ListHistory>& history, bool backup = false,
-                            const LastRunWriter& writer = {});
+                            const ListSummary& current, FindingParts findings, const std::vector<ListHistory>& history,
+                            bool backup = false, const LastRunWriter& writer = {}, bool threaded = false);
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 // finishlastrun in two steps, so that a run can put the file in place as
 // its last step: synced and closed under its new name, then renamed over

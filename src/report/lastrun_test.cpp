@@ -451,3 +451,40 @@ TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
   ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, items, history, true));
   EXPECT_TRUE(readbytes(bak) == now);
 }
+
+TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
+  // Findings of both lists for several batches of pieces, and a write that
+  // fails in the middle of them.
+  std::vector<ReportItem> before;
+  std::vector<ReportItem> now;
+  for (int i = 0; i < 150000; ++i) {
+    before.push_back(item(240 + i % 7, i, Keyword::node, "Unknown normal flag x" + std::to_string(i % 13)));
+    now.push_back(item(240 + i % 5, i, i % 3 == 0 ? Keyword::hold : Keyword::node, std::string(1 + i % 40, 'y')));
+    now.back().since = i % 2 == 0 ? 0 : datenumber(week1);
+  }
+  const std::vector<ListHistory> first = {historyof(week1, before, -1, -1)};
+  ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, before, first));
+  LastRun stored;
+  ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
+  const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
+  std::string bytes[2];
+  for (const bool threaded : {false, true}) {
+    // Threaded, the findings given in two parts as the report arranges them.
+    const std::span<const ReportItem> all(now);
+    const FindingParts parts = threaded ? FindingParts{all.first(1000), all.subspan(1000)} : FindingParts{all, {}};
+    WrittenLastRun written = startlastrun(path(), id, &stored.lists[0], week2, parts, history, false, {}, threaded);
+    ASSERT_TRUE(finishlastrun(written));
+    bytes[threaded ? 1 : 0] = file();
+  }
+  EXPECT_GT(bytes[0].size(), std::size_t{10'000'000});
+  EXPECT_EQ(bytes[1], bytes[0]);
+  const std::string old = file();
+  for (const int k : {1, 20, 60}) {
+    int step = 0;
+    WrittenLastRun written =
+        startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, failingat(k, step), true);
+    EXPECT_FALSE(finishlastrun(written)) << k;
+    EXPECT_EQ(file(), old) << k;
+    EXPECT_FALSE(fs::exists(newlastrunpath(path()))) << k;
+  }
+}

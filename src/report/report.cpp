@@ -25,6 +25,7 @@
 #include "platform/fileinfo.h"
 #include "platform/localtime.h"
 #include "platform/temporaryfile.h"
+#include "report/parallel.h"
 
 namespace {
 
@@ -45,11 +46,23 @@ class ReportWriter {
   void put(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
   }
+  // The disk's writing begun every few MiB, so that the sync at the end
+  // waits for less.
+  void putbig(std::string_view text) {
+    put(text);
+    unstarted_ += text.size();
+    constexpr std::size_t writebackbytes = std::size_t{4} << 20;
+    if (!failed_ && unstarted_ >= writebackbytes) {
+      startwriteback(file_);
+      unstarted_ = 0;
+    }
+  }
   bool failed() const { return failed_; }
 
  private:
   std::FILE* file_;
   bool failed_ = false;
+  std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
 };
 
 // The header line of the accepted findings, only when [accepted] has lines.
@@ -119,22 +132,16 @@ std::int64_t countunaccepted(std::span<const ReportItem> items) {
       std::count_if(items.begin(), items.end(), [](const ReportItem& item) { return !item.accepted; }));
 }
 
-// The findings under their headings; a new one has "+ " in front, and
-// one with a first-seen date in since has it behind.
-void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::span<const std::int32_t> since = {}) {
-  const EntryPosition* previous = nullptr;
-  // One buffer for the lines, written when it is full: a report may hold a
-  // line per entry, and a write per line cost more than the line.
-  std::string text;
-  constexpr std::size_t bufferfull = std::size_t{1} << 16;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+// The lines of items[begin, end) under their headings (the item before
+// begin says which are due); a new one has "+ " in front, and one with a
+// first-seen date in since has it behind.
+void appendgrouped(std::string& text, std::span<const ReportItem> items, std::size_t begin, std::size_t end,
+                   std::span<const std::int32_t> since) {
+  const EntryPosition* previous = begin > 0 ? &items[begin - 1].position : nullptr;
+  for (std::size_t i = begin; i < end; ++i) {
     if (i % interruptinterval == 0) stopifinterrupted();
     const ReportItem& item = items[i];
     const EntryPosition& p = item.position;
-    if (text.size() >= bufferfull) {
-      out.put(text);
-      text.clear();
-    }
     bool above = previous == nullptr || p.zone != previous->zone;
     if (above) {
       text += "----\nZone ";
@@ -171,7 +178,29 @@ void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::spa
     text += '\n';
     previous = &p;
   }
-  out.put(text);
+}
+
+// The findings under their headings, a piece at a time: a report may hold a
+// line per entry, and a write per line cost more than the line. When
+// threaded the pieces are made on the jobs' threads while the ones before
+// are written.
+void writegrouped(ReportWriter& out, std::span<const ReportItem> items, std::span<const std::int32_t> since = {},
+                  bool threaded = false) {
+  // About 256 KiB of lines.
+  constexpr std::size_t piece = 4096;
+  const auto make = [&](std::size_t begin, std::size_t end, std::string& text) {
+    appendgrouped(text, items, begin, end, since);
+  };
+  if (threaded) {
+    makeinpieces(items.size(), piece, make, [&](std::string_view text) { out.putbig(text); });
+    return;
+  }
+  std::string text;
+  for (std::size_t begin = 0; begin < items.size(); begin += piece) {
+    text.clear();
+    make(begin, std::min(items.size(), begin + piece), text);
+    out.put(text);
+  }
 }
 
 // The findings on the nodelist as a whole, in the order they were made, a
@@ -191,9 +220,9 @@ void writelistfindings(ReportWriter& out, std::span<const ReportItem> items, boo
   out.put("\n");
 }
 
-void writeerrors(ReportWriter& out, std::span<const ReportItem> items) {
+void writeerrors(ReportWriter& out, std::span<const ReportItem> items, bool threaded = false) {
   out.put("Errors: \n\n");
-  writegrouped(out, items);
+  writegrouped(out, items, {}, threaded);
 }
 
 // The previous list's findings that are gone, after the findings and
@@ -274,12 +303,13 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   return writereport(settings, subject, std::move(items), total, nullptr, resultsdir, std::move(accepted));
 }
 
-WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
-                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
-                          ReportAccepted accepted) {
-  const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
-  const bool acceptedlisted = accepted.listed;
-  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted));
+namespace {
+
+// The report of the arranged items written under the temporary name and
+// put at place, which is returned with what it lists.
+WrittenReport writearranged(const Settings& settings, const ReportSubject& subject, ArrangedItems& arranged,
+                            std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
+                            std::string_view acceptedtext, bool threaded) {
   // A note of the report, not a finding: the findings and the total know nothing of it.
   const bool noearlierlist = changes != nullptr && !changes->compared;
   // Written under a temporary name and renamed once it is whole and on the
@@ -291,13 +321,13 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   File file = createworkfile(temporary.path());
   if (!file) fatal("Could not create report file.", path);
   ReportWriter out(file.get());
-  writeheader(out, subject, total, acceptedline(settings, acceptedcount, acceptedlisted), changes);
+  writeheader(out, subject, total, acceptedtext, changes);
   if (!arranged.list.empty() || noearlierlist) writelistfindings(out, arranged.list, noearlierlist);
   const std::int64_t listed = countunaccepted(arranged.entries);
   out.put("Report for " +
           rangetext(settings.resultzone, settings.resultregion, settings.resulthost, settings.resulthub) + "   " +
           std::to_string(listed) + " errors.\n\n");
-  if (!arranged.entries.empty()) writeerrors(out, arranged.entries);
+  if (!arranged.entries.empty()) writeerrors(out, arranged.entries, threaded);
   if (changes != nullptr && changes->compared) writefixed(out, settings, *changes);
   stopifinterrupted();
 
@@ -306,7 +336,28 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
   if (!synced || !closed || !linkfile(temporary.path(), place)) fatal("Could not write report file.", path);
   temporary.keep();
   const std::int64_t listedall = countunaccepted(arranged.list) + listed;
-  return WrittenReport{path, place, listedall, total, std::move(arranged)};
+  return WrittenReport{path, place, listedall, total, {}};
+}
+
+}  // namespace
+
+WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
+                          std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
+                          ReportAccepted accepted, bool threaded,
+                          const std::function<void(const ArrangedItems&)>& beside) {
+  const std::string acceptedtext =
+      acceptedline(settings, static_cast<std::int64_t>(accepted.items.size()), accepted.listed);
+  ArrangedItems arranged = arrangeitems(settings, std::move(items), std::move(accepted), threaded);
+  WrittenReport written;
+  const auto write = [&] {
+    written = writearranged(settings, subject, arranged, total, changes, resultsdir, acceptedtext, threaded);
+  };
+  if (beside)
+    besides(threaded, write, [&] { beside(arranged); });
+  else
+    write();
+  written.items = std::move(arranged);
+  return written;
 }
 
 bool writereporttext(std::FILE* file, const ReportSubject& subject, std::int64_t total, std::string_view range,

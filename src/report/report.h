@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,9 +89,14 @@ WrittenReport writereport(const Settings& settings, const ReportSubject& subject
                           const AtPath& resultsdir, bool listaccepted = false);
 // The same from the findings already read, those accepted taken out (total:
 // all findings but them), with the comparison's marks and fixed findings
-// when changes is given.
+// when changes is given. The lines are made on the jobs' threads when
+// threaded, the same lines.
+// beside, when given, is called with the arranged items at once with the
+// writing (on another of the jobs' threads when threaded); a report that
+// fails ends once it has returned.
 WrittenReport writereport(const Settings& settings, const ReportSubject& subject, std::vector<ReportItem> items,
                           std::int64_t total, const ReportChanges* changes, const AtPath& resultsdir,
-                          ReportAccepted accepted = {});
+                          ReportAccepted accepted = {}, bool threaded = false,
+                          const std::function<void(const ArrangedItems&)>& beside = {});
 // "Tue Dec 22 16:10:02 2026\n": the 24-character date form and a line end.
 std::string reporttimestamp(const std::tm& time);

@@ -901,3 +901,105 @@ TEST_F(Report, WithoutAnEarlierListSaysSoOnce) {
   EXPECT_EQ(plain.find("Nodelist as a whole"), std::string::npos);
   EXPECT_EQ(plain.find("earlier"), std::string::npos);
 }
+
+TEST_F(Report, LinesMadeOnThreadsAreTheSame) {
+  // Enough items for several batches of pieces, headings due at the seams
+  // of pieces among them, new and accepted marks.
+  std::vector<ReportItem> items;
+  ItemTextArena texts;
+  for (std::int32_t k = 0; k < 150000; ++k) {
+    ReportItem item;
+    item.position =
+        EntryPosition{Level::none, Keyword::node, 1 + k / 50000, k / 9000, k / 700, k / 333 % 3, k / 700, k % 700};
+    item.text = texts.keep(k % 5 == 0 ? "Unknown normal flag xyz" : "Empty phone field. ");
+    item.isnew = k % 7 == 0;
+    items.push_back(item);
+  }
+  std::string reports[2];
+  for (const bool threaded : {false, true}) {
+    const WrittenReport written =
+        writereport(s, subject, items, static_cast<std::int64_t>(items.size()), nullptr, resultsdir, {}, threaded);
+    std::string text = readtext(written.path);
+    const std::size_t stamp = text.find("\nDate/Time:   ") + 14;
+    text.erase(stamp, text.find('\n', stamp) - stamp);
+    reports[threaded ? 1 : 0] = text;
+    EXPECT_EQ(written.listed, 150000);
+  }
+  EXPECT_GT(reports[0].size(), std::size_t{4'000'000});
+  EXPECT_EQ(reports[1], reports[0]);
+}
+
+TEST(ReportOrder, ListFindingsTakenOutOnThreadsAsOnOne) {
+  // The findings about the list first (as the comparison leaves them), in
+  // numbers below and above a piece, or among the others.
+  ItemTextArena texts;
+  struct Case {
+    std::size_t list, entries;
+    bool atfront;
+  } cases[] = {{1, 100000, true}, {3, 5, true}, {20000, 40000, true}, {30000, 20000, true}, {4, 100000, false}};
+  for (const Case& c : cases) {
+    std::vector<ReportItem> items;
+    for (std::size_t k = 0; k < c.list + c.entries; ++k) {
+      ReportItem item;
+      const bool list = c.atfront ? k < c.list : k % (c.entries / c.list) == 7;
+      if (!list) item.position = EntryPosition{Level::none, Keyword::node, 2, 24, 240, 0, 240, static_cast<int>(k)};
+      item.line = static_cast<std::int64_t>(k);
+      item.text = texts.keep(list ? "list" : "entry");
+      items.push_back(item);
+    }
+    std::vector<ReportItem> one = items;
+    const std::vector<ReportItem> onelist = takelistfindings(one);
+    const std::vector<ReportItem> threadedlist = takelistfindings(items, true);
+    const auto lines = [](const std::vector<ReportItem>& v) {
+      std::vector<std::int64_t> out;
+      for (const ReportItem& item : v) out.push_back(item.line);
+      return out;
+    };
+    EXPECT_EQ(lines(threadedlist), lines(onelist)) << c.list << " " << c.entries;
+    EXPECT_EQ(lines(items), lines(one)) << c.list << " " << c.entries;
+    EXPECT_EQ(onelist.size() + one.size(), c.list + c.entries);
+  }
+}
+
+TEST(ReportOrder, KeepsTheOrderOnlyWhenArrangingMovesNothing) {
+  ItemTextArena texts;
+  const auto entry = [&](std::int32_t node, std::string_view text) {
+    ReportItem item;
+    item.position = EntryPosition{Level::none, Keyword::node, 2, 24, 240, 0, 240, node};
+    item.text = texts.keep(text);
+    return item;
+  };
+  ReportItem list;
+  list.text = texts.keep("The list has no entries.");
+  ReportAccepted none;
+  ReportAccepted listed{{entry(9, "x")}, true};
+  Settings all = defaultsettings();
+  Settings ranged = defaultsettings();
+  ranged.resultzone = 2;
+  struct Case {
+    const char* name;
+    std::vector<ReportItem> items;
+    const Settings& settings;
+    const ReportAccepted& accepted;
+    bool kept;
+  } cases[] = {
+      {"list first, entries in order", {list, entry(1, "a"), entry(1, "b"), entry(2, "a")}, all, none, true},
+      {"no items", {}, all, none, true},
+      {"a range", {list, entry(1, "a")}, ranged, none, false},
+      {"accepted ones listed", {entry(1, "a")}, all, listed, false},
+      {"entries out of order", {entry(2, "a"), entry(1, "a")}, all, none, false},
+      {"texts out of order", {entry(1, "b"), entry(1, "a")}, all, none, false},
+      {"a list finding among the entries", {entry(1, "a"), list, entry(2, "a")}, all, none, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool threaded : {false, true}) {
+      EXPECT_EQ(reportkeepsorder(c.settings, c.items, c.accepted, threaded), c.kept) << c.name;
+      if (!c.kept) continue;
+      const ArrangedItems arranged = arrangeitems(c.settings, c.items, c.accepted, threaded);
+      std::vector<ReportItem> joined = arranged.list;
+      joined.insert(joined.end(), arranged.entries.begin(), arranged.entries.end());
+      ASSERT_EQ(joined.size(), c.items.size()) << c.name;
+      for (std::size_t k = 0; k < joined.size(); ++k) EXPECT_EQ(joined[k].text, c.items[k].text) << c.name << k;
+    }
+  }
+}

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "config/accepted.h"
 #include "output/fatal.h"
+#include "report/parallel.h"
 
 static_assert(sizeof(ReportItem) == 88);
 
@@ -34,8 +36,59 @@ bool islistfinding(const ReportItem& item) { return item.position.keyword == Key
 
 // No entry has the keyword none, and no range leaves the list out.
 
-std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items) {
+namespace {
+
+// items without its first count, the rest moved down by count in pieces
+// on the jobs' threads. Each piece of at least count items moves its own
+// but its first count down within itself, and takes into its last count
+// places the first count of the piece after it, kept aside beforehand.
+void dropfront(std::vector<ReportItem>& items, std::size_t count) {
+  constexpr std::size_t leastpiece = std::size_t{1} << 14;
+  const std::size_t rest = items.size() - count;
+  const std::size_t pieces = std::max<std::size_t>(1, rest / std::max(leastpiece, count));
+  const auto start = [&](std::size_t p) { return count + p * rest / pieces; };
+  std::vector<ReportItem> aside(pieces * count);
+  forpieces(true, pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p)
+      std::move(items.begin() + static_cast<std::ptrdiff_t>(start(p)),
+                items.begin() + static_cast<std::ptrdiff_t>(start(p) + count),
+                aside.begin() + static_cast<std::ptrdiff_t>(p * count));
+  });
+  forpieces(true, pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const auto at = [&](std::size_t k) { return items.begin() + static_cast<std::ptrdiff_t>(k); };
+      const auto kept = [&](std::size_t q) { return aside.begin() + static_cast<std::ptrdiff_t>(q * count); };
+      if (p == 0) std::move(kept(0), kept(0) + static_cast<std::ptrdiff_t>(count), at(0));
+      std::move(at(start(p) + count), at(start(p + 1)), at(start(p)));
+      if (p + 1 < pieces)
+        std::move(kept(p + 1), kept(p + 1) + static_cast<std::ptrdiff_t>(count), at(start(p + 1) - count));
+    }
+  });
+  items.resize(rest);
+}
+
+}  // namespace
+
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items, bool threaded) {
   std::vector<ReportItem> list;
+  // The comparison puts them first: then the rest moves down on the jobs'
+  // threads.
+  const auto front =
+      static_cast<std::size_t>(std::find_if_not(items.begin(), items.end(), islistfinding) - items.begin());
+  std::atomic<bool> elsewhere = !threaded || front == 0 || items.size() - front < front;
+  if (!elsewhere) {
+    forpieces(true, items.size() - front, interruptinterval, [&](std::size_t begin, std::size_t end) {
+      const auto first = items.begin() + static_cast<std::ptrdiff_t>(front);
+      if (std::any_of(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end),
+                      islistfinding))
+        elsewhere = true;
+    });
+  }
+  if (!elsewhere) {
+    std::move(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(front), std::back_inserter(list));
+    dropfront(items, front);
+    return list;
+  }
   for (ReportItem& item : items)
     if (islistfinding(item)) list.push_back(std::move(item));
   std::erase_if(items, islistfinding);
@@ -92,11 +145,19 @@ void sortitems(std::vector<ReportItem>& items) {
 
 }  // namespace
 
-void keepinrange(std::vector<ReportItem>& items, const Settings& settings) {
-  std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings, bool threaded) {
+  // No range keeps every item.
+  if (settings.resultzone != -1) std::erase_if(items, [&](const ReportItem& item) { return !inrange(item, settings); });
   stopifinterrupted();
-  // Findings compared with the previous list come sorted already.
-  if (!std::is_sorted(items.begin(), items.end(), reportitembefore)) sortitems(items);
+  // Findings compared with the previous list come sorted already: looked
+  // at in pieces on the jobs' threads, each pair of neighbours once.
+  std::atomic<bool> unsorted = false;
+  forpieces(threaded, items.size(), interruptinterval, [&](std::size_t begin, std::size_t end) {
+    const auto first = items.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = items.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, items.size()));
+    if (!std::is_sorted(first, last, reportitembefore)) unsorted = true;
+  });
+  if (unsorted) sortitems(items);
   stopifinterrupted();
 }
 
@@ -132,13 +193,16 @@ bool reportitembefore(const ReportItem& a, const ReportItem& b) {
   return reporttext(a) < reporttext(b);
 }
 
-std::vector<ReportItem> readreportitems(const Findings& findings) {
+std::vector<ReportItem> readreportitems(const Findings& findings, bool threaded) {
   std::vector<ReportItem> items;
-  items.reserve(findings.records.size());
-  for (std::size_t i = 0; i < findings.records.size(); ++i) {
-    if (i % interruptinterval == 0) stopifinterrupted();
-    items.push_back(reportitemof(findings, findings.records[i]));
-  }
+  reserveprefaulted(threaded, items, findings.records.size());
+  items.resize(findings.records.size());
+  forpieces(threaded, items.size(), interruptinterval, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i % interruptinterval == 0) stopifinterrupted();
+      items[i] = reportitemof(findings, findings.records[i]);
+    }
+  });
   return items;
 }
 
@@ -162,12 +226,29 @@ std::int64_t countaccepted(const Settings& settings, const Findings& findings) {
   return accepted;
 }
 
-ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted) {
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted,
+                           bool threaded) {
   // Listed in their places, which the sort below gives them.
   if (accepted.listed) std::move(accepted.items.begin(), accepted.items.end(), std::back_inserter(items));
   ArrangedItems arranged;
-  arranged.list = takelistfindings(items);
-  keepinrange(items, settings);
+  arranged.list = takelistfindings(items, threaded);
+  keepinrange(items, settings, threaded);
   arranged.entries = std::move(items);
   return arranged;
+}
+
+bool reportkeepsorder(const Settings& settings, const std::vector<ReportItem>& items, const ReportAccepted& accepted,
+                      bool threaded) {
+  if (settings.resultzone != -1 || (accepted.listed && !accepted.items.empty())) return false;
+  const auto entries = std::find_if_not(items.begin(), items.end(), islistfinding);
+  const auto front = static_cast<std::size_t>(entries - items.begin());
+  std::atomic<bool> kept = true;
+  forpieces(threaded, items.size() - front, interruptinterval, [&](std::size_t begin, std::size_t end) {
+    const auto first = entries + static_cast<std::ptrdiff_t>(begin);
+    const auto last = entries + static_cast<std::ptrdiff_t>(std::min(end + 1, items.size() - front));
+    if (std::any_of(first, entries + static_cast<std::ptrdiff_t>(end), islistfinding) ||
+        !std::is_sorted(first, last, reportitembefore))
+      kept = false;
+  });
+  return kept;
 }

@@ -53,7 +53,8 @@ inline RecordText recordtextof(const ReportItem& item) {
 // The items in the order the report lists them (see ArrangedItems).
 
 // Every finding, in the order written; fatal when the run is interrupted.
-std::vector<ReportItem> readreportitems(const Findings& findings);
+// In pieces on the jobs' threads when threaded.
+std::vector<ReportItem> readreportitems(const Findings& findings, bool threaded = false);
 // Takes the findings that a line of [accepted] accepts out of items, in
 // their order, and returns them marked. Here alone is a finding the report
 // or the comparison works on tested against [accepted].
@@ -70,10 +71,11 @@ ReportItem reportitemof(const Findings& findings, const Finding& finding);
 bool reportitembefore(const ReportItem& a, const ReportItem& b);
 
 // The findings about the list taken out of items, in their order.
-std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items);
+// On the jobs' threads when threaded, the same result.
+std::vector<ReportItem> takelistfindings(std::vector<ReportItem>& items, bool threaded = false);
 // What the report lists of the range (resultrange, --range), in its order;
 // fatal when the run is interrupted.
-void keepinrange(std::vector<ReportItem>& items, const Settings& settings);
+void keepinrange(std::vector<ReportItem>& items, const Settings& settings, bool threaded = false);
 // The items in the order the report lists them: the findings about the
 // list, then those of the range in report order; the accepted ones among
 // them with --all (marked accepted), otherwise left out.
@@ -81,4 +83,12 @@ struct ArrangedItems {
   std::vector<ReportItem> list;
   std::vector<ReportItem> entries;
 };
-ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted);
+ArrangedItems arrangeitems(const Settings& settings, std::vector<ReportItem> items, ReportAccepted accepted,
+                           bool threaded = false);
+// Whether arrangeitems leaves items as they are, the list's then the
+// entries' in their order: no range, no accepted finding listed, the
+// findings about the list first and the entries' in report order (as the
+// comparison leaves them but for a rare text). Looked at on the jobs'
+// threads when threaded.
+bool reportkeepsorder(const Settings& settings, const std::vector<ReportItem>& items, const ReportAccepted& accepted,
+                      bool threaded = false);

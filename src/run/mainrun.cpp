@@ -1,5 +1,7 @@
 #include "run/mainrun.h"
 
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,7 @@ struct Run {
   bool quiet = false;          // --quiet: fatal messages, warnings of mistakes and the summary alone
   bool rulehintshown = false;  // the hint at --check-config, once per run
   bool large = false;          // a list that threads pay for: what waits for the disk goes beside
+  bool threaded = false;       // the engine took threads: so does the work after it
   std::int64_t entries = 0;    // entry lines read, at least up to the first
   // The Zone, Region and Host lines, noted for the per-net outputs.
   std::optional<NetDirectory> nets;
@@ -123,6 +126,15 @@ bool failcomparison(Run& r, const std::string& failure, const std::string& path)
   return false;
 }
 
+// The items the report, the comparison and the other outputs work on.
+struct RunItems {
+  std::vector<ReportItem> items;
+  ReportAccepted accepted;
+  std::int64_t total = 0;
+  // The entries as they stand, for the JSON Lines; kept until they are written.
+  EntryLines entrylines;
+};
+
 // With checkchanges: the comparison with the previous list, and the new
 // LastRun.dat written (when the run may update it); it is synced beside
 // the report (settlecomparison), which is all that waits for the disk, and
@@ -132,18 +144,31 @@ struct Comparison {
   bool kept = true;  // false: LastRun.dat could not be read or written
 };
 
-void startcomparison(Run& r, ChangeCheck& check, std::vector<ReportItem>& items, bool update, Comparison& comparison,
+// True when the new file is to be written beside the report (savebeside),
+// from the items as the report arranges them: with threads, when the
+// report keeps the comparison's order. Otherwise it is written here.
+bool startcomparison(Run& r, ChangeCheck& check, RunItems& runitems, bool update, bool reported, Comparison& comparison,
                      PendingLasting& pending) {
-  comparison.changes = comparechanges(check, items);
+  std::vector<ReportItem>& items = runitems.items;
+  comparison.changes = comparechanges(check, items, r.threaded);
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
-    return;
+    return false;
   }
-  if (!update) return;
-  pending.lastrun = startsavechanges(check, items);
+  if (!update) return false;
+  if (reported && r.threaded && reportkeepsorder(r.settings, items, runitems.accepted, true)) return true;
+  pending.lastrun = startsavechanges(check, items, r.threaded);
+  startsyncinglastrun(pending, r.large);
+  return false;
+}
+
+// The new LastRun.dat written from the report's arranged items while the
+// report is written, and synced beside what follows.
+void savebeside(const Run& r, const ChangeCheck& check, const ArrangedItems& arranged, PendingLasting& pending) {
+  pending.lastrun = startsavechanges(check, arranged, r.threaded);
   startsyncinglastrun(pending, r.large);
 }
 
@@ -288,15 +313,6 @@ bool decideupdate(Run& r, const RunPlan& plan, HistoryUpdate& history, PendingLa
   return update;
 }
 
-// The items the report, the comparison and the other outputs work on.
-struct RunItems {
-  std::vector<ReportItem> items;
-  ReportAccepted accepted;
-  std::int64_t total = 0;
-  // The entries as they stand, for the JSON Lines; kept until they are written.
-  EntryLines entrylines;
-};
-
 // The report, the comparison and the other outputs work on the same
 // findings: those no line of [accepted] accepts. Accepted findings never
 // count; without a report every other finding counts as listed.
@@ -309,7 +325,7 @@ void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool comp
   const bool html = plan.outputs.html;
   const bool gnu = options.format == "gnu";
   if (plan.outputs.report || compare || json || html || gnu || segment) {
-    items = readreportitems(files.findings);
+    items = readreportitems(files.findings, r.threaded);
     // The items are what the rest of the run reads: the records go before
     // the comparison's keys and the report take their room.
     releaserecords(files.findings);
@@ -366,7 +382,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   EntryLines& entrylines = runitems.entrylines;
   const auto acceptedcount = static_cast<std::int64_t>(accepted.items.size());
   Comparison comparison;
-  if (check) startcomparison(r, *check, items, update, comparison, pending);
+  const bool beside = check && startcomparison(r, *check, runitems, update, outputs.report, comparison, pending);
   const ReportChanges* const compared = check ? &comparison.changes : nullptr;
   const ReportSubject subject{files.nodelistpath, r.date.idline, files.nodelistreportname};
   std::int64_t listed = total;
@@ -375,10 +391,12 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
     stopifinterrupted();
     if (outputs.report) {
       report = writereport(r.settings, subject, std::move(items), total, compared, heldpath(files.results),
-                           std::move(accepted));
+                           std::move(accepted), r.threaded,
+                           beside ? [&](const ArrangedItems& arranged) { savebeside(r, *check, arranged, pending); }
+                                  : std::function<void(const ArrangedItems&)>());
       listed = report.listed;
     } else if (json || html || gnu) {
-      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted));
+      report.items = arrangeitems(r.settings, std::move(items), std::move(accepted), r.threaded);
     }
   } catch (...) {
     if (check) settlecomparison(r, *check, comparison, pending);
@@ -441,6 +459,7 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   const auto afterlines = [&](const EngineResult& lines) {
     r.date = lines.date;
     r.large = lines.large;
+    r.threaded = lines.threaded;
     if (lines.metincorrect) showrulehint(r);
     // A range that holds no entry lists nothing: said also when quiet, so
     // that a mistyped range is not taken for a clean part of the list.
@@ -467,6 +486,10 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The new lasting files wait here until the run's last step; whatever
   // ends the run before it removes them.
   PendingLasting pending;
+  // The work after the lines on the jobs' threads too, no more of them
+  // than the engine took; a list that took none starts none.
+  std::optional<tbb::global_control> limit;
+  if (threads > 1) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
   EngineResult result;
   try {
     result = checknodelist(input, engineoutputs, {threads, options.jobs.has_value()}, afterlines);

@@ -1,0 +1,23 @@
+// Pages taken ahead keep what the buffer holds, whatever its alignment.
+#include "platform/prefault.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+TEST(Prefault, KeepsWhatTheBufferHolds) {
+  const std::size_t page = memorypagesize();
+  EXPECT_GE(page, std::size_t{4096});
+  std::vector<char> buffer(64 * page + 3, 'x');
+  for (const std::size_t from : {std::size_t{0}, std::size_t{1}, page - 1}) {
+    prefault(buffer.data() + from, buffer.size() - from);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == 'x'; })) << from;
+  }
+  prefault(buffer.data(), 0);
+  std::vector<int> fresh;
+  fresh.reserve(100000);
+  prefault(fresh.data(), fresh.capacity() * sizeof(int));
+  fresh.resize(100000);
+  EXPECT_TRUE(std::all_of(fresh.begin(), fresh.end(), [](int n) { return n == 0; }));
+}
