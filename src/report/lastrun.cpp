@@ -1,6 +1,7 @@
 #include "report/lastrun.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -411,17 +412,22 @@ void putsummary(CheckedWriter& out, const ListSummary& s, std::size_t findings, 
   out.number(textbytes, 8);
 }
 
+// A stored finding's numbers in the order of the file.
+std::array<std::uint32_t, 9> storednumbers(const EntryPosition& p, std::int32_t since, std::uint32_t size) {
+  return {static_cast<std::uint32_t>(p.zone),
+          static_cast<std::uint32_t>(p.region),
+          static_cast<std::uint32_t>(p.host),
+          static_cast<std::uint32_t>(p.hub),
+          static_cast<std::uint32_t>(p.net),
+          static_cast<std::uint32_t>(p.node),
+          static_cast<std::uint32_t>(codeof(p.keyword)),
+          static_cast<std::uint32_t>(since),
+          size};
+}
+
 void putfinding(CheckedWriter& out, const EntryPosition& p, std::int32_t since, std::string_view text) {
   const std::uint32_t size = storedsize(text.size());
-  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(p.zone),
-                                   static_cast<std::uint32_t>(p.region),
-                                   static_cast<std::uint32_t>(p.host),
-                                   static_cast<std::uint32_t>(p.hub),
-                                   static_cast<std::uint32_t>(p.net),
-                                   static_cast<std::uint32_t>(p.node),
-                                   static_cast<std::uint32_t>(codeof(p.keyword)),
-                                   static_cast<std::uint32_t>(since),
-                                   size};
+  const std::array<std::uint32_t, 9> numbers = storednumbers(p, since, size);
   out.numbers(numbers);
   out.put(text.substr(0, size));
 }
@@ -429,15 +435,7 @@ void putfinding(CheckedWriter& out, const EntryPosition& p, std::int32_t since, 
 // A finding as putfinding puts it, appended to bytes.
 void appendfinding(std::string& bytes, const EntryPosition& p, std::int32_t since, std::string_view text) {
   const std::uint32_t size = storedsize(text.size());
-  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(p.zone),
-                                   static_cast<std::uint32_t>(p.region),
-                                   static_cast<std::uint32_t>(p.host),
-                                   static_cast<std::uint32_t>(p.hub),
-                                   static_cast<std::uint32_t>(p.net),
-                                   static_cast<std::uint32_t>(p.node),
-                                   static_cast<std::uint32_t>(codeof(p.keyword)),
-                                   static_cast<std::uint32_t>(since),
-                                   size};
+  const std::array<std::uint32_t, 9> numbers = storednumbers(p, since, size);
   const std::size_t at = bytes.size();
   bytes.resize(at + 4 * std::size(numbers));
   char* q = bytes.data() + at;
