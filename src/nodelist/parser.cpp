@@ -154,6 +154,27 @@ void clearflags(NodelistEntry& entry) {
   entry.connectanalog = entry.connectisdn = entry.connectinternet = false;
   entry.hasat = entry.hasnc = false;
   entry.flagbits = 0;
+  entry.flagtable = nullptr;
+  entry.flaglists.clear();
+  entry.flagnumbers = {};
+}
+
+// Every flag looked up once in the settings' table: the lists that know
+// it, and its number.
+void lookupflags(NodelistEntry& entry, const FlagTable& table) {
+  entry.flagtable = &table;
+  for (const std::vector<std::string_view>* flags : {&entry.normalflags, &entry.userflags}) {
+    for (const std::string_view flag : *flags) {
+      const FlagSlot* slot = findflagslot(table, flag);
+      if (slot == nullptr) {
+        entry.flaglists.push_back(patternlists(table, flag));
+        continue;
+      }
+      entry.flaglists.push_back(slot->lists);
+      const std::uint32_t number = slot->number - 1;
+      if (number < NodelistEntry::numberedflags) entry.flagnumbers[number / 64] |= std::uint64_t{1} << (number % 64);
+    }
+  }
 }
 
 // After an edit of the flags moved the text: the views of the seven fields
@@ -172,7 +193,7 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
 
 // The flags from flagstart: the normal flags, then the user flags from
 // their U on (userstart; npos: none), with the bits and the NC they hold.
-void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, bool casesensitive) {
+void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, const Settings& settings) {
   std::string& line = entry.line;
   const std::vector<std::size_t>& commas = entry.commas;
   const std::size_t* comma = commas.data() + 7;
@@ -190,6 +211,9 @@ void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t us
   for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
   for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
 
+  if (settings.flaglistsindexed) lookupflags(entry, settings.flagtable);
+
+  const bool casesensitive = settings.checkcasesensitive;
   const std::string_view nc = casesensitive ? "NC" : "nc";
   const std::string_view unc = casesensitive ? "UNC" : "unc";
   for (const std::string_view flag : entry.userflags) {
@@ -270,5 +294,5 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     retakefields(entry, flagstart);
   }
 
-  splitentryflags(entry, flagstart, userstart, casesensitive);
+  splitentryflags(entry, flagstart, userstart, settings);
 }

@@ -3,12 +3,26 @@
 #include "rules/conditions.h"
 #include "rules/evaluation.h"
 
-EngineRule startrule(const Rule& rule) {
+namespace {
+
+void numberflag(RuleKind kind, RuleValue& value, const FlagTable* table) {
+  if (table == nullptr || kind != RuleKind::flag || value.form != PatternForm::whole) return;
+  const FlagSlot* slot = findflagslot(*table, value.text);
+  if (slot == nullptr) return;
+  value.flagnumber = slot->number - 1;
+  value.flagtable = table;
+}
+
+}  // namespace
+
+EngineRule startrule(const Rule& rule, const FlagTable* table) {
   EngineRule r;
   r.conditionkind = rule.conditionkind;
   r.conditionsense = rule.conditionsense;
   r.condition.text = rule.conditionvalue;
   preparevalue(r.conditionkind, r.condition);
+  numberflag(r.conditionkind, r.condition, table);
+  preparefact(r.conditionkind, r.condition);
   r.consequencekind = rule.consequencekind;
   r.consequencesense = rule.consequencesense;
   r.combination = rule.combination;
@@ -17,16 +31,18 @@ EngineRule startrule(const Rule& rule) {
     RuleValue& copy = r.values.emplace_back();
     copy.text = value;
     preparevalue(r.consequencekind, copy);
+    numberflag(r.consequencekind, copy, table);
   }
   preparemessage(r);
   buildmessage(r, r.message);
   return r;
 }
 
-RuleState startrules(const std::vector<Rule>& rules) {
+RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
   RuleState state;
+  state.flagtable = table;
   state.rules.reserve(rules.size());
-  for (const Rule& rule : rules) state.rules.push_back(startrule(rule));
+  for (const Rule& rule : rules) state.rules.push_back(startrule(rule, table));
   return state;
 }
 
