@@ -53,11 +53,22 @@ constexpr ListStep userlists[] = {
 
 bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings);
 
+template <std::size_t N>
+constexpr bool bitsrise(const ListStep (&lists)[N]) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (lists[i].bit <= lists[i - 1].bit) return false;
+  }
+  return true;
+}
+static_assert(bitsrise(normallists) && bitsrise(userlists));
+
 // Looks every flag up in the lists whose switch is on; sets the class of the
 // list that knows it, reports it under message when none does.
 
 // The lists that know each flag, one bit per list: as the parser found
-// them in the settings' table, or looked up here when it did not.
+// them in the settings' table, or looked up here when it did not. The
+// lists' bits rise in list order, so the first list that knows a flag is
+// its lowest bit.
 template <std::size_t N>
 void checkflagsindexed(NodelistEntry& entry, const std::vector<std::string_view>& flags, std::size_t first,
                        const ListStep (&lists)[N], const Settings& settings, Findings& findings,
@@ -68,18 +79,14 @@ void checkflagsindexed(NodelistEntry& entry, const std::vector<std::string_view>
   for (const ListStep& step : lists) {
     if (settings.*step.onswitch) on |= step.bit;
   }
+  std::uint8_t deciding = 0;  // the lists that were the first to know a flag
   for (std::size_t k = 0; k < flags.size(); ++k) {
     const std::uint8_t known = (parsed ? entry.flaglists[first + k] : flaglistsof(settings.flagtable, flags[k])) & on;
-    if (known == 0) {
-      writeerror(findings, entry.position, message, flags[k]);
-      continue;
-    }
-    // The first list that knows the flag decides.
-    for (const ListStep& step : lists) {
-      if ((known & step.bit) == 0) continue;
-      if (step.connectclass != nullptr) entry.*step.connectclass = true;
-      break;
-    }
+    if (known == 0) writeerror(findings, entry.position, message, flags[k]);
+    deciding |= known & static_cast<std::uint8_t>(-known);
+  }
+  for (const ListStep& step : lists) {
+    if ((deciding & step.bit) != 0 && step.connectclass != nullptr) entry.*step.connectclass = true;
   }
 }
 

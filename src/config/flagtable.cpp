@@ -1,5 +1,6 @@
 #include "config/flagtable.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -37,6 +38,7 @@ FlagSlot& addflagtext(FlagTable& table, std::string_view text) {
     return table.slots[known - table.slots.data()];
   grow(table);
   table.texts.emplace_back(text);
+  table.longest = std::max(table.longest, text.size());
   FlagSlot slot;
   slot.key = shortkey(text);
   slot.size = static_cast<std::uint32_t>(text.size());

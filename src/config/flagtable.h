@@ -37,13 +37,15 @@ struct FlagTable {
   std::vector<FlagSlot> slots;           // a power of two of them, at most half taken
   std::vector<std::size_t> starlengths;  // the lengths of the texts before a "*", rising
   std::vector<SizedFlagItem> sized;      // in list order
+  std::size_t longest = 0;               // of the texts
   std::uint8_t tflaglists = 0;           // the lists with the "tflag" item
   bool casesensitive = false;            // a T flag begins with "T", else with "t"
 };
 
 // The slot of text, or null.
 inline const FlagSlot* findflagslot(const FlagTable& table, std::string_view text) {
-  if (table.slots.empty()) return nullptr;
+  // A flag longer than every text (an INA with its host) is hashed for nothing.
+  if (text.size() > table.longest || table.slots.empty()) return nullptr;
   const ShortKey key = shortkey(text);
   const std::size_t mask = table.slots.size() - 1;
   for (std::size_t at = texthash(text, key) & mask;; at = (at + 1) & mask) {

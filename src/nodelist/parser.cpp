@@ -1,5 +1,9 @@
 #include "nodelist/parser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <string>
 
@@ -28,12 +32,21 @@ std::string findtflag(std::string_view line, const std::vector<std::size_t>& com
   return {};
 }
 
+// Sixteen bytes at a time where SSE2 is there (every x86-64), else eight.
 void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
   const char* d = line.data();
   std::size_t i = from;
-  for (; i + 8 <= line.size(); i += 8) {
-    for (std::uint64_t m = equalbytes(loadword(d + i), ','); m != 0; m &= m - 1) commas.push_back(i + firstbyte(m));
+  const auto take = [&commas](std::size_t at, auto mask, unsigned step) {
+    for (; mask != 0; mask &= mask - 1) commas.push_back(at + static_cast<std::size_t>(__builtin_ctzll(mask)) / step);
+  };
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= line.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    take(i, static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))), 1);
   }
+#endif
+  for (; i + 8 <= line.size(); i += 8) take(i, equalbytes(loadword(d + i), ','), 8);
   for (; i < line.size(); ++i) {
     if (d[i] == ',') commas.push_back(i);
   }

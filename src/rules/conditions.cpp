@@ -306,16 +306,20 @@ void preparefact(RuleKind kind, RuleValue& value) {
   }
 }
 
-std::size_t nextbrokenrule(const std::vector<EngineRule>& rules, std::size_t from, const NodelistEntry& entry,
+std::size_t nextbrokenrule(const RuleState& state, std::size_t from, const NodelistEntry& entry,
                            const EntryFacts& facts, bool withflags, Log& log, bool& met) {
+  const std::vector<EngineRule>& rules = state.rules;
   for (std::size_t i = from; i < rules.size(); ++i) {
+    // Most conditions are one bit of the facts; a flag's only when they
+    // hold the flags.
+    const ConditionBit test = state.conditionbits[i];
+    if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
+      if ((((facts[test.factbit / 64] >> (test.factbit % 64)) & 1) != 0) == test.negated) continue;
+    } else {
+      const int holds = condition(rules[i], entry, log, met);
+      if (holds < 0 || (test.negated ? holds != 0 : holds != 1)) continue;
+    }
     const EngineRule& rule = rules[i];
-    // Most conditions are one bit of the facts; a flag's only when they hold the flags.
-    const std::uint32_t bit = rule.condition.factbit;
-    const int holds = bit != nofact && (bit >= factlevel || withflags)
-                          ? static_cast<int>((facts[bit / 64] >> (bit % 64)) & 1)
-                          : condition(rule, entry, log, met);
-    if (holds < 0 || (rule.conditionsense == Sense::negated ? holds != 0 : holds != 1)) continue;
     const int follows = consequence(rule, entry, log, met);
     if (follows < 0) continue;
     if (rule.consequencesense == Sense::negated ? follows == 1 : follows == 0) return i;

@@ -41,5 +41,5 @@ void preparefact(RuleKind kind, RuleValue& value);
 // The first rule from `from` on whose condition the entry meets and whose
 // consequence it breaks, or rules.size(): the tests of every rule in one
 // call, the usual entry breaking none. withflags: facts holds the flags.
-std::size_t nextbrokenrule(const std::vector<EngineRule>& rules, std::size_t from, const NodelistEntry& entry,
+std::size_t nextbrokenrule(const RuleState& state, std::size_t from, const NodelistEntry& entry,
                            const EntryFacts& facts, bool withflags, Log& log, bool& met);

@@ -106,8 +106,8 @@ void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findi
   const std::vector<EngineRule>& rules = state.rules;
   const bool withflags = entry.flagtable != nullptr && entry.flagtable == state.flagtable;
   const EntryFacts facts = entryfacts(entry, withflags);
-  for (std::size_t i = nextbrokenrule(rules, 0, entry, facts, withflags, log, state.metincorrect); i < rules.size();
-       i = nextbrokenrule(rules, i + 1, entry, facts, withflags, log, state.metincorrect))
+  for (std::size_t i = nextbrokenrule(state, 0, entry, facts, withflags, log, state.metincorrect); i < rules.size();
+       i = nextbrokenrule(state, i + 1, entry, facts, withflags, log, state.metincorrect))
     writeerror(findings, entry.position, rules[i].message, "");
 }
 

@@ -42,7 +42,10 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
   RuleState state;
   state.flagtable = table;
   state.rules.reserve(rules.size());
-  for (const Rule& rule : rules) state.rules.push_back(startrule(rule, table));
+  for (const Rule& rule : rules) {
+    const EngineRule& started = state.rules.emplace_back(startrule(rule, table));
+    state.conditionbits.push_back({started.condition.factbit, started.conditionsense == Sense::negated});
+  }
   return state;
 }
 

@@ -73,9 +73,18 @@ struct EngineRule {
 
 // Every rule of [rules], in order; built once before the first entry and
 // kept from entry to entry.
+// A rule's condition as a bit of an entry's facts (nofact: tested whole),
+// beside the others: the usual entry is tested against every rule in a few
+// cache lines.
+struct ConditionBit {
+  std::uint32_t factbit = nofact;
+  bool negated = false;
+};
+
 struct RuleState {
   std::vector<EngineRule> rules;
-  const FlagTable* flagtable = nullptr;  // that numbered the flag values
+  std::vector<ConditionBit> conditionbits;  // one per rule
+  const FlagTable* flagtable = nullptr;     // that numbered the flag values
   // A word value that names no word was met (and logged).
   bool metincorrect = false;
 };
