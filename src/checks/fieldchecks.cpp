@@ -1,5 +1,9 @@
 #include "checks/fieldchecks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -22,9 +26,21 @@ void emptyfield(std::string_view field, const NodelistEntry& entry, Findings& fi
 
 void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
   const std::size_t length = std::min(entry.length, entry.line.size());
-  // Skip the words of eight good bytes (NULs, 33 to 126) quickly; the
-  // first word with another byte is looked at byte by byte.
+  // Skip the blocks of good bytes (NULs, 33 to 126) quickly, sixteen at a
+  // time where SSE2 is there, else eight; the first block with another
+  // byte is looked at byte by byte.
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(33 - 1);
+  const __m128i above = _mm_set1_epi8(126 + 1);
+  for (; i + 16 <= length; i += 16) {
+    // Signed: the bytes above 127 are below 33.
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.line.data() + i));
+    const __m128i good = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)),
+                                      _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(good) != 0xffff) break;
+  }
+#endif
   for (; i + 8 <= length; i += 8) {
     const std::uint64_t x = loadword(entry.line.data() + i);
     if ((x & bytehighs) != 0) break;

@@ -17,13 +17,22 @@ bool ConfigList::add(std::string_view item) {
     patterns.push_back(ListPattern{text.substr(0, cut), star != std::string::npos, text.size()});
   } else {
     exact.insert(text);
+    exactitems.push_back(text);
   }
   items.push_back(std::move(text));
   return true;
 }
 
 bool ConfigList::holds(std::string_view text) const {
-  if (exact.contains(text)) return true;
+  // A phone is looked up for every entry, among one or two placeholders.
+  constexpr std::size_t fewitems = 4;
+  if (exactitems.size() <= fewitems) {
+    for (const std::string& item : exactitems) {
+      if (sametext(item, text)) return true;
+    }
+  } else if (exact.contains(text)) {
+    return true;
+  }
   for (const ListPattern& item : patterns) {
     if ((item.star || text.size() == item.length) && beginswith(text, item.prefix)) return true;
   }

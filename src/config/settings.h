@@ -39,6 +39,7 @@ struct ConfigList {
   std::vector<std::string> items;
   TextSet seen;                       // every item
   TextSet exact;                      // items without "*" or "?", not "tflag"
+  std::vector<std::string> exactitems;  // the same in file order: a few are compared faster than hashed
   std::vector<ListPattern> patterns;  // items with "*" or "?", in order
   bool hastflag = false;
 

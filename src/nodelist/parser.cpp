@@ -15,21 +15,24 @@
 
 namespace {
 
+std::string tflagat(std::string_view line, std::size_t at) {
+  if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ',')) return std::string(line.substr(at, 3));
+  return {};
+}
+
 // The first ",T" (or, only when there is none, ",t") from the comma that
 // ends the baud field on starts the T flag when it is exactly three
 // characters long. commas are the line's comma positions.
 std::string findtflag(std::string_view line, const std::vector<std::size_t>& commas) {
   if (commas.size() < 7) return {};
-  for (const char t : {'T', 't'}) {
-    for (std::size_t k = 6; k < commas.size(); ++k) {
-      const std::size_t at = commas[k] + 1;
-      if (at >= line.size() || line[at] != t) continue;
-      if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ','))
-        return std::string(line.substr(at, 3));
-      return {};
-    }
+  std::size_t lower = std::string_view::npos;  // the first ",t"
+  for (std::size_t k = 6; k < commas.size(); ++k) {
+    const std::size_t at = commas[k] + 1;
+    if (at >= line.size()) continue;
+    if (line[at] == 't' && lower == std::string_view::npos) lower = at;
+    if (line[at] == 'T') return tflagat(line, at);
   }
-  return {};
+  return lower == std::string_view::npos ? std::string{} : tflagat(line, lower);
 }
 
 // Sixteen bytes at a time where SSE2 is there (every x86-64), else eight.
@@ -204,6 +207,19 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
   findcommas(line, flagstart, entry.commas);
 }
 
+// Where the first flag that starts with the U starts (npos: none), the
+// flags from flagstart on cut at commas.
+std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const std::vector<std::size_t>& commas,
+                          bool casesensitive) {
+  const char u = casesensitive ? 'U' : 'u';
+  if (line[flagstart] == u) return flagstart;
+  for (std::size_t k = 7; k < commas.size(); ++k) {
+    const std::size_t at = commas[k] + 1;
+    if (at < line.size() && line[at] == u) return at;
+  }
+  return std::string::npos;
+}
+
 // The flags from flagstart: the normal flags, then the user flags from
 // their U on (userstart; npos: none), with the bits and the NC they hold.
 void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, const Settings& settings) {
@@ -288,12 +304,13 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
   const bool split = settings.splitmailperiodflags &&
                      (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
-  // The user flags begin at the first flag that starts with the U.
+  // The user flags begin at the first flag that starts with the U: before
+  // an edit, the commas say where the flags start.
+  std::size_t userstart = firstuserflag(line, flagstart, commas, casesensitive);
   const auto finduser = [&] {
     const std::size_t at = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
     return at == std::string::npos ? at : flagstart + at;
   };
-  std::size_t userstart = finduser();
   const bool strip = settings.stripuserflags && userstart != std::string::npos;
   if (cut || split || strip) {
     // The edits move text: the views are taken again afterwards.
