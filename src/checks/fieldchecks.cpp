@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/text.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void checkbaudrates(NodelistEntry& entry, const Settings& settings, Findings& fi
   const std::string_view baud = entry.baudfield;
   // An empty field is checkbaudfieldempty's finding; no list, no check.
   if (rates.empty() || baud.empty()) return;
-  if (std::find(rates.begin(), rates.end(), baud) != rates.end()) return;
+  // A few short items: compared in place, no call of memcmp per item.
+  if (std::any_of(rates.begin(), rates.end(), [baud](const std::string& rate) { return sametext(rate, baud); })) return;
   writeerror(findings, entry.position, "Illegal baud rate", baud);
 }

@@ -260,6 +260,16 @@ namespace {
   return anyof ? 0 : 1;
 }
 
+// The consequence from the facts, every value having its bit.
+int consequencebits(const EngineRule& rule, const EntryFacts& facts) {
+  const bool anyof = rule.combination == Combination::anyof;
+  for (const std::uint32_t bit : rule.valuebits) {
+    const bool holds = ((facts[bit / 64] >> (bit % 64)) & 1) != 0;
+    if (anyof == holds) return anyof ? 1 : 0;
+  }
+  return anyof ? 0 : 1;
+}
+
 }  // namespace
 
 int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
@@ -320,7 +330,9 @@ std::size_t nextbrokenrule(const RuleState& state, std::size_t from, const Nodel
       if (holds < 0 || (test.negated ? holds != 0 : holds != 1)) continue;
     }
     const EngineRule& rule = rules[i];
-    const int follows = consequence(rule, entry, log, met);
+    const int follows = !rule.valuebits.empty() && (withflags || !rule.flagvaluebits)
+                            ? consequencebits(rule, facts)
+                            : consequence(rule, entry, log, met);
     if (follows < 0) continue;
     if (rule.consequencesense == Sense::negated ? follows == 1 : follows == 0) return i;
   }

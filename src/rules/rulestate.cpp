@@ -32,6 +32,15 @@ EngineRule startrule(const Rule& rule, const FlagTable* table) {
     copy.text = value;
     preparevalue(r.consequencekind, copy);
     numberflag(r.consequencekind, copy, table);
+    preparefact(r.consequencekind, copy);
+  }
+  for (const RuleValue& value : r.values) {
+    if (value.factbit == nofact) {
+      r.valuebits.clear();
+      break;
+    }
+    r.valuebits.push_back(value.factbit);
+    if (value.factbit < factlevel) r.flagvaluebits = true;
   }
   preparemessage(r);
   buildmessage(r, r.message);

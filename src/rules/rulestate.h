@@ -61,6 +61,10 @@ struct EngineRule {
   Sense consequencesense = Sense::plain;
   Combination combination = Combination::allof;
   std::vector<RuleValue> values;
+  // The values' fact bits when every value has one (else empty), and
+  // whether one of them is a flag's.
+  std::vector<std::uint32_t> valuebits;
+  bool flagvaluebits = false;
   // The message up to the condition's value, or the whole condition part
   // when that shows no value ("empty keyword field").
   std::string conditionlead;
