@@ -260,14 +260,19 @@ namespace {
   return anyof ? 0 : 1;
 }
 
-// The consequence from the facts, every value having its bit.
-int consequencebits(const EngineRule& rule, const EntryFacts& facts) {
-  const bool anyof = rule.combination == Combination::anyof;
-  for (const std::uint32_t bit : rule.valuebits) {
-    const bool holds = ((facts[bit / 64] >> (bit % 64)) & 1) != 0;
-    if (anyof == holds) return anyof ? 1 : 0;
+bool factof(const EntryFacts& facts, std::uint32_t bit) { return ((facts[bit / 64] >> (bit % 64)) & 1) != 0; }
+
+// The consequence from the facts, every value having its bit; without a
+// branch on the entry's bits, which would often be mispredicted.
+int consequencebits(const RuleState& state, const RuleBits& bits, const EntryFacts& facts) {
+  bool any = false;
+  bool all = true;
+  for (std::uint32_t k = 0; k < bits.valuecount; ++k) {
+    const bool holds = factof(facts, state.valuebits[bits.firstvalue + k]);
+    any = any || holds;
+    all = all && holds;
   }
-  return anyof ? 0 : 1;
+  return (bits.anyof ? any : all) ? 1 : 0;
 }
 
 }  // namespace
@@ -316,25 +321,30 @@ void preparefact(RuleKind kind, RuleValue& value) {
   }
 }
 
-std::size_t nextbrokenrule(const RuleState& state, std::size_t from, const NodelistEntry& entry,
-                           const EntryFacts& facts, bool withflags, Log& log, bool& met) {
-  const std::vector<EngineRule>& rules = state.rules;
-  for (std::size_t i = from; i < rules.size(); ++i) {
-    // Most conditions are one bit of the facts; a flag's only when they
-    // hold the flags.
-    const ConditionBit test = state.conditionbits[i];
+std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
+                       bool withflags, Log& log, bool& met) {
+  const std::size_t end = std::min(state.rules.size(), first + 64);
+  std::uint64_t mask = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    // Most conditions are one bit of the facts (a flag's only when they
+    // hold the flags), taken without a branch on it.
+    const RuleBits& test = state.bits[i];
     if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
-      if ((((facts[test.factbit / 64] >> (test.factbit % 64)) & 1) != 0) == test.negated) continue;
-    } else {
-      const int holds = condition(rules[i], entry, log, met);
-      if (holds < 0 || (test.negated ? holds != 0 : holds != 1)) continue;
+      mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
+      continue;
     }
-    const EngineRule& rule = rules[i];
-    const int follows = !rule.valuebits.empty() && (withflags || !rule.flagvaluebits)
-                            ? consequencebits(rule, facts)
-                            : consequence(rule, entry, log, met);
-    if (follows < 0) continue;
-    if (rule.consequencesense == Sense::negated ? follows == 1 : follows == 0) return i;
+    const int holds = condition(state.rules[i], entry, log, met);
+    if (holds >= 0 && (test.negated ? holds == 0 : holds == 1)) mask |= std::uint64_t{1} << (i - first);
   }
-  return rules.size();
+  return mask;
+}
+
+bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
+                bool withflags, Log& log, bool& met) {
+  const RuleBits& bits = state.bits[rule];
+  const int follows = bits.valuecount != 0 && (withflags || !bits.flagvaluebits)
+                          ? consequencebits(state, bits, facts)
+                          : consequence(state.rules[rule], entry, log, met);
+  if (follows < 0) return false;
+  return bits.consequencenegated ? follows == 1 : follows == 0;
 }

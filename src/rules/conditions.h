@@ -38,8 +38,11 @@ EntryFacts entryfacts(const NodelistEntry& entry, bool withflags);
 // The bit of value among the facts, once it is prepared (nofact: none).
 void preparefact(RuleKind kind, RuleValue& value);
 
-// The first rule from `from` on whose condition the entry meets and whose
-// consequence it breaks, or rules.size(): the tests of every rule in one
-// call, the usual entry breaking none. withflags: facts holds the flags.
-std::size_t nextbrokenrule(const RuleState& state, std::size_t from, const NodelistEntry& entry,
-                           const EntryFacts& facts, bool withflags, Log& log, bool& met);
+// The rules first to first + 63 whose condition the entry meets, one bit
+// each from the lowest: the conditions of the usual entry in one call.
+// withflags: facts holds the flags.
+std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
+                       bool withflags, Log& log, bool& met);
+// Whether the entry, meeting the rule's condition, breaks its consequence.
+bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
+                bool withflags, Log& log, bool& met);

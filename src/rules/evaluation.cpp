@@ -106,9 +106,14 @@ void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findi
   const std::vector<EngineRule>& rules = state.rules;
   const bool withflags = entry.flagtable != nullptr && entry.flagtable == state.flagtable;
   const EntryFacts facts = entryfacts(entry, withflags);
-  for (std::size_t i = nextbrokenrule(state, 0, entry, facts, withflags, log, state.metincorrect); i < rules.size();
-       i = nextbrokenrule(state, i + 1, entry, facts, withflags, log, state.metincorrect))
-    writeerror(findings, entry.position, rules[i].message, "");
+  for (std::size_t first = 0; first < rules.size(); first += 64) {
+    for (std::uint64_t met = metrules(state, first, entry, facts, withflags, log, state.metincorrect); met != 0;
+         met &= met - 1) {
+      const std::size_t rule = first + static_cast<std::size_t>(__builtin_ctzll(met));
+      if (brokenrule(state, rule, entry, facts, withflags, log, state.metincorrect))
+        writeerror(findings, entry.position, rules[rule].message, "");
+    }
+  }
 }
 
 void describeviolation(const EngineRule& rule, const NodelistEntry& entry, Findings& findings) {

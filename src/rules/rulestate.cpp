@@ -53,7 +53,15 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
   state.rules.reserve(rules.size());
   for (const Rule& rule : rules) {
     const EngineRule& started = state.rules.emplace_back(startrule(rule, table));
-    state.conditionbits.push_back({started.condition.factbit, started.conditionsense == Sense::negated});
+    RuleBits& bits = state.bits.emplace_back();
+    bits.factbit = started.condition.factbit;
+    bits.negated = started.conditionsense == Sense::negated;
+    bits.anyof = started.combination == Combination::anyof;
+    bits.consequencenegated = started.consequencesense == Sense::negated;
+    bits.flagvaluebits = started.flagvaluebits;
+    bits.firstvalue = static_cast<std::uint32_t>(state.valuebits.size());
+    bits.valuecount = static_cast<std::uint32_t>(started.valuebits.size());
+    state.valuebits.insert(state.valuebits.end(), started.valuebits.begin(), started.valuebits.end());
   }
   return state;
 }

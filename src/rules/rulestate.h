@@ -77,18 +77,26 @@ struct EngineRule {
 
 // Every rule of [rules], in order; built once before the first entry and
 // kept from entry to entry.
-// A rule's condition as a bit of an entry's facts (nofact: tested whole),
-// beside the others: the usual entry is tested against every rule in a few
-// cache lines.
-struct ConditionBit {
+// A rule as bits of an entry's facts, beside the others, so that the usual
+// entry is tested against every rule in a few cache lines: the
+// condition's bit (nofact: tested whole) and the consequence's values'
+// bits, those of RuleState::valuebits from firstvalue (valuecount 0:
+// tested whole).
+struct RuleBits {
   std::uint32_t factbit = nofact;
+  std::uint32_t firstvalue = 0;
+  std::uint32_t valuecount = 0;
   bool negated = false;
+  bool anyof = false;
+  bool consequencenegated = false;
+  bool flagvaluebits = false;  // one of the values' bits is a flag's
 };
 
 struct RuleState {
   std::vector<EngineRule> rules;
-  std::vector<ConditionBit> conditionbits;  // one per rule
-  const FlagTable* flagtable = nullptr;     // that numbered the flag values
+  std::vector<RuleBits> bits;  // one per rule
+  std::vector<std::uint32_t> valuebits;
+  const FlagTable* flagtable = nullptr;  // that numbered the flag values
   // A word value that names no word was met (and logged).
   bool metincorrect = false;
 };
