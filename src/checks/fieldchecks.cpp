@@ -34,13 +34,18 @@ void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi8(33 - 1);
   const __m128i above = _mm_set1_epi8(126 + 1);
-  for (; i + 16 <= length; i += 16) {
+  const auto goodblock = [&](std::size_t at) {
     // Signed: the bytes above 127 are below 33.
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.line.data() + i));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.line.data() + at));
     const __m128i good = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)),
                                       _mm_cmpeq_epi8(x, _mm_setzero_si128()));
-    if (_mm_movemask_epi8(good) != 0xffff) break;
+    return _mm_movemask_epi8(good) == 0xffff;
+  };
+  for (; i + 16 <= length; i += 16) {
+    if (!goodblock(i)) break;
   }
+  // The rest in the block that ends with the line: the bytes before it were good.
+  if (i < length && length >= 16 && i + 16 > length && goodblock(length - 16)) i = length;
 #endif
   for (; i + 8 <= length; i += 8) {
     const std::uint64_t x = loadword(entry.line.data() + i);

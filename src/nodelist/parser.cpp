@@ -44,9 +44,19 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
   };
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
-  for (; i + 16 <= line.size(); i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    take(i, static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))), 1);
+  const auto commasat = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+  };
+  if (line.size() - i >= 16) {
+    for (; i + 16 <= line.size(); i += 16) take(i, commasat(i), 1);
+    // The rest as the block that ends with the line, without the bytes
+    // already looked at.
+    if (i < line.size()) {
+      const std::size_t at = line.size() - 16;
+      take(at, commasat(at) >> (i - at) << (i - at), 1);
+    }
+    return;
   }
 #endif
   for (; i + 8 <= line.size(); i += 8) take(i, equalbytes(loadword(d + i), ','), 8);
