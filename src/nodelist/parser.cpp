@@ -217,6 +217,50 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
   findcommas(line, flagstart, entry.commas);
 }
 
+// The characters of the flags that ask for a finding or an edit.
+struct FlagMarks {
+  bool at = false;      // "@": an e-mail address
+  bool colon = false;   // ":": an internet flag's value
+  bool period = false;  // "!" or "#": a mail period
+};
+
+// The flags' marks in one pass, sixteen bytes at a time where SSE2 is
+// there.
+FlagMarks findmarks(std::string_view flags) {
+  FlagMarks marks;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (flags.size() >= 16) {
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i hash = _mm_set1_epi8('#');
+    __m128i seenat = _mm_setzero_si128();
+    __m128i seencolon = _mm_setzero_si128();
+    __m128i seenperiod = _mm_setzero_si128();
+    const auto look = [&](std::size_t from) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags.data() + from));
+      seenat = _mm_or_si128(seenat, _mm_cmpeq_epi8(x, at));
+      seencolon = _mm_or_si128(seencolon, _mm_cmpeq_epi8(x, colon));
+      seenperiod = _mm_or_si128(seenperiod, _mm_or_si128(_mm_cmpeq_epi8(x, bang), _mm_cmpeq_epi8(x, hash)));
+    };
+    for (; i + 16 <= flags.size(); i += 16) look(i);
+    if (i < flags.size()) look(flags.size() - 16);  // the rest, in the block that ends the text
+    marks.at = _mm_movemask_epi8(seenat) != 0;
+    marks.colon = _mm_movemask_epi8(seencolon) != 0;
+    marks.period = _mm_movemask_epi8(seenperiod) != 0;
+    return marks;
+  }
+#endif
+  for (; i < flags.size(); ++i) {
+    const char c = flags[i];
+    marks.at = marks.at || c == '@';
+    marks.colon = marks.colon || c == ':';
+    marks.period = marks.period || c == '!' || c == '#';
+  }
+  return marks;
+}
+
 // Where the first flag that starts with the U starts (npos: none), the
 // flags from flagstart on cut at commas.
 std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const std::vector<std::size_t>& commas,
@@ -309,11 +353,10 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     return;
   }
 
-  const std::string_view flagtext = std::string_view(line).substr(flagstart);
-  if (flagtext.find('@') != std::string_view::npos) entry.hasat = true;
-  const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
-  const bool split = settings.splitmailperiodflags &&
-                     (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
+  const FlagMarks marks = findmarks(std::string_view(line).substr(flagstart));
+  entry.hasat = marks.at;
+  const bool cut = settings.cutinternetflags && marks.colon;
+  const bool split = settings.splitmailperiodflags && marks.period;
   // The user flags begin at the first flag that starts with the U: before
   // an edit, the commas say where the flags start.
   std::size_t userstart = firstuserflag(line, flagstart, commas, casesensitive);

@@ -345,4 +345,29 @@ TEST(ParseEntry, CommasAtEveryPlaceOfEveryLength) {
   }
 }
 
+// An "@" or ":" at every place of flag texts of every length around the
+// sixteen-byte blocks of the scan for them.
+TEST(ParseEntry, MarksAtEveryPlaceOfEveryLength) {
+  const std::string head = ",1,N,L,S,1-1-1,300,";
+  Settings cut = defaultsettings();
+  cut.cutinternetflags = true;
+  TestFiles t;
+  NodelistEntry e;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    parseline(head + std::string(length, 'x'), cut, e, t.findings);
+    EXPECT_FALSE(e.hasat) << length;
+    EXPECT_EQ(e.normalflags.size(), 1u);
+    EXPECT_EQ(e.normalflags[0].size(), length);
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string flags(length, 'x');
+      flags[at] = '@';
+      parseline(head + flags, cut, e, t.findings);
+      EXPECT_TRUE(e.hasat) << flags;
+      flags[at] = ':';
+      parseline(head + flags, cut, e, t.findings);
+      EXPECT_EQ(texts(e.normalflags), std::vector<std::string>{flags.substr(0, at)}) << flags;
+    }
+  }
+}
+
 }  // namespace oneatatime
