@@ -37,10 +37,10 @@ struct ListPattern {
 // the "*" and "?" items in order, and whether the "tflag" item is present.
 struct ConfigList {
   std::vector<std::string> items;
-  TextSet seen;                       // every item
-  TextSet exact;                      // items without "*" or "?", not "tflag"
+  TextSet seen;                         // every item
+  TextSet exact;                        // items without "*" or "?", not "tflag"
   std::vector<std::string> exactitems;  // the same in file order: a few are compared faster than hashed
-  std::vector<ListPattern> patterns;  // items with "*" or "?", in order
+  std::vector<ListPattern> patterns;    // items with "*" or "?", in order
   bool hastflag = false;
 
   int count() const { return static_cast<int>(items.size()); }
