@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.reportnoflags = (a >> 4) & 1;
   s.checkncflag = (a >> 5) & 1;
   s.numberfields = b % 12;  // also 0 and small values
+  // With flag lists and their table: every flag looked up.
+  if (((a >> 6) & 1) != 0) {
+    for (const char* item : {"cm", "#??", "tflag", "u", "CM"}) s.otherflags.add(item);
+    for (const char* item : {"ibn", "ibn:*", "ina:*", "i*", "ina:a-long-host-name.example"}) s.internetflags.add(item);
+    s.otheruserflags.add("*");
+    indexflaglists(s);
+  }
   NodelistEntry entry;
   // Two passes with one entry: the position and host sysop carry over.
   const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);

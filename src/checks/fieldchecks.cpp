@@ -1,5 +1,9 @@
 #include "checks/fieldchecks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/text.h"
 
 namespace {
 
@@ -22,9 +27,26 @@ void emptyfield(std::string_view field, const NodelistEntry& entry, Findings& fi
 
 void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
   const std::size_t length = std::min(entry.length, entry.line.size());
-  // Skip the words of eight good bytes (NULs, 33 to 126) quickly; the
-  // first word with another byte is looked at byte by byte.
+  // Skip the blocks of good bytes (NULs, 33 to 126) quickly, sixteen at a
+  // time where SSE2 is there, else eight; the first block with another
+  // byte is looked at byte by byte.
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(33 - 1);
+  const __m128i above = _mm_set1_epi8(126 + 1);
+  const auto goodblock = [&](std::size_t at) {
+    // Signed: the bytes above 127 are below 33.
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.line.data() + at));
+    const __m128i good = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above)),
+                                      _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+    return _mm_movemask_epi8(good) == 0xffff;
+  };
+  for (; i + 16 <= length; i += 16) {
+    if (!goodblock(i)) break;
+  }
+  // The rest in the block that ends with the line: the bytes before it were good.
+  if (i < length && length >= 16 && i + 16 > length && goodblock(length - 16)) i = length;
+#endif
   for (; i + 8 <= length; i += 8) {
     const std::uint64_t x = loadword(entry.line.data() + i);
     if ((x & bytehighs) != 0) break;
@@ -96,6 +118,7 @@ void checkbaudrates(NodelistEntry& entry, const Settings& settings, Findings& fi
   const std::string_view baud = entry.baudfield;
   // An empty field is checkbaudfieldempty's finding; no list, no check.
   if (rates.empty() || baud.empty()) return;
-  if (std::find(rates.begin(), rates.end(), baud) != rates.end()) return;
+  // A few short items: compared in place, no call of memcmp per item.
+  if (std::any_of(rates.begin(), rates.end(), [baud](const std::string& rate) { return sametext(rate, baud); })) return;
   writeerror(findings, entry.position, "Illegal baud rate", baud);
 }

@@ -51,29 +51,53 @@ constexpr ListStep userlists[] = {
      flaglistbit(&Settings::internetuserflags)},
 };
 
-// Looks every flag up in the lists whose switch is on; sets the class of the
-// list that knows it, reports it under message when none does.
 bool listedbypattern(std::string_view flag, const ConfigList& list, const Settings& settings);
 
 template <std::size_t N>
-void checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, const ListStep (&lists)[N],
-                const Settings& settings, Findings& findings, std::string_view message) {
+constexpr bool bitsrise(const ListStep (&lists)[N]) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (lists[i].bit <= lists[i - 1].bit) return false;
+  }
+  return true;
+}
+static_assert(bitsrise(normallists) && bitsrise(userlists));
+
+// Looks every flag up in the lists whose switch is on; sets the class of the
+// list that knows it, reports it under message when none does.
+
+// The lists that know each flag, one bit per list: as the parser found
+// them in the settings' table, or looked up here when it did not. The
+// lists' bits rise in list order, so the first list that knows a flag is
+// its lowest bit.
+template <std::size_t N>
+void checkflagsindexed(NodelistEntry& entry, const std::vector<std::string_view>& flags, std::size_t first,
+                       const ListStep (&lists)[N], const Settings& settings, Findings& findings,
+                       std::string_view message) {
+  const bool parsed = entry.flagtable == &settings.flagtable &&
+                      entry.flaglists.size() == entry.normalflags.size() + entry.userflags.size();
+  std::uint8_t on = 0;  // the lists whose switch is on
+  for (const ListStep& step : lists) {
+    if (settings.*step.onswitch) on |= step.bit;
+  }
+  std::uint8_t deciding = 0;  // the lists that were the first to know a flag
+  for (std::size_t k = 0; k < flags.size(); ++k) {
+    const std::uint8_t known = (parsed ? entry.flaglists[first + k] : flaglistsof(settings.flagtable, flags[k])) & on;
+    if (known == 0) writeerror(findings, entry.position, message, flags[k]);
+    deciding |= known & static_cast<std::uint8_t>(-known);
+  }
+  for (const ListStep& step : lists) {
+    if ((deciding & step.bit) != 0 && step.connectclass != nullptr) entry.*step.connectclass = true;
+  }
+}
+
+template <std::size_t N>
+void checkflags(NodelistEntry& entry, const std::vector<std::string_view>& flags, std::size_t first,
+                const ListStep (&lists)[N], const Settings& settings, Findings& findings, std::string_view message) {
+  if (settings.flaglistsindexed) return checkflagsindexed(entry, flags, first, lists, settings, findings, message);
   for (const std::string_view flag : flags) {
-    // One hash lookup tells which lists hold the flag as an exact item.
-    std::uint8_t exact = 0;
-    if (settings.flaglistsindexed) {
-      const auto found = settings.exactflaglists.find(flag);
-      if (found != settings.exactflaglists.end()) exact = found->second;
-    }
-    const auto listed = [&](std::size_t i) {
-      const ConfigList& list = settings.*lists[i].list;
-      if (!settings.flaglistsindexed) return islisted(flag, list, settings);
-      return (exact & lists[i].bit) != 0 || listedbypattern(flag, list, settings);
-    };
     bool known = false;
-    for (std::size_t i = 0; i < N; ++i) {
-      const ListStep& step = lists[i];
-      if (!(settings.*step.onswitch) || !listed(i)) continue;
+    for (const ListStep& step : lists) {
+      if (!(settings.*step.onswitch) || !islisted(flag, settings.*step.list, settings)) continue;
       if (step.connectclass != nullptr) entry.*step.connectclass = true;
       known = true;
       break;
@@ -91,7 +115,7 @@ bool beginswithu(std::string_view flag) { return !flag.empty() && (flag[0] == 'U
 }  // namespace
 
 // A yes/no question, so the items need not be tried in list order: the
-// index answers exact items by hash and walks only the pattern items.
+// exact items by hash, then the pattern items.
 bool islisted(std::string_view flag, const ConfigList& list, const Settings& settings) {
   return (!list.exact.empty() && list.exact.contains(flag)) || listedbypattern(flag, list, settings);
 }
@@ -107,11 +131,11 @@ bool listedbypattern(std::string_view flag, const ConfigList& list, const Settin
 }  // namespace
 
 void checknormalflags(NodelistEntry& entry, const Settings& settings, Findings& findings) {
-  checkflags(entry, entry.normalflags, normallists, settings, findings, "Unknown normal flag");
+  checkflags(entry, entry.normalflags, 0, normallists, settings, findings, "Unknown normal flag");
 }
 
 void checkuserflags(NodelistEntry& entry, const Settings& settings, Findings& findings) {
-  checkflags(entry, entry.userflags, userlists, settings, findings, "Unknown user flag");
+  checkflags(entry, entry.userflags, entry.normalflags.size(), userlists, settings, findings, "Unknown user flag");
 }
 
 void checknormalflaglength(NodelistEntry& entry, const Settings& settings, Findings& findings) {

@@ -1,12 +1,35 @@
 #include "common/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-// Eight characters at a time: every nodelist line is lower-cased whole.
+// Sixteen characters at a time where SSE2 is there, else eight: every
+// nodelist line is lower-cased whole.
 void lowercase(char* begin, char* end) {
+#if defined(__SSE2__)
+  const __m128i beforea = _mm_set1_epi8('A' - 1);
+  const __m128i afterz = _mm_set1_epi8('Z' + 1);
+  const __m128i casebit = _mm_set1_epi8(0x20);
+  const auto lowerblock = [&](char* at) {
+    // Signed: the bytes above 127 are below 'A'.
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, beforea), _mm_cmplt_epi8(x, afterz));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(x, _mm_and_si128(upper, casebit)));
+  };
+  if (end - begin >= 16) {
+    for (; end - begin >= 16; begin += 16) lowerblock(begin);
+    // The rest as the block that ends with the text: lower-casing twice
+    // changes nothing.
+    if (begin != end) lowerblock(end - 16);
+    return;
+  }
+#endif
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t highs = 0x8080808080808080u;
   while (end - begin >= 8) {

@@ -64,8 +64,8 @@ TEST(TextHelpers, CaseAndWhiteSpace) {
 }
 
 TEST(TextHelpers, LowercaseChangesOnlyAToZAtEveryPosition) {
-  // Every byte value at every offset of the eight-at-a-time loop.
-  for (int offset = 0; offset < 9; ++offset) {
+  // Every byte value at every offset of the sixteen- and eight-at-a-time loops.
+  for (int offset = 0; offset < 17; ++offset) {
     std::string text(static_cast<std::size_t>(offset), '.');
     for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
     std::string expected = text;

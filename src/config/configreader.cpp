@@ -295,7 +295,6 @@ int readlistsections(TextReader& file, Settings& settings, Log& log, ConfigCheck
     if (items == 0) logconfig(log, section.empty);
     notesection(check, section.header, header, items);
   }
-  indexflaglists(settings);
   if (findsection(file, phoneplaceholdersheader) == sectionmissing) {
     notesection(check, phoneplaceholdersheader, 0, 0);
   } else {
@@ -328,6 +327,8 @@ int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigChec
   readgeneralsection(file, settings, log, check);
   readcheckssection(file, settings, log, check);
   const int incorrectrules = readlistsections(file, settings, log, check);
+  // The rules' flag values too: read last.
+  indexflaglists(settings);
   if (check != nullptr) {
     checksections(file, *check);
     sortproblems(*check);

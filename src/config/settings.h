@@ -7,23 +7,21 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "common/checksum.h"
+#include "common/texthash.h"
+#include "config/flagtable.h"
 #include "output/position.h"
 
 // Hashes std::string and std::string_view alike, so that a lookup by view
-// builds no string. Flags and list items are short: FNV-1a hashes them in
-// fewer steps than the library's hash, and every flag of every entry is
-// looked up.
+// builds no string. The texts are short and looked up per entry (phones
+// among the placeholders): texthash takes a few instructions for them.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return fnv1a64(fnvoffset, text); }
+  std::size_t operator()(std::string_view text) const { return texthash(text); }
 };
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-using TextMap = std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>>;
 
 // A "*" or "?" item taken apart: a "*" item knows every flag that begins
 // with the text before its first "*"; otherwise the text before the first
@@ -39,9 +37,10 @@ struct ListPattern {
 // the "*" and "?" items in order, and whether the "tflag" item is present.
 struct ConfigList {
   std::vector<std::string> items;
-  TextSet seen;                       // every item
-  TextSet exact;                      // items without "*" or "?", not "tflag"
-  std::vector<ListPattern> patterns;  // items with "*" or "?", in order
+  TextSet seen;                         // every item
+  TextSet exact;                        // items without "*" or "?", not "tflag"
+  std::vector<std::string> exactitems;  // the same in file order: a few are compared faster than hashed
+  std::vector<ListPattern> patterns;    // items with "*" or "?", in order
   bool hastflag = false;
 
   int count() const { return static_cast<int>(items.size()); }
@@ -188,10 +187,11 @@ struct Settings {
   ConfigList phoneplaceholders;
   AcceptedList accepted;
   std::vector<Rule> rules;
-  // Which of the eight flag lists hold a flag as an exact item (one bit
-  // per list, flaglistbit), so that a flag is hashed once however many
-  // lists are consulted. Built by indexflaglists after the lists are read.
-  TextMap exactflaglists;
+  // Which of the eight flag lists know a flag (one bit per list,
+  // flaglistbit), so that a flag is looked up once however many lists are
+  // consulted, and the numbers of the rules' flag values. Built by
+  // indexflaglists once the lists and the rules are read.
+  FlagTable flagtable;
   bool flaglistsindexed = false;
 };
 

@@ -72,7 +72,13 @@ std::string_view stepname(const EntryStep& step) {
 std::string_view stepname(const FinalStep& step) { return checkskey(step.onswitch); }
 
 EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntryRecords& records, Log& log) {
-  EntryWork work{findings, records, log, RedundantHubState{}, startrules(settings.rules), ListIntegrityState{}, {}};
+  EntryWork work{findings,
+                 records,
+                 log,
+                 RedundantHubState{},
+                 startrules(settings.rules, settings.flaglistsindexed ? &settings.flagtable : nullptr),
+                 ListIntegrityState{},
+                 {}};
   for (const EntryStep& step : entrysteps) work.stepnames.push_back(stepname(step));
   return work;
 }

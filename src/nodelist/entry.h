@@ -3,11 +3,13 @@
 // carries over from one entry to the next.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/flagtable.h"
 #include "output/position.h"
 
 struct NodelistEntry {
@@ -43,7 +45,19 @@ struct NodelistEntry {
   // One bit per flag (normal and user), by flagbit: a flag whose bit is
   // clear is not among the entry's flags, which the rules ask often.
   std::uint64_t flagbits = 0;
+  // With the settings' flag table (flagtable; null: none was built): per
+  // flag, normal ones first, the lists that know it (FlagText::lists), and
+  // the numbers of the table's texts among the flags as bits, those below
+  // numberedflags.
+  const FlagTable* flagtable = nullptr;
+  std::vector<std::uint8_t> flaglists;
+  static constexpr std::uint32_t numberedflags = 256;
+  std::array<std::uint64_t, numberedflags / 64> flagnumbers{};
 };
+
+inline bool hasflagnumber(const NodelistEntry& entry, std::uint32_t number) {
+  return number < NodelistEntry::numberedflags && ((entry.flagnumbers[number / 64] >> (number % 64)) & 1) != 0;
+}
 
 inline std::uint64_t flagbit(std::string_view flag) {
   const std::size_t first = flag.empty() ? 0 : static_cast<unsigned char>(flag.front());

@@ -1,5 +1,9 @@
 #include "nodelist/parser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <string>
 
@@ -11,29 +15,51 @@
 
 namespace {
 
+std::string tflagat(std::string_view line, std::size_t at) {
+  if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ',')) return std::string(line.substr(at, 3));
+  return {};
+}
+
 // The first ",T" (or, only when there is none, ",t") from the comma that
 // ends the baud field on starts the T flag when it is exactly three
 // characters long. commas are the line's comma positions.
 std::string findtflag(std::string_view line, const std::vector<std::size_t>& commas) {
   if (commas.size() < 7) return {};
-  for (const char t : {'T', 't'}) {
-    for (std::size_t k = 6; k < commas.size(); ++k) {
-      const std::size_t at = commas[k] + 1;
-      if (at >= line.size() || line[at] != t) continue;
-      if (at + 2 < line.size() && (at + 3 == line.size() || line[at + 3] == ','))
-        return std::string(line.substr(at, 3));
-      return {};
-    }
+  std::size_t lower = std::string_view::npos;  // the first ",t"
+  for (std::size_t k = 6; k < commas.size(); ++k) {
+    const std::size_t at = commas[k] + 1;
+    if (at >= line.size()) continue;
+    if (line[at] == 't' && lower == std::string_view::npos) lower = at;
+    if (line[at] == 'T') return tflagat(line, at);
   }
-  return {};
+  return lower == std::string_view::npos ? std::string{} : tflagat(line, lower);
 }
 
+// Sixteen bytes at a time where SSE2 is there (every x86-64), else eight.
 void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
   const char* d = line.data();
   std::size_t i = from;
-  for (; i + 8 <= line.size(); i += 8) {
-    for (std::uint64_t m = equalbytes(loadword(d + i), ','); m != 0; m &= m - 1) commas.push_back(i + firstbyte(m));
+  const auto take = [&commas](std::size_t at, auto mask, unsigned step) {
+    for (; mask != 0; mask &= mask - 1) commas.push_back(at + static_cast<std::size_t>(__builtin_ctzll(mask)) / step);
+  };
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const auto commasat = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+  };
+  if (line.size() - i >= 16) {
+    for (; i + 16 <= line.size(); i += 16) take(i, commasat(i), 1);
+    // The rest as the block that ends with the line, without the bytes
+    // already looked at.
+    if (i < line.size()) {
+      const std::size_t at = line.size() - 16;
+      take(at, commasat(at) >> (i - at) << (i - at), 1);
+    }
+    return;
   }
+#endif
+  for (; i + 8 <= line.size(); i += 8) take(i, equalbytes(loadword(d + i), ','), 8);
   for (; i < line.size(); ++i) {
     if (d[i] == ',') commas.push_back(i);
   }
@@ -154,6 +180,27 @@ void clearflags(NodelistEntry& entry) {
   entry.connectanalog = entry.connectisdn = entry.connectinternet = false;
   entry.hasat = entry.hasnc = false;
   entry.flagbits = 0;
+  entry.flagtable = nullptr;
+  entry.flaglists.clear();
+  entry.flagnumbers = {};
+}
+
+// Every flag looked up once in the settings' table: the lists that know
+// it, and its number.
+void lookupflags(NodelistEntry& entry, const FlagTable& table) {
+  entry.flagtable = &table;
+  for (const std::vector<std::string_view>* flags : {&entry.normalflags, &entry.userflags}) {
+    for (const std::string_view flag : *flags) {
+      const FlagSlot* slot = findflagslot(table, flag);
+      if (slot == nullptr) {
+        entry.flaglists.push_back(patternlists(table, flag));
+        continue;
+      }
+      entry.flaglists.push_back(slot->lists);
+      const std::uint32_t number = slot->number - 1;
+      if (number < NodelistEntry::numberedflags) entry.flagnumbers[number / 64] |= std::uint64_t{1} << (number % 64);
+    }
+  }
 }
 
 // After an edit of the flags moved the text: the views of the seven fields
@@ -170,9 +217,66 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
   findcommas(line, flagstart, entry.commas);
 }
 
+// The characters of the flags that ask for a finding or an edit.
+struct FlagMarks {
+  bool at = false;      // "@": an e-mail address
+  bool colon = false;   // ":": an internet flag's value
+  bool period = false;  // "!" or "#": a mail period
+};
+
+// The flags' marks in one pass, sixteen bytes at a time where SSE2 is
+// there.
+FlagMarks findmarks(std::string_view flags) {
+  FlagMarks marks;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (flags.size() >= 16) {
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i hash = _mm_set1_epi8('#');
+    __m128i seenat = _mm_setzero_si128();
+    __m128i seencolon = _mm_setzero_si128();
+    __m128i seenperiod = _mm_setzero_si128();
+    const auto look = [&](std::size_t from) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags.data() + from));
+      seenat = _mm_or_si128(seenat, _mm_cmpeq_epi8(x, at));
+      seencolon = _mm_or_si128(seencolon, _mm_cmpeq_epi8(x, colon));
+      seenperiod = _mm_or_si128(seenperiod, _mm_or_si128(_mm_cmpeq_epi8(x, bang), _mm_cmpeq_epi8(x, hash)));
+    };
+    for (; i + 16 <= flags.size(); i += 16) look(i);
+    if (i < flags.size()) look(flags.size() - 16);  // the rest, in the block that ends the text
+    marks.at = _mm_movemask_epi8(seenat) != 0;
+    marks.colon = _mm_movemask_epi8(seencolon) != 0;
+    marks.period = _mm_movemask_epi8(seenperiod) != 0;
+    return marks;
+  }
+#endif
+  for (; i < flags.size(); ++i) {
+    const char c = flags[i];
+    marks.at = marks.at || c == '@';
+    marks.colon = marks.colon || c == ':';
+    marks.period = marks.period || c == '!' || c == '#';
+  }
+  return marks;
+}
+
+// Where the first flag that starts with the U starts (npos: none), the
+// flags from flagstart on cut at commas.
+std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const std::vector<std::size_t>& commas,
+                          bool casesensitive) {
+  const char u = casesensitive ? 'U' : 'u';
+  if (line[flagstart] == u) return flagstart;
+  for (std::size_t k = 7; k < commas.size(); ++k) {
+    const std::size_t at = commas[k] + 1;
+    if (at < line.size() && line[at] == u) return at;
+  }
+  return std::string::npos;
+}
+
 // The flags from flagstart: the normal flags, then the user flags from
 // their U on (userstart; npos: none), with the bits and the NC they hold.
-void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, bool casesensitive) {
+void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, const Settings& settings) {
   std::string& line = entry.line;
   const std::vector<std::size_t>& commas = entry.commas;
   const std::size_t* comma = commas.data() + 7;
@@ -190,6 +294,9 @@ void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t us
   for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
   for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
 
+  if (settings.flaglistsindexed) lookupflags(entry, settings.flagtable);
+
+  const bool casesensitive = settings.checkcasesensitive;
   const std::string_view nc = casesensitive ? "NC" : "nc";
   const std::string_view unc = casesensitive ? "UNC" : "unc";
   for (const std::string_view flag : entry.userflags) {
@@ -246,17 +353,17 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     return;
   }
 
-  const std::string_view flagtext = std::string_view(line).substr(flagstart);
-  if (flagtext.find('@') != std::string_view::npos) entry.hasat = true;
-  const bool cut = settings.cutinternetflags && flagtext.find(':') != std::string_view::npos;
-  const bool split = settings.splitmailperiodflags &&
-                     (flagtext.find('!') != std::string_view::npos || flagtext.find('#') != std::string_view::npos);
-  // The user flags begin at the first flag that starts with the U.
+  const FlagMarks marks = findmarks(std::string_view(line).substr(flagstart));
+  entry.hasat = marks.at;
+  const bool cut = settings.cutinternetflags && marks.colon;
+  const bool split = settings.splitmailperiodflags && marks.period;
+  // The user flags begin at the first flag that starts with the U: before
+  // an edit, the commas say where the flags start.
+  std::size_t userstart = firstuserflag(line, flagstart, commas, casesensitive);
   const auto finduser = [&] {
     const std::size_t at = finduserflags(std::string_view(line).substr(flagstart), casesensitive);
     return at == std::string::npos ? at : flagstart + at;
   };
-  std::size_t userstart = finduser();
   const bool strip = settings.stripuserflags && userstart != std::string::npos;
   if (cut || split || strip) {
     // The edits move text: the views are taken again afterwards.
@@ -270,5 +377,5 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     retakefields(entry, flagstart);
   }
 
-  splitentryflags(entry, flagstart, userstart, casesensitive);
+  splitentryflags(entry, flagstart, userstart, settings);
 }

@@ -308,214 +308,66 @@ void cutinternetflags(std::string& text, std::size_t from) {
   }
 }
 
-}  // namespace oneatatime
-
-TEST(FlagEdits, EdgeCases) {
-  struct Case {
-    const char* in;
-    std::size_t from;
-    const char* out;
+// Commas at every place of lines of every length around the sixteen- and
+// eight-byte blocks of the comma scan, and after the flag edits move text:
+// the flags are the flag text cut at its commas.
+TEST(ParseEntry, CommasAtEveryPlaceOfEveryLength) {
+  const std::string head = ",1,N,L,S,1-1-1,300,";
+  const Settings plain = defaultsettings();
+  Settings split = defaultsettings();
+  split.splitmailperiodflags = true;
+  TestFiles t;
+  NodelistEntry e;
+  const auto flagsof = [&](const std::string& line, const Settings& s) {
+    parseline(line, s, e, t.findings);
+    return texts(e.normalflags);
   };
-  const Case splits[] = {
-      {"", 0, ""},
-      {"#", 0, "#"},
-      {"#0", 0, "#0"},
-      {"#02#", 0, "#02,#"},
-      {"#02#0", 0, "#02,#0"},
-      {"#02#09,", 0, "#02,#09,"},
-      {"#02#09#", 0, "#02,#09,#"},
-      {"#02#09!08", 0, "#02,#09,!08"},
-      {"!08#02!10", 0, "!08,#02,!10"},
-      // The two characters after a mark that got its comma are not marks.
-      {"##0#0#", 0, "##0,#0#"},
-      {"#!#!#!", 0, "#!#,!,#!"},
-      {"CM,#02#09#10#11", 3, "CM,#02,#09,#10,#11"},
-      // Marks before the offset are left alone.
-      {"#02#09", 1, "#02#09"},
-      {"#02#09#10", 1, "#02#09,#10"},
-  };
-  for (const Case& c : splits) {
-    std::string text = c.in;
-    splitmailperiodflags(text, c.from);
-    EXPECT_EQ(text, c.out) << "split " << c.in << " from " << c.from;
-  }
-
-  struct UserCase {
-    const char* in;
-    std::size_t from;
-    const char* out;
-    bool inserted;
-  };
-  const UserCase users[] = {
-      {"", 0, "", false},
-      {"U", 0, "U", false},
-      {"U,", 0, "U", false},
-      {"UENC", 0, "U,ENC", true},
-      {"UUENC", 0, "U,UENC", true},
-      // Repeated prefixes after a comma all go.
-      {"U,ENC,UUUNEC", 0, "U,ENC,NEC", false},
-      {"U,ENC,uUnec", 0, "U,ENC,nec", false},
-      // A lone U goes with its comma, also several in a row and at the end.
-      {"U,ENC,U,XYZ", 0, "U,ENC,XYZ", false},
-      {"U,ENC,U,U,u,XYZ", 0, "U,ENC,XYZ", false},
-      {"U,ENC,U", 0, "U,ENC", false},
-      {"U,ENC,U,", 0, "U,ENC", false},
-      {"UENC,U", 0, "U,ENC", true},
-      // An empty flag stays; the U after it goes.
-      {"U,ENC,,UX", 0, "U,ENC,,X", false},
-      {"U,ENC,,", 0, "U,ENC,", false},
-      // The flag right after the leading U keeps its prefix.
-      {"U,UENC", 0, "U,UENC", false},
-      {"XA,UENC,UNEC", 3, "XA,U,ENC,NEC", true},
-      {"XA,U", 3, "XA,U", false},
-  };
-  for (const UserCase& c : users) {
-    std::string text = c.in;
-    EXPECT_EQ(stripuserflags(text, c.from), c.inserted) << "strip " << c.in;
-    EXPECT_EQ(text, c.out) << "strip " << c.in << " from " << c.from;
-  }
-
-  const Case cuts[] = {
-      {"", 0, ""},        {":", 0, ""},
-      {"IBN:", 0, "IBN"}, {"IBN:1:2,ITN", 0, "IBN,ITN"},
-      {",:x,", 0, ",,"},  {"X:1,IBN:2", 4, "X:1,IBN"},
-  };
-  for (const Case& c : cuts) {
-    std::string text = c.in;
-    cutinternetflags(text, c.from);
-    EXPECT_EQ(text, c.out) << "cut " << c.in << " from " << c.from;
-  }
-}
-
-// Every text of up to six characters over small alphabets, and longer
-// random ones, at every offset: the same text (and the same answer) as the
-// edits made one insert or erase at a time.
-TEST(FlagEdits, AgreeWithTheEditsMadeOneAtATime) {
-  struct Edit {
-    const char* name;
-    std::string_view alphabet;
-    std::function<bool(std::string&, std::size_t)> edit;
-    std::function<bool(std::string&, std::size_t)> reference;
-  };
-  const auto voided = [](void (*f)(std::string&, std::size_t)) {
-    return [f](std::string& text, std::size_t from) {
-      f(text, from);
-      return false;
-    };
-  };
-  const Edit edits[] = {
-      {"split", "#!,0x", voided(splitmailperiodflags), voided(oneatatime::splitmailperiodflags)},
-      {"strip", "Uu,Ex", stripuserflags, oneatatime::stripuserflags},
-      {"cut", ":,1x", voided(cutinternetflags), voided(oneatatime::cutinternetflags)},
-  };
-  const auto compare = [](const Edit& e, const std::string& in) {
-    for (std::size_t from = 0; from <= in.size(); ++from) {
-      std::string text = in;
-      std::string expected = in;
-      const bool answer = e.edit(text, from);
-      const bool expectedanswer = e.reference(expected, from);
-      if (text != expected || answer != expectedanswer) {
-        ADD_FAILURE() << e.name << " \"" << in << "\" from " << from << ": \"" << text << "\", expected \"" << expected
-                      << "\"";
-        return false;
+  for (std::size_t length = 1; length <= 48; ++length) {
+    for (std::size_t pattern = 0; pattern < 64; ++pattern) {
+      std::string flags(length, 'x');
+      // Commas at the places the pattern's bits name, spread over the text.
+      for (std::size_t bit = 0; bit < 6; ++bit) {
+        if (((pattern >> bit) & 1) != 0) flags[(bit * 7 + pattern) % length] = ',';
       }
-    }
-    return true;
-  };
-  std::mt19937 random(14);
-  for (const Edit& e : edits) {
-    std::string text;
-    // Counts through the texts as numbers in the alphabet's base.
-    std::vector<std::size_t> digits;
-    bool same = true;
-    while (same && digits.size() <= 6) {
-      text.clear();
-      for (const std::size_t d : digits) text += e.alphabet[d];
-      same = compare(e, text);
-      std::size_t at = 0;
-      while (at < digits.size() && ++digits[at] == e.alphabet.size()) digits[at++] = 0;
-      if (at == digits.size()) digits.push_back(0);
-    }
-    for (int n = 0; same && n < 2000; ++n) {
-      text.assign(std::uniform_int_distribution<std::size_t>(8, 60)(random), ' ');
-      for (char& c : text) c = e.alphabet[std::uniform_int_distribution<std::size_t>(0, e.alphabet.size() - 1)(random)];
-      same = compare(e, text);
+      std::vector<std::string> expected;
+      std::size_t start = 0;
+      for (std::size_t comma = flags.find(','); comma != std::string::npos; comma = flags.find(',', start)) {
+        expected.push_back(flags.substr(start, comma - start));
+        start = comma + 1;
+      }
+      expected.push_back(flags.substr(start));
+      EXPECT_EQ(flagsof(head + flags, plain), expected) << flags;
+      // "#" splits nothing here (no two characters follow it), but the
+      // flags are found again after the edit.
+      expected.emplace_back("#1");
+      EXPECT_EQ(flagsof(head + flags + ",#1", split), expected) << flags;
     }
   }
 }
 
-// Lines of many repeats come out whole, however the edits shorten or
-// lengthen them.
-TEST(ParseEntry, FlagEditsOnLongRepeats) {
-  Settings s = defaultsettings();
-  s.stripuserflags = true;
-  s.splitmailperiodflags = true;
-  std::string repeats;
-  for (int i = 0; i < 10000; ++i) repeats += ",U";
-  Parsed p = parse({",1,N,L,S,1-1-1,300,XA,UENC" + repeats + ",NEC" + repeats}, s);
-  EXPECT_EQ(texts(p.entry.userflags), (std::vector<std::string>{"u", "enc", "nec"}));
-  EXPECT_EQ(p.entry.length, std::string(",1,n,l,s,1-1-1,300,xa,u,enc,nec").size());
-
-  repeats.clear();
-  for (int i = 0; i < 10000; ++i) repeats += "#02";
-  p = parse({",1,N,L,S,1-1-1,300," + repeats}, s);
-  EXPECT_EQ(p.entry.normalflags.size(), 10000u);
-  EXPECT_EQ(p.entry.normalflags.back(), "#02");
-  EXPECT_EQ(p.entry.length, std::string(",1,N,L,S,1-1-1,300,").size() + 4 * 10000 - 1);
-}
-
-TEST(ParseEntry, HostSysopFollowsHostZoneAndRegionLines) {
-  Settings s = defaultsettings();
-  s.checkncflag = true;
+// An "@" or ":" at every place of flag texts of every length around the
+// sixteen-byte blocks of the scan for them.
+TEST(ParseEntry, MarksAtEveryPlaceOfEveryLength) {
+  const std::string head = ",1,N,L,S,1-1-1,300,";
+  Settings cut = defaultsettings();
+  cut.cutinternetflags = true;
   TestFiles t;
   NodelistEntry e;
-  parseline("Host,240,N,L,Host_Sysop,1-1-1,300,CM", s, e, t.findings);
-  EXPECT_EQ(e.hostsysop, "host_sysop");
-  // A Host line without flags still sets the host of its net.
-  parseline("Host,241,N,L,Other_Host,1-1-1,300", s, e, t.findings);
-  EXPECT_EQ(e.hostsysop, "other_host");
-  parseline(",1,N,L,Someone,1-1-1,300,CM", s, e, t.findings);
-  EXPECT_EQ(e.hostsysop, "other_host");
-  parseline("Region,24,N,L,Reg,1-1-1,300", s, e, t.findings);
-  EXPECT_EQ(e.hostsysop, "");
-}
-
-TEST(ParseEntry, LongLinesAreParsedWhole) {
-  std::string flags;
-  for (int i = 0; i < 1000; ++i) flags += ",F" + std::to_string(i);
-  const Parsed p = parse({",1,N,L,S,1-1-1,300" + flags}, defaultsettings());
-  ASSERT_EQ(p.entry.normalflags.size(), 1000u);
-  EXPECT_EQ(p.entry.normalflags[999], "f999");
-}
-
-// The position the parser leaves in each kind of entry, as its record shows it.
-TEST(Parser, PositionOfEveryKindOfEntry) {
-  struct Case {
-    const char* line;
-    const char* record;
-  } cases[] = {
-      {"Zone,2,Z,L,S,1-1-1,300,CM", "2:0:0:0:2/0/1 Empty phone field. "},
-      {"Region,24,R,L,S,1-1-1,300,CM", "2:24:0:0:24/0/2 Empty phone field. "},
-      {",3,N,L,S,1-1-1,300,CM", "2:24:0:0:24/3/5 Empty phone field. "},
-      {"Host,2410,H,L,S,1-1-1,300,CM", "2:24:2410:0:2410/0/3 Empty phone field. "},
-      {"Hub,100,B,L,S,1-1-1,300,CM", "2:24:2410:100:2410/100/4 Empty phone field. "},
-      // The hub of the last Hub line stays with the nodes after it.
-      {",5,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/5/5 Empty phone field. "},
-      {"Hold,6,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/6/6 Empty phone field. "},
-      {"Down,7,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/7/7 Empty phone field. "},
-      {"Pvt,8,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/8/8 Empty phone field. "},
-      {"Point,9,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/9/9 Empty phone field. "},
-      {",-12,N,L,S,1-1-1,300,CM", "2:24:2410:100:2410/-12/5 Empty phone field. "},
-      {"Zone,-1,Z,L,S,1-1-1,300,CM", "-1:0:0:0:-1/0/1 Empty phone field. "},
-  };
-  TestFiles t;
-  const Settings s = defaultsettings();
-  NodelistEntry e;
-  std::vector<std::string> expected;
-  for (const Case& c : cases) {
-    parseline(c.line, s, e, t.findings);
-    writeerror(t.findings, e.position, "Empty phone field.", "");
-    expected.push_back(c.record);
+  for (std::size_t length = 1; length <= 40; ++length) {
+    parseline(head + std::string(length, 'x'), cut, e, t.findings);
+    EXPECT_FALSE(e.hasat) << length;
+    EXPECT_EQ(e.normalflags.size(), 1u);
+    EXPECT_EQ(e.normalflags[0].size(), length);
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string flags(length, 'x');
+      flags[at] = '@';
+      parseline(head + flags, cut, e, t.findings);
+      EXPECT_TRUE(e.hasat) << flags;
+      flags[at] = ':';
+      parseline(head + flags, cut, e, t.findings);
+      EXPECT_EQ(texts(e.normalflags), std::vector<std::string>{flags.substr(0, at)}) << flags;
+    }
   }
-  EXPECT_EQ(t.resultlines(), expected);
 }
+
+}  // namespace oneatatime

@@ -145,8 +145,13 @@ bool anyflag(const NodelistEntry& e, Match match) {
 }
 
 bool anyflagmatches(const NodelistEntry& e, const RuleValue& value) {
-  // Most rules name flags an entry does not have: its flag bits say so.
-  if (value.form == PatternForm::whole && (e.flagbits & value.flagbit) == 0) return false;
+  if (value.form == PatternForm::whole) {
+    // The table that numbered the value numbered the entry's flags.
+    if (value.flagtable != nullptr && value.flagtable == e.flagtable && value.flagnumber < NodelistEntry::numberedflags)
+      return hasflagnumber(e, value.flagnumber);
+    // Most rules name flags an entry does not have: its flag bits say so.
+    if ((e.flagbits & value.flagbit) == 0) return false;
+  }
   return flagmatches(e, value);
 }
 
@@ -238,11 +243,13 @@ int matchtext(std::string_view text, std::string_view pattern) {
   return matches(text, pattern, form, prefix) ? 1 : 0;
 }
 
-int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
+namespace {
+
+[[gnu::always_inline]] inline int condition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
   return testvalue(rule.conditionkind, rule.condition, false, entry, log, met);
 }
 
-int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
+[[gnu::always_inline]] inline int consequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
   const bool anyof = rule.combination == Combination::anyof;
   for (const RuleValue& value : rule.values) {
     const int holds = testvalue(rule.consequencekind, value, true, entry, log, met);
@@ -251,4 +258,93 @@ int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log
     if (!anyof && holds == 0) return 0;
   }
   return anyof ? 0 : 1;
+}
+
+bool factof(const EntryFacts& facts, std::uint32_t bit) { return ((facts[bit / 64] >> (bit % 64)) & 1) != 0; }
+
+// The consequence from the facts, every value having its bit; without a
+// branch on the entry's bits, which would often be mispredicted.
+int consequencebits(const RuleState& state, const RuleBits& bits, const EntryFacts& facts) {
+  bool any = false;
+  bool all = true;
+  for (std::uint32_t k = 0; k < bits.valuecount; ++k) {
+    const bool holds = factof(facts, state.valuebits[bits.firstvalue + k]);
+    any = any || holds;
+    all = all && holds;
+  }
+  return (bits.anyof ? any : all) ? 1 : 0;
+}
+
+}  // namespace
+
+int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
+  return condition(rule, entry, log, met);
+}
+
+int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met) {
+  return consequence(rule, entry, log, met);
+}
+
+EntryFacts entryfacts(const NodelistEntry& entry, bool withflags) {
+  EntryFacts facts{};
+  if (withflags) std::copy(entry.flagnumbers.begin(), entry.flagnumbers.end(), facts.begin());
+  std::uint64_t word = 0;
+  const auto level = static_cast<std::uint32_t>(entry.position.level);
+  const auto keyword = static_cast<std::uint32_t>(entry.position.keyword);
+  if (level < 8) word |= std::uint64_t{1} << level;
+  if (keyword < 24) word |= std::uint64_t{1} << (factkeyword - factlevel + keyword);
+  for (const Connect c : {Connect::analog, Connect::isdn, Connect::internet, Connect::analogonly, Connect::isdnonly,
+                          Connect::internetonly}) {
+    if (connectholds(c, entry)) word |= std::uint64_t{1} << (factconnect - factlevel + static_cast<std::uint32_t>(c));
+  }
+  facts.back() = word;
+  return facts;
+}
+
+void preparefact(RuleKind kind, RuleValue& value) {
+  value.factbit = nofact;
+  switch (kind) {
+    case RuleKind::position:
+      if (value.level != Level::none) value.factbit = factlevel + static_cast<std::uint32_t>(value.level);
+      break;
+    case RuleKind::keyword:
+      if (value.keyword != Keyword::none) value.factbit = factkeyword + static_cast<std::uint32_t>(value.keyword);
+      break;
+    case RuleKind::connect:
+      if (value.connect != Connect::none) value.factbit = factconnect + static_cast<std::uint32_t>(value.connect);
+      break;
+    case RuleKind::flag:
+      if (value.flagtable != nullptr && value.flagnumber < NodelistEntry::numberedflags)
+        value.factbit = value.flagnumber;
+      break;
+    default: break;
+  }
+}
+
+std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
+                       bool withflags, Log& log, bool& met) {
+  const std::size_t end = std::min(state.rules.size(), first + 64);
+  std::uint64_t mask = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    // Most conditions are one bit of the facts (a flag's only when they
+    // hold the flags), taken without a branch on it.
+    const RuleBits& test = state.bits[i];
+    if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
+      mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
+      continue;
+    }
+    const int holds = condition(state.rules[i], entry, log, met);
+    if (holds >= 0 && (test.negated ? holds == 0 : holds == 1)) mask |= std::uint64_t{1} << (i - first);
+  }
+  return mask;
+}
+
+bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
+                bool withflags, Log& log, bool& met) {
+  const RuleBits& bits = state.bits[rule];
+  const int follows = bits.valuecount != 0 && (withflags || !bits.flagvaluebits)
+                          ? consequencebits(state, bits, facts)
+                          : consequence(state.rules[rule], entry, log, met);
+  if (follows < 0) return false;
+  return bits.consequencenegated ? follows == 1 : follows == 0;
 }

@@ -3,8 +3,11 @@
 // not, -1 an incorrect value was met and logged.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nodelist/entry.h"
 #include "output/log.h"
@@ -23,3 +26,23 @@ void preparevalue(RuleKind kind, RuleValue& value);
 // the rule does not change.
 int testcondition(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met);
 int testconsequence(const EngineRule& rule, const NodelistEntry& entry, Log& log, bool& met);
+
+// What most conditions ask of an entry, as bits: the numbers of the flags
+// (those of the rules' flag table, when it numbered the entry's), then its
+// level, keyword and the connect words that hold (RuleValue::factbit).
+using EntryFacts = std::array<std::uint64_t, NodelistEntry::numberedflags / 64 + 1>;
+constexpr std::uint32_t factlevel = NodelistEntry::numberedflags;  // + the level's code
+constexpr std::uint32_t factkeyword = factlevel + 8;               // + the keyword's code
+constexpr std::uint32_t factconnect = factlevel + 32;              // + the connect word's code
+EntryFacts entryfacts(const NodelistEntry& entry, bool withflags);
+// The bit of value among the facts, once it is prepared (nofact: none).
+void preparefact(RuleKind kind, RuleValue& value);
+
+// The rules first to first + 63 whose condition the entry meets, one bit
+// each from the lowest: the conditions of the usual entry in one call.
+// withflags: facts holds the flags.
+std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
+                       bool withflags, Log& log, bool& met);
+// Whether the entry, meeting the rule's condition, breaks its consequence.
+bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
+                bool withflags, Log& log, bool& met);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rules/conditions.h"
 
@@ -102,16 +103,16 @@ void buildmessage(const EngineRule& rule, std::string& message) {
 }
 
 void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findings, Log& log) {
-  for (const EngineRule& rule : state.rules) {
-    const int condition = testcondition(rule, entry, log, state.metincorrect);
-    if (condition < 0) continue;
-    const bool met = rule.conditionsense == Sense::negated ? condition == 0 : condition == 1;
-    if (!met) continue;
-    const int consequence = testconsequence(rule, entry, log, state.metincorrect);
-    if (consequence < 0) continue;
-    const bool violated = rule.consequencesense == Sense::negated ? consequence == 1 : consequence == 0;
-    if (!violated) continue;
-    writeerror(findings, entry.position, rule.message, "");
+  const std::vector<EngineRule>& rules = state.rules;
+  const bool withflags = entry.flagtable != nullptr && entry.flagtable == state.flagtable;
+  const EntryFacts facts = entryfacts(entry, withflags);
+  for (std::size_t first = 0; first < rules.size(); first += 64) {
+    for (std::uint64_t met = metrules(state, first, entry, facts, withflags, log, state.metincorrect); met != 0;
+         met &= met - 1) {
+      const std::size_t rule = first + static_cast<std::size_t>(__builtin_ctzll(met));
+      if (brokenrule(state, rule, entry, facts, withflags, log, state.metincorrect))
+        writeerror(findings, entry.position, rules[rule].message, "");
+    }
   }
 }
 

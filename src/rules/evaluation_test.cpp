@@ -429,4 +429,66 @@ TEST(EvaluateRules, IdenticalRulesBothCount) {
   EXPECT_EQ(t.resultlines().size(), 2u);
 }
 
+// The flag table numbers the flag values and the entries' flags, and the
+// conditions become bits of the entry's facts: every rule breaks for the
+// same entries as without the table, and logs the same.
+TEST(EvaluateRules, FlagTableAndFactsChangeNoAnswer) {
+  const If conditions[] = {
+      {RuleKind::keyword, "hub"},  {RuleKind::keyword, "Host"}, {RuleKind::keyword, "node"},
+      {RuleKind::keyword, "xx"},   {RuleKind::position, "zia"}, {RuleKind::position, "ria"},
+      {RuleKind::position, "hub"}, {RuleKind::connect, "isdn"}, {RuleKind::connect, "analogonly"},
+      {RuleKind::flag, "cm"},      {RuleKind::flag, "v34"},     {RuleKind::flag, "enc"},
+      {RuleKind::flag, "tyz"},     {RuleKind::flag, "zz"},      {RuleKind::flag, "x*"},
+      {RuleKind::flag, "v3?b"},    {RuleKind::area, "2:24"},    {RuleKind::node, "*_bbs"},
+  };
+  const Then consequences[] = {
+      {RuleKind::flag, {"cm"}},
+      {RuleKind::flag, {"xa", "ibn", "u"}, true},
+      {RuleKind::flag, {"v34", "cm"}},
+      {RuleKind::flag, {"v*", "x75"}, true},
+      {RuleKind::keyword, {"hub", "node"}, true},
+      {RuleKind::connect, {"internet"}},
+  };
+  std::vector<Rule> rules;
+  for (const If& condition : conditions) {
+    for (const Then& consequence : consequences) {
+      for (const bool negated : {false, true}) {
+        If c = condition;
+        c.negated = negated;
+        Then q = consequence;
+        q.negated = !negated;
+        rules.push_back(makerule(c, q));
+      }
+    }
+  }
+  const char* names[] = {"zone_one",   "zone1_node", "zone_two", "region_24",   "region_node", "held_bbs",
+                         "berlin_net", "hub_bbs",    "node_bbs", "private_bbs", "gone_bbs",    "point_one",
+                         "region_25",  "wien_net",   "wien_hub", "wien_node"};
+  const auto run = [&](bool withtable, std::size_t& logged) {
+    TestFiles t;
+    Settings s = defaultsettings();
+    s.rules = rules;
+    if (withtable) indexflaglists(s);
+    Segment seg(s, t.findings);
+    RuleState state = startrules(s.rules, withtable ? &s.flagtable : nullptr);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      NodelistEntry& e = seg[names[i]];
+      e.connectanalog = (i & 1) != 0;
+      e.connectisdn = (i & 2) != 0;
+      e.connectinternet = (i & 4) != 0;
+      evaluate(state, e, t);
+    }
+    logged = incorrectlines(t);
+    return t.resultlines();
+  };
+  std::size_t plainlogged = 0;
+  std::size_t tablelogged = 0;
+  const std::vector<std::string> plain = run(false, plainlogged);
+  const std::vector<std::string> table = run(true, tablelogged);
+  EXPECT_GT(plain.size(), 100u);
+  EXPECT_EQ(table, plain);
+  EXPECT_GT(plainlogged, 0u);
+  EXPECT_EQ(tablelogged, plainlogged);
+}
+
 }  // namespace

@@ -3,12 +3,26 @@
 #include "rules/conditions.h"
 #include "rules/evaluation.h"
 
-EngineRule startrule(const Rule& rule) {
+namespace {
+
+void numberflag(RuleKind kind, RuleValue& value, const FlagTable* table) {
+  if (table == nullptr || kind != RuleKind::flag || value.form != PatternForm::whole) return;
+  const FlagSlot* slot = findflagslot(*table, value.text);
+  if (slot == nullptr) return;
+  value.flagnumber = slot->number - 1;
+  value.flagtable = table;
+}
+
+}  // namespace
+
+EngineRule startrule(const Rule& rule, const FlagTable* table) {
   EngineRule r;
   r.conditionkind = rule.conditionkind;
   r.conditionsense = rule.conditionsense;
   r.condition.text = rule.conditionvalue;
   preparevalue(r.conditionkind, r.condition);
+  numberflag(r.conditionkind, r.condition, table);
+  preparefact(r.conditionkind, r.condition);
   r.consequencekind = rule.consequencekind;
   r.consequencesense = rule.consequencesense;
   r.combination = rule.combination;
@@ -17,16 +31,38 @@ EngineRule startrule(const Rule& rule) {
     RuleValue& copy = r.values.emplace_back();
     copy.text = value;
     preparevalue(r.consequencekind, copy);
+    numberflag(r.consequencekind, copy, table);
+    preparefact(r.consequencekind, copy);
+  }
+  for (const RuleValue& value : r.values) {
+    if (value.factbit == nofact) {
+      r.valuebits.clear();
+      break;
+    }
+    r.valuebits.push_back(value.factbit);
+    if (value.factbit < factlevel) r.flagvaluebits = true;
   }
   preparemessage(r);
   buildmessage(r, r.message);
   return r;
 }
 
-RuleState startrules(const std::vector<Rule>& rules) {
+RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
   RuleState state;
+  state.flagtable = table;
   state.rules.reserve(rules.size());
-  for (const Rule& rule : rules) state.rules.push_back(startrule(rule));
+  for (const Rule& rule : rules) {
+    const EngineRule& started = state.rules.emplace_back(startrule(rule, table));
+    RuleBits& bits = state.bits.emplace_back();
+    bits.factbit = started.condition.factbit;
+    bits.negated = started.conditionsense == Sense::negated;
+    bits.anyof = started.combination == Combination::anyof;
+    bits.consequencenegated = started.consequencesense == Sense::negated;
+    bits.flagvaluebits = started.flagvaluebits;
+    bits.firstvalue = static_cast<std::uint32_t>(state.valuebits.size());
+    bits.valuecount = static_cast<std::uint32_t>(started.valuebits.size());
+    state.valuebits.insert(state.valuebits.end(), started.valuebits.begin(), started.valuebits.end());
+  }
   return state;
 }
 

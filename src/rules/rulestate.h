@@ -26,6 +26,8 @@ enum class Connect { none, analog, isdn, internet, analogonly, isdnonly, interne
 // wildcard alone (a "*" follows).
 enum class PatternForm : std::uint8_t { whole, sized, prefix };
 
+constexpr std::uint32_t nofact = 0xffffffffu;
+
 // One value of a rule as the engine uses it. A word value is shown
 // lower-cased, the form that is compared.
 struct RuleValue {
@@ -35,8 +37,15 @@ struct RuleValue {
   Connect connect = Connect::none;  // of a "connect" value
   // Pattern kinds.
   PatternForm form = PatternForm::whole;
-  std::size_t prefix = 0;               // characters before the first wildcard (form sized or prefix)
-  std::uint64_t flagbit = 0;            // flag kind, form whole: the bit a flag of that text sets
+  std::size_t prefix = 0;     // characters before the first wildcard (form sized or prefix)
+  std::uint64_t flagbit = 0;  // flag kind, form whole: the bit a flag of that text sets
+  // Flag kind, form whole: its number in the settings' flag table (a
+  // table that numbered the entry's flags too tells at once whether it has it).
+  const FlagTable* flagtable = nullptr;
+  std::uint32_t flagnumber = 0;
+  // A position, keyword, connect or numbered flag value: its bit among an
+  // entry's facts (rules/conditions.h).
+  std::uint32_t factbit = nofact;
   std::int32_t zone = 0;                // area: Z
   std::array<std::int32_t, 3> parts{};  // area: R, H, H as far as given
   std::size_t partcount = 0;
@@ -52,6 +61,10 @@ struct EngineRule {
   Sense consequencesense = Sense::plain;
   Combination combination = Combination::allof;
   std::vector<RuleValue> values;
+  // The values' fact bits when every value has one (else empty), and
+  // whether one of them is a flag's.
+  std::vector<std::uint32_t> valuebits;
+  bool flagvaluebits = false;
   // The message up to the condition's value, or the whole condition part
   // when that shows no value ("empty keyword field").
   std::string conditionlead;
@@ -64,14 +77,33 @@ struct EngineRule {
 
 // Every rule of [rules], in order; built once before the first entry and
 // kept from entry to entry.
+// A rule as bits of an entry's facts, beside the others, so that the usual
+// entry is tested against every rule in a few cache lines: the
+// condition's bit (nofact: tested whole) and the consequence's values'
+// bits, those of RuleState::valuebits from firstvalue (valuecount 0:
+// tested whole).
+struct RuleBits {
+  std::uint32_t factbit = nofact;
+  std::uint32_t firstvalue = 0;
+  std::uint32_t valuecount = 0;
+  bool negated = false;
+  bool anyof = false;
+  bool consequencenegated = false;
+  bool flagvaluebits = false;  // one of the values' bits is a flag's
+};
+
 struct RuleState {
   std::vector<EngineRule> rules;
+  std::vector<RuleBits> bits;  // one per rule
+  std::vector<std::uint32_t> valuebits;
+  const FlagTable* flagtable = nullptr;  // that numbered the flag values
   // A word value that names no word was met (and logged).
   bool metincorrect = false;
 };
 
-EngineRule startrule(const Rule& rule);
-RuleState startrules(const std::vector<Rule>& rules);
+// table: the settings' flag table, if built, which numbers the flag values.
+EngineRule startrule(const Rule& rule, const FlagTable* table = nullptr);
+RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table = nullptr);
 // Whether the engine has met a word value that names no word (and logged
 // it).
 bool metincorrectvalue(const RuleState& state);
