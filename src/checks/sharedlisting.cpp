@@ -1,5 +1,7 @@
 #include "checks/sharedlisting.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
 #include <algorithm>
@@ -14,6 +16,10 @@
 namespace {
 
 constexpr std::size_t textmax = 64;
+
+// Keys a task of keeprepeated compares: a few thousand keep the tasks'
+// cost small beside their comparisons.
+constexpr std::size_t markgrain = 4096;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -224,16 +230,30 @@ bool sametext(const RecordStore& records, const Key& a, const Key& b) {
 }
 
 // Only the records of texts recorded more than once are looked at again,
-// kept in their sorted order.
-void keeprepeated(const RecordStore& records, std::vector<Key>& keys) {
-  std::size_t kept = 0;
-  for (std::size_t start = 0; start < keys.size();) {
-    std::size_t end = start + 1;
-    while (end < keys.size() && sametext(records, keys[start], keys[end])) ++end;
-    if (end - start > 1)
-      for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
-    start = end;
+// kept in their sorted order. Which neighbours share a text is found on
+// the threads (each comparison may read both texts in the store), the
+// keeping done in one pass after it (1,000,000 entries, 15 cores: 14 ms
+// on one thread, see doc/performance.md).
+void keeprepeated(const RecordStore& records, std::vector<Key>& keys, std::size_t threads) {
+  const std::size_t n = keys.size();
+  if (n < 2) {
+    keys.clear();
+    keys.shrink_to_fit();
+    return;
   }
+  // nextsame[k]: key k has the text of key k + 1.
+  std::vector<unsigned char> nextsame(n, 0);
+  const auto mark = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) nextsame[k] = sametext(records, keys[k], keys[k + 1]) ? 1 : 0;
+  };
+  if (threads > 1)
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n - 1, markgrain),
+                      [&](const tbb::blocked_range<std::size_t>& r) { mark(r.begin(), r.end()); });
+  else
+    mark(0, n - 1);
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (nextsame[k] != 0 || (k > 0 && nextsame[k - 1] != 0)) keys[kept++] = keys[k];
   keys.resize(kept);
   keys.shrink_to_fit();
 }
@@ -311,7 +331,7 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
   else
     std::sort(keys.begin(), keys.end(), keybefore);
-  keeprepeated(records, keys);
+  keeprepeated(records, keys, threads);
   if (!keys.empty()) writeshared(message, records, keys, findings);
 }
 
