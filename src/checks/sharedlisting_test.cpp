@@ -423,12 +423,12 @@ TEST(SharedListing, SameFindingsOnThreadsAsOnOne) {
   std::mt19937 random(30);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   std::vector<std::string> lines;
-  for (int net = 1; net <= 400; ++net) {
+  for (int net = 1; net <= 1500; ++net) {
     lines.push_back(line("Host", net, "1-" + std::to_string(net)));
     for (int node = 1; node <= 60; ++node) {
       const int kind = pick(0, 9);
       const std::string text =
-          kind == 0 ? "7-" + std::to_string(pick(0, 2000)) : "5-" + std::to_string(pick(0, 999999));
+          kind == 0 ? "7-" + std::to_string(pick(0, 6000)) : "5-" + std::to_string(pick(0, 999999));
       lines.push_back(line("", node, text));
     }
   }
