@@ -18,7 +18,9 @@ namespace {
 constexpr std::size_t textmax = 64;
 
 // Keys a task of keeprepeated compares: enough that a task costs little
-// beside its comparisons, few enough for the threads to share them.
+// beside its comparisons, few enough for the threads to share them (31
+// tasks for the 1,000,000 phones of the benchmark, 6 to 8 ms in all
+// against 12 to 17 ms on one thread; other sizes not measured).
 constexpr std::size_t markrun = std::size_t{1} << 15;
 
 // The phone and the sysop instance differ in their record file and in
