@@ -1,6 +1,7 @@
 #include "checks/sharedlisting.h"
 
 #include <tbb/parallel_sort.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,11 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/handoff.h"
 #include "platform/mappedmemory.h"
 
 namespace {
 
 constexpr std::size_t textmax = 64;
+
+// Keys a task of keeprepeated compares: enough that a task costs little
+// beside its comparisons, few enough for the threads to share them (31
+// tasks for the 1,000,000 phones of the benchmark, 6 to 8 ms in all
+// against 12 to 17 ms on one thread; other sizes not measured).
+constexpr std::size_t markrun = std::size_t{1} << 15;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -223,16 +231,50 @@ bool sametext(const RecordStore& records, const Key& a, const Key& b) {
   return a.head == b.head && textof(records, a) == textof(records, b);
 }
 
+// What the tasks of keeprepeated hand over (common/handoff.h): the keys
+// sorted before they start, the marks they made before the keeping.
+struct MarkTags {
+  char start, end;
+};
+const MarkTags marktags{};
+
+// nextsame[k] for k in [0, n - 1): key k has the text of key k + 1. On
+// the threads in runs of keys, each comparison reading both texts in the
+// store.
+void marksame(const RecordStore& records, const std::vector<Key>& keys, std::vector<unsigned char>& nextsame,
+              std::size_t threads) {
+  const std::size_t n = keys.size();
+  const auto mark = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) nextsame[k] = sametext(records, keys[k], keys[k + 1]) ? 1 : 0;
+  };
+  if (threads <= 1 || n - 1 <= markrun) {
+    mark(0, n - 1);
+    return;
+  }
+  handingover(&marktags.start);
+  tbb::task_group marking;
+  for (std::size_t from = 0; from < n - 1; from += markrun) {
+    const std::size_t to = std::min(from + markrun, n - 1);
+    marking.run([&mark, from, to] {
+      const Handoff handoff(&marktags.start, &marktags.end);
+      mark(from, to);
+    });
+  }
+  marking.wait();
+  handedover(&marktags.end);
+}
+
 // Only the records of texts recorded more than once are looked at again,
-// kept in their sorted order.
-void keeprepeated(const RecordStore& records, std::vector<Key>& keys) {
+// kept in their sorted order: which neighbours share a text found on the
+// threads (marksame), the keeping in one pass after it.
+void keeprepeated(const RecordStore& records, std::vector<Key>& keys, std::size_t threads) {
+  const std::size_t n = keys.size();
   std::size_t kept = 0;
-  for (std::size_t start = 0; start < keys.size();) {
-    std::size_t end = start + 1;
-    while (end < keys.size() && sametext(records, keys[start], keys[end])) ++end;
-    if (end - start > 1)
-      for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
-    start = end;
+  if (n >= 2) {
+    std::vector<unsigned char> nextsame(n, 0);
+    marksame(records, keys, nextsame, threads);
+    for (std::size_t k = 0; k < n; ++k)
+      if (nextsame[k] != 0 || (k > 0 && nextsame[k - 1] != 0)) keys[kept++] = keys[k];
   }
   keys.resize(kept);
   keys.shrink_to_fit();
@@ -311,7 +353,7 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
   else
     std::sort(keys.begin(), keys.end(), keybefore);
-  keeprepeated(records, keys);
+  keeprepeated(records, keys, threads);
   if (!keys.empty()) writeshared(message, records, keys, findings);
 }
 

@@ -415,3 +415,36 @@ TEST(SharedListing, TwoThousandSharingOnePhoneGiveBoundedFindings) {
   EXPECT_EQ(found, 2000 * 11);
   EXPECT_EQ(written.back(), "2:0:3000:0:3000/1/5 Phone also listed in 1989 more nets. ");
 }
+
+// Enough records for the neighbours to be compared in many tasks: texts
+// shared by two, by a few and by none, their runs across the tasks' seams;
+// on four threads the same findings in the same order as on one.
+TEST(SharedListing, SameFindingsOnThreadsAsOnOne) {
+  std::mt19937 random(30);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::vector<std::string> lines;
+  for (int net = 1; net <= 1500; ++net) {
+    lines.push_back(line("Host", net, "1-" + std::to_string(net)));
+    for (int node = 1; node <= 60; ++node) {
+      const int kind = pick(0, 9);
+      const std::string text =
+          kind == 0 ? "7-" + std::to_string(pick(0, 6000)) : "5-" + std::to_string(pick(0, 999999));
+      lines.push_back(line("", node, text));
+    }
+  }
+  std::vector<std::string> written[2];
+  std::int64_t counted[2] = {};
+  for (int threads : {1, 4}) {
+    ListingRun run;
+    for (const std::string& l : lines) {
+      ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings)) << l;
+      recordphone(run.entry, run.settings, run.t.phone);
+    }
+    findsharedphones(run.t.phone, run.t.findings, static_cast<std::size_t>(threads));
+    written[threads > 1] = run.t.resultlines();
+    counted[threads > 1] = run.t.findings.count;
+  }
+  EXPECT_GT(written[0].size(), 1000U);
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_EQ(counted[1], counted[0]);
+}
