@@ -23,18 +23,25 @@
 #include "nodelist/entry.h"
 #include "nodelist/listdigest.h"
 #include "platform/fileat.h"
+#include "platform/textfile.h"
 
-// The list: a regular file, each piece read into memory of its own, or a
-// text in memory.
+// The list: a regular file, each piece read into memory of its own, a
+// text in memory, or a stream (an archive's member, a pipe) whose bytes
+// the first stage copies into each piece in turn, behind the unfinished
+// line the piece before left.
 struct ListText {
   const FileAt* file = nullptr;
   std::string_view bytes;  // without a file
-  std::size_t from = 0;    // where the first line to check begins; it starts a part
+  // Read from its next line on (the first to check): its end, a Ctrl-Z
+  // and what follows it, damage, are the reader's to tell afterwards.
+  TextReader* stream = nullptr;
+  std::size_t from = 0;  // where the first line to check begins; it starts a part
   // Longer lines (without their line end) end the text, as
   // TextReader::limitlines has them.
   std::size_t linemost = static_cast<std::size_t>(-1);
 
-  std::size_t size() const { return file != nullptr ? file->size() : bytes.size(); }
+  // Of a stream, what it says of its own, if anything.
+  std::size_t size() const;
   // Up to size bytes from offset: fewer only at the end.
   std::size_t read(char* data, std::size_t size, std::size_t offset) const;
 };
@@ -56,7 +63,7 @@ struct PiecesChecked {
   bool rangeheld = false;       // a part line lies in the report range
   std::int64_t lastnumber = 0;  // the number of the last line read
   bool toolong = false;         // the line after it is beyond the limit
-  bool ctrlz = false;           // the text ended at a Ctrl-Z
+  bool ctrlz = false;           // the text ended at a Ctrl-Z (not for a stream)
   std::int64_t afterctrlz = 0;  // bytes after it
 };
 
