@@ -415,22 +415,27 @@ TEST(Archives, DamagedGzipEndsTheRunAndLeavesTheHistory) {
       {"gzip of a gzip", gzipped(whole), "nodelist.352.gz",
        "Is a gzip archive whose nodelist nodelist.352 is a gzip archive, not a nodelist text."},
   };
+  // On one thread, and in pieces on the threads.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dir.write("lists/nodelist.352.gz", "");
-    dir.write(std::string("lists/") + c.name, c.bytes);
-    out = dir.run({std::string("lists/") + c.name}, "", Streams::apart);
-    EXPECT_EQ(out.exitcode, 8) << out.console;
-    // Damage seen while choosing the member refuses the file; seen while
-    // reading it, it ends the run.
-    const std::string named = std::string("nodelist (lists/") + c.name;
-    EXPECT_TRUE(out.errors.starts_with(" Could not open " + named) ||
-                out.errors.starts_with(" Could not read " + named))
-        << out.errors;
-    EXPECT_TRUE(contains(out.errors, c.reason)) << out.errors;
-    EXPECT_TRUE(out.console.find("Errors found") == std::string::npos) << out.console;
-    EXPECT_EQ(dir.list("results"), results);
-    EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
-    EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+    for (const bool jobs : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (jobs ? ", --jobs 4" : ""));
+      dir.write("lists/nodelist.352.gz", "");
+      dir.write(std::string("lists/") + c.name, c.bytes);
+      std::vector<std::string> args{std::string("lists/") + c.name};
+      if (jobs) args.insert(args.begin(), {"--jobs", "4"});
+      out = dir.run(args, "", Streams::apart);
+      EXPECT_EQ(out.exitcode, 8) << out.console;
+      // Damage seen while choosing the member refuses the file; seen while
+      // reading it, it ends the run.
+      const std::string named = std::string("nodelist (lists/") + c.name;
+      EXPECT_TRUE(out.errors.starts_with(" Could not open " + named) ||
+                  out.errors.starts_with(" Could not read " + named))
+          << out.errors;
+      EXPECT_TRUE(contains(out.errors, c.reason)) << out.errors;
+      EXPECT_TRUE(out.console.find("Errors found") == std::string::npos) << out.console;
+      EXPECT_EQ(dir.list("results"), results);
+      EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
+      EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+    }
   }
 }
