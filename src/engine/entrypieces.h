@@ -1,6 +1,8 @@
 // The per-entry work on the jobs' threads for a list in a regular file (or
 // in memory): a pipeline of oneTBB that gives the bytes out in large
-// pieces, which the worker threads read, each into memory of its own, and
+// pieces, which the worker threads read, each into memory of its own (a
+// stream's, an archive's member's or a pipe's, the first stage copies in
+// turn, finding no line), and
 // find the lines in themselves (where each begins and how it ends, a Ctrl-Z that ends the
 // text, a line beyond the limit), take them through the checks of the list
 // as a whole, hash the entry lines for the digest and pick out the fields
