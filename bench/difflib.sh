@@ -67,7 +67,14 @@ runside() {
   for list in "$@"; do
     i=$((i + 1))
     status=0
-    (cd "$cwd" && "$prog/zorvane" "${runargs[@]}" "$list") >"$raw/console.$i" 2>&1 || status=$?
+    # A list given as |PATH is read from standard input (-), through a real
+    # pipe (cat), as a list piped from another program is.
+    if [[ $list == '|'* ]]; then
+      # shellcheck disable=SC2002
+      (cd "$cwd" && cat "${list#|}" | "$prog/zorvane" "${runargs[@]}" -) >"$raw/console.$i" 2>&1 || status=$?
+    else
+      (cd "$cwd" && "$prog/zorvane" "${runargs[@]}" "$list") >"$raw/console.$i" 2>&1 || status=$?
+    fi
     echo "$status" >"$raw/exit.$i"
   done
   mv "$prog" "$raw/prog"

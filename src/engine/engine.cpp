@@ -58,22 +58,29 @@ struct ReadEnd {
   bool inpieces = false;
   bool toolong = false;
   TextEnd end;
+  bool streamed = false;  // the end of the text is the reader's to tell
 };
 
 // From the part line just read on, every line in blocks on the jobs'
-// threads: a regular file's lines found by the threads in the pieces each
-// reads, from the line's start on; any other list's read here, the
-// line already read first.
+// threads: found by the threads in the pieces, from the line's start on,
+// each piece read by its thread from a regular file or copied from a
+// stream (an archive's member, a pipe) in turn; a file that shrank has its
+// lines read here, the line already read first.
 BlocksChecked checkinthreads(const EngineInput& input, const EngineOutputs& outputs, std::size_t threads,
                              EntryWork& work, const NodelistEntry& entry, std::int64_t number, std::int64_t linestart,
                              ReadEnd& readend) {
   TextReader& nodelist = input.nodelist;
   const FileAt file = nodelist.fileat();
-  if (file && linestart >= 0 && static_cast<std::size_t>(linestart) < file.size()) {
-    const ListText text{&file, {}, static_cast<std::size_t>(linestart), nodelist.linelimit()};
+  const bool streamed = !file;
+  if (streamed || (linestart >= 0 && static_cast<std::size_t>(linestart) < file.size())) {
+    ListText text{&file, {}, nullptr, static_cast<std::size_t>(linestart), nodelist.linelimit()};
+    if (streamed) {
+      nodelist.unreadline();
+      text = ListText{nullptr, {}, &nodelist, 0, nodelist.linelimit()};
+    }
     const PiecesChecked pieces =
         checkinpieces(input.settings, work, outputs.digest, entry, number - 1, text, outputs.noteline, {threads});
-    readend = {true, pieces.toolong, {pieces.ctrlz, pieces.afterctrlz}};
+    readend = {true, pieces.toolong, {pieces.ctrlz, pieces.afterctrlz}, streamed};
     return {pieces.rangeheld, pieces.lastnumber};
   }
   if (outputs.noteline) outputs.noteline(entry.line, number);
@@ -189,7 +196,7 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   finishentrysteps(settings, work);
   // From a pipe or standard input, what follows a Ctrl-Z is read to be
   // counted: only when asked for (a member has been read to its end above).
-  const TextEnd end = readend.inpieces
+  const TextEnd end = readend.inpieces && !readend.streamed
                           ? TextEnd{readend.end.ctrlz, settings.checklineends ? readend.end.afterctrlz : 0}
                           : TextEnd{nodelist.endedatctrlz(), settings.checklineends ? nodelist.bytesafterctrlz() : 0};
   // The day number is checked against the name of the list itself: an

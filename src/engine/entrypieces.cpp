@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,11 @@ struct Piece {
   bool first = false;
   bool firstline = false;  // its first line is the list's first
   bool last = false;       // no bytes: the pieces are done
+  // A stream's piece holds its bytes from begin to readend already, whole
+  // when the stream ended there.
+  bool streamed = false;
+  std::size_t readend = 0;
+  bool whole = false;
   // Its lines, the checks of the list on them and their hashes; after the
   // join of pieces, the block that starts at its first part line.
   EntryBlock block;
@@ -95,6 +101,10 @@ class PiecePool {
 struct PieceCutter {
   std::size_t next = 0;
   bool lastgiven = false;
+  // A stream's bytes of the line the last piece left unfinished, and
+  // whether it has given its last.
+  std::vector<char> carry;
+  bool streamended = false;
   std::atomic<std::size_t> stopat{nowhere};
 };
 
@@ -290,9 +300,12 @@ void cutpiece(Piece& piece, const Settings& settings, const ListText& text, bool
   for (std::size_t tail = tailguess;; tail *= 2) {
     block.lines.clear();
     block.lineends.clear();
-    w = readpiece(piece, text, tail);
+    // A stream's piece ends at a line end, or holds a line beyond the
+    // limit: its lines need no more bytes.
+    w = piece.streamed ? Window{piece.buffer.data(), piece.begin, piece.readend, piece.whole}
+                       : readpiece(piece, text, tail);
     found = Found{};
-    if (findlines(piece, w, text.linemost, found)) break;
+    if (findlines(piece, w, text.linemost, found) || piece.streamed) break;
   }
   block.entries.clear();
   cutatctrlz(piece, w, found);
@@ -304,6 +317,76 @@ void cutpiece(Piece& piece, const Settings& settings, const ListText& text, bool
     }
   }
   takelines(piece, settings, hashes);
+}
+
+// Up to size bytes of the stream into data, fewer only at its end.
+std::size_t readfully(TextReader& stream, char* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t n = stream.readbytes(data + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// The stream's next bytes copied into the piece behind the unfinished line
+// the piece before left, until a line end is among them, the stream ends,
+// or they hold a line beyond the limit. The piece's lines end at its last
+// LF; the bytes after it go on to the next piece.
+void fillpiece(Piece& piece, PieceCutter& cutter, TextReader& stream, std::size_t linemost, std::size_t piecebytes) {
+  std::vector<char>& buffer = piece.buffer;
+  buffer.assign(cutter.carry.begin(), cutter.carry.end());
+  std::size_t lastlf = nowhere;
+  bool ended = false;
+  while (lastlf == nowhere && !ended && (buffer.size() < 2 || buffer.size() - 2 <= linemost)) {
+    const std::size_t old = buffer.size();
+    buffer.resize(old + piecebytes);
+    const std::size_t got = readfully(stream, buffer.data() + old, piecebytes);
+    buffer.resize(old + got);
+    ended = got < piecebytes;
+    const void* lf = got == 0 ? nullptr : memrchr(buffer.data() + old, '\n', got);
+    if (lf != nullptr) lastlf = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data());
+  }
+  piece.begin = cutter.next;
+  cutter.carry.clear();
+  if (ended) {
+    // A source that failed ends before the line it broke off, as
+    // TextReader has it.
+    if (!stream.failure().empty()) buffer.resize(lastlf == nowhere ? 0 : lastlf + 1);
+    piece.end = piece.begin + buffer.size();
+    cutter.streamended = true;
+  } else if (lastlf != nowhere) {
+    piece.end = piece.begin + lastlf + 1;
+    cutter.carry.assign(buffer.begin() + static_cast<std::ptrdiff_t>(lastlf + 1), buffer.end());
+  } else {
+    // A line beyond the limit: the piece's one line, which ends the text.
+    piece.end = piece.begin + 1;
+    cutter.streamended = true;
+  }
+  piece.readend = piece.begin + buffer.size();
+  piece.whole = ended;
+  cutter.next = piece.end;
+}
+
+// The stream's next piece, then one without bytes that ends them. Each
+// begins at a line.
+Piece* nextstreampiece(PieceCutter& cutter, PiecePool& pool, const ListText& text, std::size_t piecebytes,
+                       bool fromfirst) {
+  if (cutter.streamended || cutter.next >= cutter.stopat.load()) {
+    if (cutter.lastgiven) return nullptr;
+    cutter.lastgiven = true;
+    Piece* piece = pool.take();
+    piece->last = true;
+    return piece;
+  }
+  Piece* piece = pool.take();
+  piece->last = false;
+  piece->streamed = true;
+  piece->first = true;
+  piece->firstline = cutter.next == text.from && fromfirst;
+  fillpiece(*piece, cutter, *text.stream, text.linemost, piecebytes);
+  return piece;
 }
 
 // The next piece, then one without bytes that ends them.
@@ -403,6 +486,13 @@ Piece* joinpiece(PieceJoin& join, Piece* piece, PiecePool& pool) {
 
 }  // namespace
 
+std::size_t ListText::size() const {
+  if (file != nullptr) return file->size();
+  if (stream == nullptr) return bytes.size();
+  const std::optional<std::int64_t> known = stream->knownsize();
+  return known && *known > 0 ? static_cast<std::size_t>(*known) : 0;
+}
+
 std::size_t ListText::read(char* data, std::size_t size, std::size_t offset) const {
   if (file != nullptr) return file->read(data, size, offset);
   if (offset >= bytes.size()) return 0;
@@ -427,7 +517,8 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
   const auto cut = [&](tbb::flow_control& control) -> Piece* {
     Handoff handoff(&tags.start, &tags.end, &tags.cut);
     stopifinterrupted();
-    Piece* piece = nextpiece(cutter, pool, text, piecebytes, number == 0);
+    Piece* piece = text.stream != nullptr ? nextstreampiece(cutter, pool, text, piecebytes, number == 0)
+                                          : nextpiece(cutter, pool, text, piecebytes, number == 0);
     if (piece == nullptr) {
       control.stop();
       return nullptr;
@@ -482,6 +573,7 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
   }
   handedover(&tags.end);
   PiecesChecked checked{join.rangeheld, join.number, join.toolong, join.ctrlz != nowhere, 0};
-  if (checked.ctrlz) checked.afterctrlz = static_cast<std::int64_t>(text.size() - join.ctrlz - 1);
+  if (checked.ctrlz && text.stream == nullptr)
+    checked.afterctrlz = static_cast<std::int64_t>(text.size() - join.ctrlz - 1);
   return checked;
 }

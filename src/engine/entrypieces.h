@@ -1,6 +1,8 @@
 // The per-entry work on the jobs' threads for a list in a regular file (or
 // in memory): a pipeline of oneTBB that gives the bytes out in large
-// pieces, which the worker threads read, each into memory of its own, and
+// pieces, which the worker threads read, each into memory of its own (a
+// stream's, an archive's member's or a pipe's, the first stage copies in
+// turn, finding no line), and
 // find the lines in themselves (where each begins and how it ends, a Ctrl-Z that ends the
 // text, a line beyond the limit), take them through the checks of the list
 // as a whole, hash the entry lines for the digest and pick out the fields
@@ -23,18 +25,25 @@
 #include "nodelist/entry.h"
 #include "nodelist/listdigest.h"
 #include "platform/fileat.h"
+#include "platform/textfile.h"
 
-// The list: a regular file, each piece read into memory of its own, or a
-// text in memory.
+// The list: a regular file, each piece read into memory of its own, a
+// text in memory, or a stream (an archive's member, a pipe) whose bytes
+// the first stage copies into each piece in turn, behind the unfinished
+// line the piece before left.
 struct ListText {
   const FileAt* file = nullptr;
   std::string_view bytes;  // without a file
-  std::size_t from = 0;    // where the first line to check begins; it starts a part
+  // Read from its next line on (the first to check): its end, a Ctrl-Z
+  // and what follows it, damage, are the reader's to tell afterwards.
+  TextReader* stream = nullptr;
+  std::size_t from = 0;  // where the first line to check begins; it starts a part
   // Longer lines (without their line end) end the text, as
   // TextReader::limitlines has them.
   std::size_t linemost = static_cast<std::size_t>(-1);
 
-  std::size_t size() const { return file != nullptr ? file->size() : bytes.size(); }
+  // Of a stream, what it says of its own, if anything.
+  std::size_t size() const;
   // Up to size bytes from offset: fewer only at the end.
   std::size_t read(char* data, std::size_t size, std::size_t offset) const;
 };
@@ -56,7 +65,7 @@ struct PiecesChecked {
   bool rangeheld = false;       // a part line lies in the report range
   std::int64_t lastnumber = 0;  // the number of the last line read
   bool toolong = false;         // the line after it is beyond the limit
-  bool ctrlz = false;           // the text ended at a Ctrl-Z
+  bool ctrlz = false;           // the text ended at a Ctrl-Z (not for a stream)
   std::int64_t afterctrlz = 0;  // bytes after it
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,12 +25,41 @@ struct Read {
   Outcome checked;
   std::vector<std::pair<std::string, std::int64_t>> noted;
   PiecesChecked end;
+  std::string damage;
+};
+
+// A text in memory that fails once failat bytes of it are read, as a
+// damaged archive's member does.
+class DamagedSource : public ByteSource {
+ public:
+  DamagedSource(std::string text, std::size_t failat) : text_(std::move(text)), failat_(failat) {}
+  std::ptrdiff_t read(char* data, std::size_t size) override {
+    const std::size_t upto = std::min(failat_, text_.size());
+    if (given_ == upto) return upto < text_.size() ? -1 : 0;
+    const std::size_t n = std::min({size, upto - given_, std::size_t{5}});
+    text_.copy(data, n, given_);
+    given_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::string failure() const override { return given_ >= failat_ ? "broken" : ""; }
+
+ private:
+  std::string text_;
+  std::size_t failat_;
+  std::size_t given_ = 0;
+};
+
+// Where the pieces' bytes come from: the text in memory, or the reader's
+// source read on (the pieces of a stream), damaged at failat.
+struct From {
+  bool streamed = false;
+  std::size_t failat = std::string::npos;
 };
 
 // The one-thread loop over the reader's lines; from the line numbered
 // handover on (a part line; 0: never) the pieces of the same bytes.
 Read check(const Settings& settings, const std::string& text, std::size_t linemost, std::int64_t handover,
-           const PieceRun& run = {}) {
+           const PieceRun& run = {}, From from = {}) {
   Findings findings;
   CrossEntryRecords records;
   Log log;
@@ -41,7 +71,11 @@ Read check(const Settings& settings, const std::string& text, std::size_t linemo
     read.noted.emplace_back(std::string(line), number);
   };
   TextReader reader;
-  reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
+  if (from.failat == std::string::npos) {
+    reader.open(std::make_unique<MemorySource>(std::make_shared<const std::string>(text)));
+  } else {
+    reader.open(std::make_unique<DamagedSource>(text, from.failat));
+  }
   reader.limitlines(linemost);
   NodelistEntry entry;
   std::int64_t number = 0;
@@ -49,8 +83,14 @@ Read check(const Settings& settings, const std::string& text, std::size_t linemo
   try {
     for (std::int64_t start = reader.tell(); reader.readline(entry.line); start = reader.tell()) {
       if (++number == handover) {
-        const ListText list{nullptr, text, static_cast<std::size_t>(start), linemost};
+        ListText list{nullptr, text, nullptr, static_cast<std::size_t>(start), linemost};
+        if (from.streamed) {
+          reader.unreadline();
+          list = ListText{nullptr, {}, &reader, 0, linemost};
+        }
         read.end = checkinpieces(settings, work, &digest, entry, number - 1, list, note, run);
+        if (from.streamed) read.end.ctrlz = reader.endedatctrlz();
+        if (from.streamed) read.end.afterctrlz = reader.bytesafterctrlz();
         inpieces = true;
         break;
       }
@@ -69,6 +109,7 @@ Read check(const Settings& settings, const std::string& text, std::size_t linemo
       runentrysteps(entry, settings, work);
     }
     if (!inpieces) read.end = {false, number, reader.linetoolong(), reader.endedatctrlz(), reader.bytesafterctrlz()};
+    read.damage = reader.failure();
     finishentrysteps(settings, work);
   } catch (const FatalError& fault) {
     read.checked.failure = fault.message + " (" + fault.text + ") " + fault.detail;
@@ -90,6 +131,7 @@ void expectsame(const Read& got, const Read& expected) {
   EXPECT_EQ(got.checked.incorrect, expected.checked.incorrect);
   EXPECT_EQ(got.end.lastnumber, expected.end.lastnumber);
   EXPECT_EQ(got.end.toolong, expected.end.toolong);
+  EXPECT_EQ(got.damage, expected.damage);
   // Past a line beyond the limit the run ends: what the reader saw of a
   // Ctrl-Z behind it, reading ahead, counts for nothing.
   if (!expected.end.toolong) {
@@ -150,10 +192,12 @@ TEST(EntryPieces, GiveWhatTheReaderAndOneThreadGive) {
         ASSERT_FALSE(expected.checked.findings.empty());
         for (const std::size_t piecebytes : {1, 2, 3, 7, 64, 300, 100000}) {
           for (const std::size_t jobs : {1, 3, 8}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", end " +
-                         std::to_string(std::string(end).size()) + ", pieces of " + std::to_string(piecebytes) +
-                         ", jobs " + std::to_string(jobs));
-            expectsame(check(f.settings, text, 1000, handover, {jobs, piecebytes}), expected);
+            for (const bool streamed : {false, true}) {
+              SCOPED_TRACE("seed " + std::to_string(seed) + (bad ? " bad" : "") + ", end " +
+                           std::to_string(std::string(end).size()) + ", pieces of " + std::to_string(piecebytes) +
+                           ", jobs " + std::to_string(jobs) + (streamed ? ", streamed" : ""));
+              expectsame(check(f.settings, text, 1000, handover, {jobs, piecebytes}, {streamed}), expected);
+            }
           }
         }
       }
@@ -193,9 +237,11 @@ TEST(EntryPieces, EveryBoundaryGivesTheReadersLines) {
     ASSERT_GT(handover, 0);
     const Read expected = check(f.settings, c.text, c.linemost, 0);
     for (std::size_t piecebytes = 1; piecebytes <= c.text.size() + 1; ++piecebytes) {
-      SCOPED_TRACE(::testing::PrintToString(c.text) + " limit " + std::to_string(c.linemost) + ", pieces of " +
-                   std::to_string(piecebytes));
-      expectsame(check(f.settings, c.text, c.linemost, handover, {3, piecebytes}), expected);
+      for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(::testing::PrintToString(c.text) + " limit " + std::to_string(c.linemost) + ", pieces of " +
+                     std::to_string(piecebytes) + (streamed ? ", streamed" : ""));
+        expectsame(check(f.settings, c.text, c.linemost, handover, {3, piecebytes}, {streamed}), expected);
+      }
     }
   }
 }
@@ -216,8 +262,30 @@ TEST(EntryPieces, LongLinesRunAcrossPieces) {
     const Read expected = check(f.settings, text, linemost, 0);
     EXPECT_EQ(expected.end.toolong, linemost < 9018);
     for (const std::size_t piecebytes : {1, 50, 4096}) {
-      SCOPED_TRACE("limit " + std::to_string(linemost) + ", pieces of " + std::to_string(piecebytes));
-      expectsame(check(f.settings, text, linemost, firstpart(f.settings, text), {4, piecebytes}), expected);
+      for (const bool streamed : {false, true}) {
+        SCOPED_TRACE("limit " + std::to_string(linemost) + ", pieces of " + std::to_string(piecebytes) +
+                     (streamed ? ", streamed" : ""));
+        expectsame(check(f.settings, text, linemost, firstpart(f.settings, text), {4, piecebytes}, {streamed}),
+                   expected);
+      }
+    }
+  }
+}
+
+// A stream that fails (a damaged member) ends before the line it broke
+// off, wherever that is: at a line end, inside CR LF, inside a line, in
+// the first piece or a later one.
+TEST(EntryPieces, DamagedStreamEndsAsTheReadersLines) {
+  Fixture f;
+  const std::string text = textof(makelist(1, false));
+  const std::int64_t handover = firstpart(f.settings, text);
+  const std::size_t lines = text.find('\n', text.size() / 2);
+  for (const std::size_t failat : {lines, lines + 1, lines - 1, lines + 7, text.size() - 1, text.size() - 300}) {
+    const Read expected = check(f.settings, text, 1000, 0, {}, {false, failat});
+    ASSERT_EQ(expected.damage, "broken");
+    for (const std::size_t piecebytes : {1, 3, 64, 4096}) {
+      SCOPED_TRACE("fails at " + std::to_string(failat) + ", pieces of " + std::to_string(piecebytes));
+      expectsame(check(f.settings, text, 1000, handover, {3, piecebytes}, {true, failat}), expected);
     }
   }
 }

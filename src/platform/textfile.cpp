@@ -211,6 +211,39 @@ bool TextReader::nextline() {
   }
 }
 
+std::size_t TextReader::readbytes(char* data, std::size_t size) {
+  if (pos_ < end_) {
+    const std::size_t n = std::min(size, end_ - pos_);
+    std::memcpy(data, buffer_.get() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  if (eof_ || !isopen() || size == 0) return 0;
+  std::ptrdiff_t n = 0;
+  if (source_ != nullptr) {
+    n = source_->read(data, size);
+  } else {
+    do {
+      n = ::read(fd_, data, size);
+    } while (n < 0 && errno == EINTR);
+  }
+  if (n <= 0) {
+    eof_ = true;
+    return 0;
+  }
+  // As fill() has it: nothing after a Ctrl-Z is text.
+  const auto got = static_cast<std::size_t>(n);
+  filepos_ += n;
+  const void* z = std::memchr(data, ctrlz, got);
+  if (z == nullptr) return got;
+  const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - data);
+  filepos_ -= static_cast<std::int64_t>(got - kept);
+  eof_ = ctrlz_ = true;
+  afterctrlz_ = static_cast<std::int64_t>(got - kept - 1);
+  aftercounted_ = false;
+  return kept;
+}
+
 std::string TextReader::readtoend() {
   if (source_ == nullptr) return {};
   countrest();

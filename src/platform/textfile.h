@@ -96,6 +96,18 @@ class TextReader {
   bool endedatctrlz() const { return ctrlz_; }
   std::int64_t bytesafterctrlz();
 
+  // For a source or a pipe read in pieces: the line just read is read
+  // again, by readbytes. Only right after a readline.
+  void unreadline() {
+    pos_ = lastbegin_;
+    --lines_;
+  }
+  // Up to size bytes of the text from the next line on, as they are: how
+  // many, 0 at its end. A Ctrl-Z ends the text as for readline (what
+  // follows it is counted by bytesafterctrlz), and where the source fails
+  // it ends too: failure() says so.
+  std::size_t readbytes(char* data, std::size_t size);
+
   // A regular file read at any offset, for threads to read in pieces;
   // nothing for a source or a pipe. Valid while the reader stays open and
   // in place.

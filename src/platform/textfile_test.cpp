@@ -307,6 +307,40 @@ TEST(TextReader, WhatFollowsTheCtrlZInAPipeIsCountedToItsEnd) {
   EXPECT_EQ(after, 150000);
 }
 
+// A pipe read on in bytes from a line read (for the pieces): that line
+// again, the bytes as they are up to the Ctrl-Z, what follows it counted
+// to the pipe's end, past the reader's first buffer.
+TEST(TextReader, BytesReadOnFromALineEndAtTheCtrlZ) {
+  TestFiles t;
+  const std::string fifo = t.dir() + "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string body = "b\rc\r\n" + std::string(100000, 'd') + "\n";
+  const std::string text = "a\r\n" + body + "\x1a" + std::string(150000, 'z');
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  });
+  TextReader r;
+  const bool opened = r.open(fifo);
+  std::string line;
+  std::string bytes;
+  if (opened && r.readline(line) && r.readline(line)) {
+    r.unreadline();
+    std::string chunk(7000, '\0');
+    for (std::size_t n = 0; (n = r.readbytes(chunk.data(), chunk.size())) > 0;) bytes.append(chunk, 0, n);
+  }
+  const std::int64_t after = opened ? r.bytesafterctrlz() : -1;
+  r.close();
+  writer.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(line, "b\rc");
+  EXPECT_EQ(bytes, body);
+  EXPECT_TRUE(r.endedatctrlz());
+  EXPECT_EQ(after, 150000);
+}
+
 // The run chooses its threads by the size of a plain file before reading
 // it; a source has none to tell.
 TEST(TextReader, ARegularFileTellsItsSizeAndASourceWhatItKnows) {

@@ -201,18 +201,22 @@ TEST(Archives, DamageFoundWhileReadingEndsTheRunWithoutReport) {
   std::string damaged = dir.read("lists/NODELIST.Z52");
   damaged[damaged.find(",1500,") + 1] = '9';
   dir.write("lists/NODELIST.Z52", damaged);
-  const RunOutput out = dir.run({"lists/NODELIST.Z52"}, "", Streams::apart);
-  EXPECT_EQ(out.exitcode, 8);
-  EXPECT_TRUE(
-      out.errors.starts_with(" Could not read nodelist (lists/NODELIST.Z52 (NODELIST.352))\n"
-                             " Is a zip archive that cannot be read: ZIP bad CRC"))
-      << out.errors;
-  EXPECT_TRUE(contains(dir.log(), "! ")) << dir.log();
-  EXPECT_TRUE(contains(dir.log(), " Could not read nodelist lists/NODELIST.Z52 (NODELIST.352): Is a zip archive"))
-      << dir.log();
-  EXPECT_TRUE(dir.list("results").empty());
-  for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
-    EXPECT_FALSE(dir.exists(name));
+  // On one thread, and in pieces on the threads.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"lists/NODELIST.Z52"},
+                                               std::vector<std::string>{"--jobs", "4", "lists/NODELIST.Z52"}}) {
+    const RunOutput out = dir.run(args, "", Streams::apart);
+    EXPECT_EQ(out.exitcode, 8);
+    EXPECT_TRUE(
+        out.errors.starts_with(" Could not read nodelist (lists/NODELIST.Z52 (NODELIST.352))\n"
+                               " Is a zip archive that cannot be read: ZIP bad CRC"))
+        << out.errors;
+    EXPECT_TRUE(contains(dir.log(), "! ")) << dir.log();
+    EXPECT_TRUE(contains(dir.log(), " Could not read nodelist lists/NODELIST.Z52 (NODELIST.352): Is a zip archive"))
+        << dir.log();
+    EXPECT_TRUE(dir.list("results").empty());
+    for (const char* name : {"Result", "Aka.tmp", "Phone.tmp", "Sysop.tmp", "HoldDown.tmp"})
+      EXPECT_FALSE(dir.exists(name));
+  }
 }
 
 TEST(StandardInput, ListFromAPipeGivesItsReport) {
@@ -279,20 +283,26 @@ TEST(ListIntegrity, ArchivedAndPipedListsGiveThePlainListsFindings) {
       {"cat list | exec ./zorvane -", "stdin.0", plains[1]},
       {"exec ./zorvane - <list", "stdin.0", plains[1]},
   };
+  // With jobs asked for, a member and standard input go to the threads in
+  // pieces from their first part line on.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    TempProgramDir dir;
-    prepare(dir);
-    dir.write("list", list);
-    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.352", ArchiveFormat::zip, {{"NODELIST.351", list}}));
-    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z52", ArchiveFormat::zip, {{"NODELIST.351", list}}));
-    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.351.gz", ArchiveFormat::gz, {{"NODELIST.351", list}}));
-    ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z51", ArchiveFormat::zip, {{"NODELIST.352", list}}));
-    const RunOutput out = runcommand("cd " + shellquoted(dir.path()) + " && " + c.command);
-    ASSERT_EQ(out.exitcode, 0) << out.console;
-    EXPECT_EQ(dir.list("results"), std::vector<std::string>{c.report});
-    EXPECT_EQ(reportbody(dir.read(std::string("results/") + c.report)), reportbody(c.same.report));
-    EXPECT_EQ(summaryline(out.console), c.same.summary);
+    for (const char* jobs : {"", " --jobs 4"}) {
+      std::string command = c.command;
+      command.insert(command.find("./zorvane") + 9, jobs);
+      SCOPED_TRACE(command);
+      TempProgramDir dir;
+      prepare(dir);
+      dir.write("list", list);
+      ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.352", ArchiveFormat::zip, {{"NODELIST.351", list}}));
+      ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z52", ArchiveFormat::zip, {{"NODELIST.351", list}}));
+      ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.351.gz", ArchiveFormat::gz, {{"NODELIST.351", list}}));
+      ASSERT_TRUE(writearchive(dir.path() + "lists/NODELIST.Z51", ArchiveFormat::zip, {{"NODELIST.352", list}}));
+      const RunOutput out = runcommand("cd " + shellquoted(dir.path()) + " && " + command);
+      ASSERT_EQ(out.exitcode, 0) << out.console;
+      EXPECT_EQ(dir.list("results"), std::vector<std::string>{c.report});
+      EXPECT_EQ(reportbody(dir.read(std::string("results/") + c.report)), reportbody(c.same.report));
+      EXPECT_EQ(summaryline(out.console), c.same.summary);
+    }
   }
 }
 
@@ -405,22 +415,27 @@ TEST(Archives, DamagedGzipEndsTheRunAndLeavesTheHistory) {
       {"gzip of a gzip", gzipped(whole), "nodelist.352.gz",
        "Is a gzip archive whose nodelist nodelist.352 is a gzip archive, not a nodelist text."},
   };
+  // On one thread, and in pieces on the threads.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dir.write("lists/nodelist.352.gz", "");
-    dir.write(std::string("lists/") + c.name, c.bytes);
-    out = dir.run({std::string("lists/") + c.name}, "", Streams::apart);
-    EXPECT_EQ(out.exitcode, 8) << out.console;
-    // Damage seen while choosing the member refuses the file; seen while
-    // reading it, it ends the run.
-    const std::string named = std::string("nodelist (lists/") + c.name;
-    EXPECT_TRUE(out.errors.starts_with(" Could not open " + named) ||
-                out.errors.starts_with(" Could not read " + named))
-        << out.errors;
-    EXPECT_TRUE(contains(out.errors, c.reason)) << out.errors;
-    EXPECT_TRUE(out.console.find("Errors found") == std::string::npos) << out.console;
-    EXPECT_EQ(dir.list("results"), results);
-    EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
-    EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+    for (const bool jobs : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (jobs ? ", --jobs 4" : ""));
+      dir.write("lists/nodelist.352.gz", "");
+      dir.write(std::string("lists/") + c.name, c.bytes);
+      std::vector<std::string> args{std::string("lists/") + c.name};
+      if (jobs) args.insert(args.begin(), {"--jobs", "4"});
+      out = dir.run(args, "", Streams::apart);
+      EXPECT_EQ(out.exitcode, 8) << out.console;
+      // Damage seen while choosing the member refuses the file; seen while
+      // reading it, it ends the run.
+      const std::string named = std::string("nodelist (lists/") + c.name;
+      EXPECT_TRUE(out.errors.starts_with(" Could not open " + named) ||
+                  out.errors.starts_with(" Could not read " + named))
+          << out.errors;
+      EXPECT_TRUE(contains(out.errors, c.reason)) << out.errors;
+      EXPECT_TRUE(out.console.find("Errors found") == std::string::npos) << out.console;
+      EXPECT_EQ(dir.list("results"), results);
+      EXPECT_EQ(dir.read("HoldDown.dat"), holddown);
+      EXPECT_EQ(dir.read("LastRun.dat"), lastrun);
+    }
   }
 }
