@@ -369,16 +369,21 @@ void fillpiece(Piece& piece, PieceCutter& cutter, TextReader& stream, std::size_
   cutter.next = piece.end;
 }
 
+// The piece without bytes that ends the pieces, once; then none.
+Piece* endpiece(PieceCutter& cutter, PiecePool& pool) {
+  if (cutter.lastgiven) return nullptr;
+  cutter.lastgiven = true;
+  Piece* piece = pool.take();
+  piece->last = true;
+  return piece;
+}
+
 // The stream's next piece, then one without bytes that ends them. Each
 // begins at a line.
 Piece* nextstreampiece(PieceCutter& cutter, PiecePool& pool, const ListText& text, std::size_t piecebytes,
                        bool fromfirst) {
   if (cutter.streamended || cutter.next >= cutter.stopat.load()) {
-    if (cutter.lastgiven) return nullptr;
-    cutter.lastgiven = true;
-    Piece* piece = pool.take();
-    piece->last = true;
-    return piece;
+    return endpiece(cutter, pool);
   }
   Piece* piece = pool.take();
   piece->last = false;
@@ -393,11 +398,7 @@ Piece* nextstreampiece(PieceCutter& cutter, PiecePool& pool, const ListText& tex
 Piece* nextpiece(PieceCutter& cutter, PiecePool& pool, const ListText& text, std::size_t piecebytes, bool fromfirst) {
   const std::size_t size = text.size();
   if (cutter.next >= size || cutter.next >= cutter.stopat.load()) {
-    if (cutter.lastgiven) return nullptr;
-    cutter.lastgiven = true;
-    Piece* piece = pool.take();
-    piece->last = true;
-    return piece;
+    return endpiece(cutter, pool);
   }
   Piece* piece = pool.take();
   piece->last = false;
