@@ -1,7 +1,6 @@
 #include "engine/entryblocks.h"
 
 #include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <exception>
@@ -334,14 +333,6 @@ BlocksChecked checkinblocks(const Settings& settings, EntryWork& work, ListDiges
   const tbb::filter<void, void> stages = tbb::make_filter<void, EntryBlock*>(tbb::filter_mode::serial_in_order, cut) &
                                          tbb::make_filter<EntryBlock*, EntryBlock*>(tbb::filter_mode::parallel, check) &
                                          tbb::make_filter<EntryBlock*, void>(tbb::filter_mode::serial_in_order, join);
-  tbb::task_arena arena(static_cast<int>(jobs));
-  handingover(&tags.start);
-  try {
-    arena.execute([&] { tbb::parallel_pipeline(tokens, stages); });
-  } catch (...) {
-    handedover(&tags.end);
-    throw;
-  }
-  handedover(&tags.end);
+  runpipeline(jobs, tokens, stages, &tags.start, &tags.end);
   return {cutter.rangeheld, cutter.number};
 }

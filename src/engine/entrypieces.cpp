@@ -1,7 +1,6 @@
 #include "engine/entrypieces.h"
 
 #include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -564,15 +563,7 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
                                          tbb::make_filter<Piece*, Piece*>(filter_mode::serial_in_order, pieces) &
                                          tbb::make_filter<Piece*, Piece*>(filter_mode::parallel, check) &
                                          tbb::make_filter<Piece*, void>(filter_mode::serial_in_order, joined);
-  tbb::task_arena arena(static_cast<int>(jobs));
-  handingover(&tags.start);
-  try {
-    arena.execute([&] { tbb::parallel_pipeline(tokens, stages); });
-  } catch (...) {
-    handedover(&tags.end);
-    throw;
-  }
-  handedover(&tags.end);
+  runpipeline(jobs, tokens, stages, &tags.start, &tags.end);
   PiecesChecked checked{join.rangeheld, join.number, join.toolong, join.ctrlz != nowhere, 0};
   if (checked.ctrlz && text.stream == nullptr)
     checked.afterctrlz = static_cast<std::int64_t>(text.size() - join.ctrlz - 1);
