@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "checks/finalwork.h"
 #include "platform/mappedmemory.h"
 
 namespace {
@@ -34,6 +35,9 @@ constexpr auto listedbefore = [](const Listed& a, const Listed& b) {
 // A record sorted by its address: zone and net in one word with their
 // sign bits flipped so that they order as unsigned, and its number.
 struct Key {
+  // Made in place by the threads: not set before.
+  Key() {}
+  Key(std::uint64_t z, std::uint32_t n, std::uint32_t r) : zonenet(z), node(n), number(r) {}
   std::uint64_t zonenet;
   std::uint32_t node;
   std::uint32_t number;
@@ -41,37 +45,35 @@ struct Key {
 
 bool sameaddress(const Key& a, const Key& b) { return a.zonenet == b.zonenet && a.node == b.node; }
 
-// Keeps the keys of repeated addresses alone, in their sorted order.
-void keeprepeated(std::vector<Key>& keys) {
-  std::size_t kept = 0;
-  for (std::size_t start = 0; start < keys.size();) {
-    std::size_t end = start + 1;
-    while (end < keys.size() && sameaddress(keys[start], keys[end])) ++end;
-    if (end - start > 1)
-      for (std::size_t k = start; k < end; ++k) keys[kept++] = keys[k];
-    start = end;
-  }
-  keys.resize(kept);
-  keys.shrink_to_fit();
-}
-
 // The findings of the repeated addresses' keys (sorted): their records
-// read again, and each address's in the order of listedbefore; every one
-// but the first in the list repeats the address, wherever it stands
-// (under another hub, with another keyword), and the finding is its own.
-void writeduplicates(const RecordStore& akas, const std::vector<Key>& keys, Findings& findings) {
+// read again, in the spans of the store that hold them, and each
+// address's in the order of listedbefore; every one but the first in the
+// list repeats the address, wherever it stands (under another hub, with
+// another keyword), and the finding is its own.
+void writeduplicates(const RecordStore& akas, const std::vector<Key>& keys, Findings& findings, std::size_t threads) {
   std::vector<std::uint32_t> numbers;
   numbers.reserve(keys.size());
   for (const Key& k : keys) numbers.push_back(k.number);
-  std::sort(numbers.begin(), numbers.end());
+  if (threads > 1)
+    tbb::parallel_sort(numbers.begin(), numbers.end());
+  else
+    std::sort(numbers.begin(), numbers.end());
   std::vector<Listed> listed(numbers.size());
-  {
-    EntryRecordReader reader(akas, false);
+  forrecordspans(akas, threads, [&](const RecordStart& from, const RecordStart& to) {
+    const auto at = [&](std::int64_t number) {
+      return static_cast<std::size_t>(
+          std::lower_bound(numbers.begin(), numbers.end(), static_cast<std::uint64_t>(number),
+                           [](std::uint32_t a, std::uint64_t b) { return a < b; }) -
+          numbers.begin());
+    };
+    std::size_t next = at(from.number);
+    const std::size_t end = at(to.number);
+    if (next == end) return;
+    EntryRecordReader reader(akas, false, from, to);
     EntryRecord record;
-    std::size_t next = 0;
-    for (std::uint32_t number = 0; next < numbers.size() && reader.next(record); ++number)
+    for (auto number = static_cast<std::uint64_t>(from.number); next < end && reader.next(record); ++number)
       if (number == numbers[next]) listed[next++] = Listed{record.position, record.line};
-  }
+  });
   const auto listedof = [&](const Key& k) -> const Listed& {
     return listed[static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), k.number) -
                                            numbers.begin())];
@@ -112,14 +114,15 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
   std::vector<Key> keys;
   // Held through the sort, by a thread of its own.
   reservemapped(keys, static_cast<std::size_t>(akas.count));
-  {
-    EntryRecordReader reader(akas, false);
+  keys.resize(static_cast<std::size_t>(akas.count));
+  forrecordspans(akas, threads, [&](const RecordStart& from, const RecordStart& to) {
+    EntryRecordReader reader(akas, false, from, to);
     EntryRecord record;
-    for (std::uint32_t number = 0; reader.next(record); ++number) {
+    for (auto number = static_cast<std::uint32_t>(from.number); reader.next(record); ++number) {
       const EntryPosition& p = record.position;
-      keys.push_back(Key{(std::uint64_t{flipped(p.zone)} << 32) | flipped(p.net), flipped(p.node), number});
+      keys[number] = Key((std::uint64_t{flipped(p.zone)} << 32) | flipped(p.net), flipped(p.node), number);
     }
-  }
+  });
   const auto keybefore = [](const Key& a, const Key& b) {
     if (a.zonenet != b.zonenet) return a.zonenet < b.zonenet;
     if (a.node != b.node) return a.node < b.node;
@@ -130,6 +133,7 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
   else
     std::sort(keys.begin(), keys.end(), keybefore);
-  keeprepeated(keys);
-  if (!keys.empty()) writeduplicates(akas, keys, findings);
+  // Only the keys of repeated addresses are looked at again.
+  keepequal(keys, sameaddress, threads);
+  if (!keys.empty()) writeduplicates(akas, keys, findings, threads);
 }

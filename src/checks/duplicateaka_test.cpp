@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "output/recordstore.h"
@@ -192,6 +193,38 @@ TEST(DuplicateAkaOrder, FindingsComeInTheOrderOfTheWholePosition) {
     for (std::string& line : written) line = line.substr(0, line.find('\t', line.find('\t') + 1));
     EXPECT_EQ(written, expected) << round;
   }
+}
+
+// Enough records for the keys to be read, compared and kept in many tasks,
+// recorded in blocks of a few hundred and joined as the threads of the
+// loop record them: on four threads the same findings in the same order
+// as on one from one store.
+TEST(DuplicateAkaOrder, SameFindingsOnThreadsFromJoinedBlocks) {
+  std::mt19937 random(5);
+  std::vector<EntryPosition> positions;
+  for (int k = 0; k < 100000; ++k) {
+    const std::int32_t net = static_cast<std::int32_t>(random() % 2000) - 1000;
+    positions.push_back(EntryPosition{Level::host, random() % 4 == 0 ? Keyword::hold : Keyword::node,
+                                      static_cast<std::int32_t>(random() % 3), 1, net, 0, net,
+                                      static_cast<std::int32_t>(random() % 60)});
+  }
+  std::vector<std::string> written[2];
+  for (const bool inblocks : {false, true}) {
+    AkaRun run;
+    RecordStore block;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      if (inblocks && random() % 300 == 0) appendrecords(run.t.aka, std::exchange(block, RecordStore{}));
+      appendentryrecord(inblocks ? block : run.t.aka, positions[k], static_cast<std::int64_t>(k) + 1);
+    }
+    appendrecords(run.t.aka, std::move(block));
+    if (inblocks) {
+      EXPECT_GT(recordspans(run.t.aka).size(), 100U);
+    }
+    findduplicateakas(run.t.aka, run.t.findings, inblocks ? 4 : 1);
+    written[inblocks] = run.t.rawresultlines();
+  }
+  EXPECT_GT(written[0].size(), 10000U);
+  EXPECT_EQ(written[1], written[0]);
 }
 
 // The real program with the cross-entry checks on and off: a list full of

@@ -1,7 +1,6 @@
 #include "checks/sharedlisting.h"
 
 #include <tbb/parallel_sort.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,18 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/handoff.h"
+#include "checks/finalwork.h"
 #include "platform/mappedmemory.h"
 
 namespace {
 
 constexpr std::size_t textmax = 64;
-
-// Keys a task of keeprepeated compares: enough that a task costs little
-// beside its comparisons, few enough for the threads to share them (31
-// tasks for the 1,000,000 phones of the benchmark, 6 to 8 ms in all
-// against 12 to 17 ms on one thread; other sizes not measured).
-constexpr std::size_t markrun = std::size_t{1} << 15;
 
 // The phone and the sysop instance differ in their record file and in
 // the message of their findings.
@@ -220,6 +213,9 @@ std::uint64_t placeof(std::uint32_t part, std::uint32_t textat) { return (std::u
 // A record sorted by its text: its place, with the first eight text bytes,
 // zero-filled, as a big-endian number (see findshared).
 struct Key {
+  // Made in place by the threads: not set before.
+  Key() {}
+  Key(std::uint64_t h, std::uint32_t p, std::uint32_t t) : head(h), part(p), textat(t) {}
   std::uint64_t head;
   std::uint32_t part;
   std::uint32_t textat;
@@ -231,94 +227,92 @@ bool sametext(const RecordStore& records, const Key& a, const Key& b) {
   return a.head == b.head && textof(records, a) == textof(records, b);
 }
 
-// What the tasks of keeprepeated hand over (common/handoff.h): the keys
-// sorted before they start, the marks they made before the keeping.
-struct MarkTags {
-  char start, end;
-};
-const MarkTags marktags{};
+// Keys of the repeated texts a task of writeshared reports on: few enough
+// for the threads to share the groups (about 40,000 keys of 20,000 texts
+// at 1,000,000 entries).
+constexpr std::size_t reportrange = std::size_t{1} << 12;
 
-// nextsame[k] for k in [0, n - 1): key k has the text of key k + 1. On
-// the threads in runs of keys, each comparison reading both texts in the
-// store.
-void marksame(const RecordStore& records, const std::vector<Key>& keys, std::vector<unsigned char>& nextsame,
-              std::size_t threads) {
-  const std::size_t n = keys.size();
-  const auto mark = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) nextsame[k] = sametext(records, keys[k], keys[k + 1]) ? 1 : 0;
-  };
-  if (threads <= 1 || n - 1 <= markrun) {
-    mark(0, n - 1);
-    return;
+// Whether two records of the group are shared across nets: two zones, or
+// two nets of one zone. Most repeated texts are not (a phone of one net),
+// and are passed over without arranging them.
+bool anyshared(const Group& g) {
+  const Member& one = g.members.front();
+  const Member* net = nullptr;
+  for (const Member& m : g.members) {
+    if (m.zone != one.zone) return true;
+    if (!m.innet) continue;
+    if (net != nullptr && m.net != net->net) return true;
+    net = &m;
   }
-  handingover(&marktags.start);
-  tbb::task_group marking;
-  for (std::size_t from = 0; from < n - 1; from += markrun) {
-    const std::size_t to = std::min(from + markrun, n - 1);
-    marking.run([&mark, from, to] {
-      const Handoff handoff(&marktags.start, &marktags.end);
-      mark(from, to);
-    });
-  }
-  marking.wait();
-  handedover(&marktags.end);
+  return false;
 }
 
-// Only the records of texts recorded more than once are looked at again,
-// kept in their sorted order: which neighbours share a text found on the
-// threads (marksame), the keeping in one pass after it.
-void keeprepeated(const RecordStore& records, std::vector<Key>& keys, std::size_t threads) {
-  const std::size_t n = keys.size();
-  std::size_t kept = 0;
-  if (n >= 2) {
-    std::vector<unsigned char> nextsame(n, 0);
-    marksame(records, keys, nextsame, threads);
-    for (std::size_t k = 0; k < n; ++k)
-      if (nextsame[k] != 0 || (k > 0 && nextsame[k - 1] != 0)) keys[kept++] = keys[k];
-  }
-  keys.resize(kept);
-  keys.shrink_to_fit();
-}
-
-// The findings of the repeated texts' keys (sorted): their positions and
-// lines read in a second pass over the store, and each text's group
-// reported.
-void writeshared(const char* message, const RecordStore& records, const std::vector<Key>& keys, Findings& findings) {
+// The findings of the repeated texts' keys (sorted; first as keepequal
+// gave it): their positions and lines read in a second pass over the
+// spans of the store that hold them, and each text's group reported, in
+// ranges of groups on the threads into findings of their own that join
+// in order.
+void writeshared(const char* message, const RecordStore& records, const std::vector<Key>& keys,
+                 const std::vector<unsigned char>& first, Findings& findings, std::size_t threads) {
   std::vector<std::uint64_t> places;
   places.reserve(keys.size());
   for (const Key& k : keys) places.push_back(placeof(k.part, k.textat));
-  std::sort(places.begin(), places.end());
+  if (threads > 1)
+    tbb::parallel_sort(places.begin(), places.end());
+  else
+    std::sort(places.begin(), places.end());
   struct Entry {
     EntryPosition position;
     std::int64_t line;
   };
   std::vector<Entry> entries(places.size());
-  {
-    EntryRecordReader reader(records, true);
+  forrecordspans(records, threads, [&](const RecordStart& from, const RecordStart& to) {
+    // A record's place lies behind its start.
+    std::size_t next = static_cast<std::size_t>(
+        std::lower_bound(places.begin(), places.end(), placeof(from.part, from.at)) - places.begin());
+    const auto end = static_cast<std::size_t>(
+        std::lower_bound(places.begin(), places.end(), placeof(to.part, to.at)) - places.begin());
+    if (next == end) return;
+    EntryRecordReader reader(records, true, from, to);
     EntryRecord record;
-    for (std::size_t next = 0; next < places.size() && reader.next(record);)
+    while (next < end && reader.next(record))
       if (placeof(record.part, record.textat) == places[next]) entries[next++] = Entry{record.position, record.line};
-  }
+  });
   const auto entryof = [&](const Key& k) -> const Entry& {
     return entries[static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), placeof(k.part, k.textat)) -
                                             places.begin())];
   };
 
-  Group group;
-  for (std::size_t groupstart = 0; groupstart < keys.size();) {
-    std::size_t groupend = groupstart + 1;
-    while (groupend < keys.size() && sametext(records, keys[groupstart], keys[groupend])) ++groupend;
-    const auto position = [&](std::size_t k) { return entryof(keys[groupstart + k]).position; };
-    group.members.clear();
-    for (std::size_t k = 0; k < groupend - groupstart; ++k) {
-      const EntryPosition p = position(k);
-      group.members.push_back(Member{p.zone, p.net, innet(p)});
+  const auto report = [&](std::size_t from, std::size_t to, Findings& into) {
+    Group group;
+    for (std::size_t groupstart = from; groupstart < to;) {
+      std::size_t groupend = groupstart + 1;
+      while (groupend < to && first[groupend] == 0) ++groupend;
+      const auto position = [&](std::size_t k) { return entryof(keys[groupstart + k]).position; };
+      group.members.clear();
+      for (std::size_t k = 0; k < groupend - groupstart; ++k) {
+        const EntryPosition p = position(k);
+        group.members.push_back(Member{p.zone, p.net, innet(p)});
+      }
+      if (anyshared(group)) {
+        arrange(group);
+        const auto line = [&](std::size_t k) { return entryof(keys[groupstart + k]).line; };
+        reportgroup(message, group, position, line, into);
+      }
+      groupstart = groupend;
     }
-    arrange(group);
-    const auto line = [&](std::size_t k) { return entryof(keys[groupstart + k]).line; };
-    reportgroup(message, group, position, line, findings);
-    groupstart = groupend;
+  };
+  const std::vector<std::size_t> bounds = equalranges(first, reportrange);
+  if (threads <= 1 || bounds.size() <= 2) {
+    report(0, keys.size(), findings);
+    return;
   }
+  std::vector<Findings> found(bounds.size() - 1);
+  forruns(found.size(), threads, [&](std::size_t r) {
+    found[r].check = findings.check;
+    report(bounds[r], bounds[r + 1], found[r]);
+  });
+  for (Findings& range : found) appendfindings(findings, std::move(range));
 }
 
 void findshared(const char* message, const RecordStore& records, Findings& findings, std::size_t threads) {
@@ -336,11 +330,13 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
   std::vector<Key> keys;
   // Held through the sort, by a thread of its own.
   reservemapped(keys, static_cast<std::size_t>(records.count));
-  {
-    EntryRecordReader reader(records, true);
+  keys.resize(static_cast<std::size_t>(records.count));
+  forrecordspans(records, threads, [&](const RecordStart& from, const RecordStart& to) {
+    EntryRecordReader reader(records, true, from, to);
     EntryRecord record;
-    while (reader.next(record)) keys.push_back(Key{bigendian(record.text), record.part, record.textat});
-  }
+    for (auto k = static_cast<std::size_t>(from.number); reader.next(record); ++k)
+      keys[k] = Key(bigendian(record.text), record.part, record.textat);
+  });
   const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
   const auto keybefore = [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
@@ -353,8 +349,10 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
   else
     std::sort(keys.begin(), keys.end(), keybefore);
-  keeprepeated(records, keys, threads);
-  if (!keys.empty()) writeshared(message, records, keys, findings);
+  // Only the records of texts recorded more than once are looked at again.
+  const std::vector<unsigned char> first =
+      keepequal(keys, [&](const Key& a, const Key& b) { return sametext(records, a, b); }, threads);
+  if (!keys.empty()) writeshared(message, records, keys, first, findings, threads);
 }
 
 }  // namespace

@@ -418,7 +418,9 @@ TEST(SharedListing, TwoThousandSharingOnePhoneGiveBoundedFindings) {
 
 // Enough records for the neighbours to be compared in many tasks: texts
 // shared by two, by a few and by none, their runs across the tasks' seams;
-// on four threads the same findings in the same order as on one.
+// on four threads the same findings in the same order as on one, also
+// when the records were recorded in blocks of a net each and joined, as
+// the threads of the loop record them, and are read span by span.
 TEST(SharedListing, SameFindingsOnThreadsAsOnOne) {
   std::mt19937 random(30);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -432,19 +434,33 @@ TEST(SharedListing, SameFindingsOnThreadsAsOnOne) {
       lines.push_back(line("", node, text));
     }
   }
-  std::vector<std::string> written[2];
-  std::int64_t counted[2] = {};
-  for (int threads : {1, 4}) {
+  struct Way {
+    int threads;
+    bool inblocks;
+  };
+  const Way ways[] = {{1, false}, {4, false}, {4, true}, {1, true}};
+  std::vector<std::string> written[std::size(ways)];
+  std::int64_t counted[std::size(ways)] = {};
+  for (std::size_t w = 0; w < std::size(ways); ++w) {
     ListingRun run;
+    RecordStore block;
     for (const std::string& l : lines) {
       ASSERT_NO_THROW(parseline(l, run.settings, run.entry, run.t.findings)) << l;
-      recordphone(run.entry, run.settings, run.t.phone);
+      if (ways[w].inblocks && run.entry.position.keyword == Keyword::host)
+        appendrecords(run.t.phone, std::exchange(block, RecordStore{}));
+      recordphone(run.entry, run.settings, ways[w].inblocks ? block : run.t.phone);
     }
-    findsharedphones(run.t.phone, run.t.findings, static_cast<std::size_t>(threads));
-    written[threads > 1] = run.t.resultlines();
-    counted[threads > 1] = run.t.findings.count;
+    appendrecords(run.t.phone, std::move(block));
+    if (ways[w].inblocks) {
+      EXPECT_GT(recordspans(run.t.phone).size(), 1000U);
+    }
+    findsharedphones(run.t.phone, run.t.findings, static_cast<std::size_t>(ways[w].threads));
+    written[w] = run.t.resultlines();
+    counted[w] = run.t.findings.count;
   }
   EXPECT_GT(written[0].size(), 1000U);
-  EXPECT_EQ(written[1], written[0]);
-  EXPECT_EQ(counted[1], counted[0]);
+  for (std::size_t w = 1; w < std::size(ways); ++w) {
+    EXPECT_EQ(written[w], written[0]) << w;
+    EXPECT_EQ(counted[w], counted[0]) << w;
+  }
 }

@@ -97,6 +97,11 @@ void appendrecords(RecordStore& to, RecordStore&& from) {
       to.parts.emplace_back();
       to.parts.back().reserve(size);
     }
+    // A new part's first record is told in full (partfor): from's first
+    // one can be read without those before it.
+    if (!moved)
+      to.starts.push_back(RecordStart{static_cast<std::uint32_t>(to.parts.size() - 1),
+                                      static_cast<std::uint32_t>(to.parts.back().size()), to.count});
     to.parts.back().insert(to.parts.back().end(), part.begin(), part.end());
     moved = true;
   }
@@ -166,14 +171,27 @@ void appendentryrecord(RecordStore& records, const EntryPosition& position, std:
   appendentry(records, position, line, &text);
 }
 
+std::vector<RecordStart> recordspans(const RecordStore& records) {
+  std::vector<RecordStart> spans;
+  spans.reserve(records.starts.size() + 1);
+  const bool first = !records.starts.empty() && records.starts.front().number == 0;
+  if (!first) spans.push_back(RecordStart{});
+  spans.insert(spans.end(), records.starts.begin(), records.starts.end());
+  return spans;
+}
+
+RecordStart recordsend(const RecordStore& records) {
+  return RecordStart{static_cast<std::uint32_t>(records.parts.size()), 0, records.count};
+}
+
 bool EntryRecordReader::next(EntryRecord& record) {
-  while (part_ < records_.parts.size() && at_ >= records_.parts[part_].size()) {
+  while (part_ < endpart_ && at_ >= records_.parts[part_].size()) {
     ++part_;
     at_ = 0;
     position_ = EntryPosition{};
     line_ = 0;
   }
-  if (part_ >= records_.parts.size()) return false;
+  if (part_ > endpart_ || (part_ == endpart_ && at_ >= endat_)) return false;
   const std::vector<unsigned char>& part = records_.parts[part_];
   const unsigned char* p = part.data() + at_;
   const unsigned flags = *p++;

@@ -18,9 +18,20 @@
 
 constexpr std::size_t positionsize = 32;
 
+// Where records of a store can be read from without those before them: the
+// byte at in part, where the record numbered number (from 0) begins.
+struct RecordStart {
+  std::uint32_t part = 0;
+  std::uint32_t at = 0;
+  std::int64_t number = 0;
+};
+
 struct RecordStore {
   std::vector<std::vector<unsigned char>> parts;  // in the order appended
   std::int64_t count = 0;                         // records appended
+  // Where the records of each store joined by appendrecords begin, in
+  // order: the first of them is told in full.
+  std::vector<RecordStart> starts;
   // The last entry record of the last part, which the next one is told
   // against; after a restart (and in a new part) the empty position and
   // line 0, and the next record says so.
@@ -59,11 +70,22 @@ struct EntryRecord {
   std::uint32_t textat = 0;
 };
 
-// Reads the entry records of a store front to back; withtext as they were
-// appended.
+// The store cut where records can be read on their own: the first span
+// begins with the first record, each next one at a start; a span ends
+// where the next begins, the last at recordsend. Threads read the spans
+// of one store each with a reader of its own.
+std::vector<RecordStart> recordspans(const RecordStore& records);
+// Behind the last record: in no part, numbered count.
+RecordStart recordsend(const RecordStore& records);
+
+// Reads the entry records of a store front to back, or those from one
+// start up to another (recordspans); withtext as they were appended.
 class EntryRecordReader {
  public:
-  EntryRecordReader(const RecordStore& records, bool withtext) : records_(records), withtext_(withtext) {}
+  EntryRecordReader(const RecordStore& records, bool withtext)
+      : records_(records), withtext_(withtext), endpart_(records.parts.size()) {}
+  EntryRecordReader(const RecordStore& records, bool withtext, const RecordStart& from, const RecordStart& to)
+      : records_(records), withtext_(withtext), part_(from.part), at_(from.at), endpart_(to.part), endat_(to.at) {}
   // The next record into record; false after the last one.
   bool next(EntryRecord& record);
 
@@ -72,6 +94,8 @@ class EntryRecordReader {
   bool withtext_;
   std::size_t part_ = 0;
   std::size_t at_ = 0;
+  std::size_t endpart_;
+  std::size_t endat_ = 0;
   EntryPosition position_;
   std::int64_t line_ = 0;
 };

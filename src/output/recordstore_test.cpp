@@ -128,6 +128,63 @@ TEST(EntryRecords, JoinedStoresReadAsOne) {
   }
 }
 
+// The spans of stores joined part by part, each read by a reader of its
+// own between its start and the next, give every record once, in order,
+// numbered as appended; a store appended to directly is one span.
+TEST(EntryRecords, SpansReadOnTheirOwnGiveTheWhole) {
+  const std::vector<Appended> cases = edgecases();
+  std::mt19937 random(9);
+  for (int round = 0; round < 50; ++round) {
+    RecordStore run;
+    std::vector<Appended> appended;
+    std::size_t k = 0;
+    while (k < cases.size()) {
+      RecordStore block;
+      const std::size_t take = random() % 5;
+      const bool intorun = random() % 3 == 0;
+      for (std::size_t i = 0; i < take && k < cases.size(); ++i, ++k) {
+        appendentryrecord(intorun ? run : block, cases[k].position, cases[k].line, cases[k].text);
+        appended.push_back(cases[k]);
+      }
+      appendrecords(run, std::move(block));
+    }
+    const std::vector<RecordStart> spans = recordspans(run);
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(spans.front().number, 0);
+    const RecordStart end = recordsend(run);
+    EXPECT_EQ(end.number, run.count);
+    // Read last span first, so that none leans on the one before it.
+    std::size_t read = 0;
+    for (std::size_t s = spans.size(); s-- > 0;) {
+      const RecordStart& to = s + 1 < spans.size() ? spans[s + 1] : end;
+      ASSERT_LE(spans[s].number, to.number) << round << " " << s;
+      EntryRecordReader reader(run, true, spans[s], to);
+      EntryRecord record;
+      for (auto at = static_cast<std::size_t>(spans[s].number); at < static_cast<std::size_t>(to.number); ++at) {
+        ASSERT_TRUE(reader.next(record)) << round << " " << at;
+        EXPECT_EQ(fields(record.position), fields(appended[at].position)) << round << " " << at;
+        EXPECT_EQ(record.line, appended[at].line) << round << " " << at;
+        EXPECT_EQ(record.text, appended[at].text) << round << " " << at;
+        ++read;
+      }
+      EXPECT_FALSE(reader.next(record)) << round << " " << s;
+    }
+    EXPECT_EQ(read, appended.size()) << round;
+    // More spans than one wherever a block was joined after records.
+    if (round == 0) {
+      EXPECT_GT(spans.size(), 1u);
+    }
+  }
+  RecordStore direct;
+  for (const Appended& a : cases) appendentryrecord(direct, a.position, a.line, a.text);
+  EXPECT_EQ(recordspans(direct).size(), 1u);
+  EXPECT_EQ(recordspans(RecordStore{}).size(), 1u);
+  RecordStore none;
+  EntryRecord record;
+  EntryRecordReader empty(none, true, recordspans(none).front(), recordsend(none));
+  EXPECT_FALSE(empty.next(record));
+}
+
 // A store cut into parts at any Zone, Region, Host or Hub entry holds the
 // bytes of one store: each record there is told in full, recorded or not.
 TEST(EntryRecords, SameBytesWhereverCutAtAPart) {
