@@ -1,9 +1,8 @@
 #include "checks/duplicateaka.h"
 
-#include <tbb/parallel_sort.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <new>
 #include <tuple>
@@ -54,17 +53,13 @@ void writeduplicates(const RecordStore& akas, const std::vector<Key>& keys, Find
   std::vector<std::uint32_t> numbers;
   numbers.reserve(keys.size());
   for (const Key& k : keys) numbers.push_back(k.number);
-  if (threads > 1)
-    tbb::parallel_sort(numbers.begin(), numbers.end());
-  else
-    std::sort(numbers.begin(), numbers.end());
+  sortkeys(numbers, std::less<>(), threads);
   std::vector<Listed> listed(numbers.size());
   forrecordspans(akas, threads, [&](const RecordStart& from, const RecordStart& to) {
+    // Numbered below 2^32 (findduplicateakas), the end too.
     const auto at = [&](std::int64_t number) {
       return static_cast<std::size_t>(
-          std::lower_bound(numbers.begin(), numbers.end(), static_cast<std::uint64_t>(number),
-                           [](std::uint32_t a, std::uint64_t b) { return a < b; }) -
-          numbers.begin());
+          std::lower_bound(numbers.begin(), numbers.end(), static_cast<std::uint32_t>(number)) - numbers.begin());
     };
     std::size_t next = at(from.number);
     const std::size_t end = at(to.number);
@@ -129,10 +124,7 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     return a.number < b.number;
   };
   // A total order: the sort on threads gives what one sort gives.
-  if (threads > 1)
-    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
-  else
-    std::sort(keys.begin(), keys.end(), keybefore);
+  sortkeys(keys, keybefore, threads);
   // Only the keys of repeated addresses are looked at again.
   keepequal(keys, sameaddress, threads);
   if (!keys.empty()) writeduplicates(akas, keys, findings, threads);

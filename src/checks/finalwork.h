@@ -14,6 +14,7 @@
 
 #include "common/handoff.h"
 #include "output/recordstore.h"
+#include "platform/mappedmemory.h"
 
 // What the runs hand over (common/handoff.h): what the calling thread did
 // before they start, what they did before it goes on.
@@ -60,6 +61,69 @@ void forrecordspans(const RecordStore& records, std::size_t threads, const Read&
     for (std::size_t s = r * spans.size() / runs; s < (r + 1) * spans.size() / runs; ++s)
       read(spans[s], s + 1 < spans.size() ? spans[s + 1] : end);
   });
+}
+
+// Sorts keys by before, a total order (no two keys alike), on up to
+// threads threads: cut by splitters taken from a sample into buckets of
+// about equal size, each key's bucket found on the threads, the keys
+// moved to their buckets, and every bucket sorted on its own. A total
+// order gives the order of one sort. Measured at 1,000,000 entries (the
+// shared-phone and the duplicate-AKA keys sorted at once on 15 threads):
+// 2 to 4 ms each where tbb::parallel_sort took 12 to 16, its first
+// partitions on one thread.
+template <typename Key, typename Before>
+void sortkeys(std::vector<Key>& keys, const Before& before, std::size_t threads) {
+  // Buckets per thread, so that one large bucket holds no thread long; a
+  // bucket's number fits a byte. Sample keys per bucket: the buckets stay
+  // within a few per cent of their share.
+  constexpr std::size_t bucketsperthread = 4;
+  constexpr std::size_t bucketsmax = 256;
+  constexpr std::size_t oversample = 32;
+  const std::size_t n = keys.size();
+  const std::size_t buckets = std::min(bucketsmax, bucketsperthread * threads);
+  if (threads <= 1 || n < 4 * buckets * oversample) {
+    std::sort(keys.begin(), keys.end(), before);
+    return;
+  }
+  std::vector<Key> sample;
+  sample.reserve(buckets * oversample);
+  for (std::size_t i = 0; i < buckets * oversample; ++i) sample.push_back(keys[i * n / (buckets * oversample)]);
+  std::sort(sample.begin(), sample.end(), before);
+  std::vector<Key> splitters;
+  for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * oversample]);
+  // The input in as many runs as there are buckets; per run and bucket,
+  // its keys there, then where they go.
+  const std::size_t runs = buckets;
+  const auto from = [&](std::size_t r) { return r * n / runs; };
+  std::vector<unsigned char> bucketof(n);
+  std::vector<std::size_t> at(runs * buckets, 0);
+  forruns(runs, threads, [&](std::size_t r) {
+    for (std::size_t k = from(r); k < from(r + 1); ++k) {
+      const auto b = static_cast<std::size_t>(std::upper_bound(splitters.begin(), splitters.end(), keys[k], before) -
+                                              splitters.begin());
+      bucketof[k] = static_cast<unsigned char>(b);
+      ++at[r * buckets + b];
+    }
+  });
+  std::vector<std::size_t> bucketstart(buckets + 1, 0);
+  std::size_t sum = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    bucketstart[b] = sum;
+    for (std::size_t r = 0; r < runs; ++r) sum += std::exchange(at[r * buckets + b], sum);
+  }
+  bucketstart[buckets] = n;
+  std::vector<Key> sorted;
+  reservemapped(sorted, n);
+  sorted.resize(n);
+  forruns(runs, threads, [&](std::size_t r) {
+    std::size_t* const next = at.data() + r * buckets;
+    for (std::size_t k = from(r); k < from(r + 1); ++k) sorted[next[bucketof[k]]++] = keys[k];
+  });
+  forruns(buckets, threads, [&](std::size_t b) {
+    std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(bucketstart[b]),
+              sorted.begin() + static_cast<std::ptrdiff_t>(bucketstart[b + 1]), before);
+  });
+  keys.swap(sorted);
 }
 
 // Keys compared with their neighbour in one run of keepequal: enough that

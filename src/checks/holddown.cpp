@@ -277,7 +277,8 @@ HistoryUpdate prepareholddown(const Settings& settings, const NodelistDate& date
   std::vector<RunRecord> records = thisrunrecords(holddowns);
   // Equal records keep their lines in nodelist order.
   std::sort(records.begin(), records.end(), [](const RunRecord& a, const RunRecord& b) {
-    return imageless(a.record, b.record) || (!imageless(b.record, a.record) && a.line < b.line);
+    const int image = std::memcmp(a.record.data(), b.record.data(), a.record.size());
+    return image < 0 || (image == 0 && a.line < b.line);
   });
   std::sort(stored.records.begin(), stored.records.end(), imageless);
   for (RunRecord& run : records) {

@@ -1,10 +1,9 @@
 #include "checks/sharedlisting.h"
 
-#include <tbb/parallel_sort.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,21 +209,29 @@ void reportgroup(const char* message, const Group& g, Position position, Line li
 // records as they were recorded.
 std::uint64_t placeof(std::uint32_t part, std::uint32_t textat) { return (std::uint64_t{part} << 32) | textat; }
 
-// A record sorted by its text: its place, with the first eight text bytes,
-// zero-filled, as a big-endian number (see findshared).
+// A record sorted by its text: its place, with the first sixteen text
+// bytes, zero-filled, as two big-endian numbers (see findshared).
 struct Key {
   // Made in place by the threads: not set before.
   Key() {}
-  Key(std::uint64_t h, std::uint32_t p, std::uint32_t t) : head(h), part(p), textat(t) {}
-  std::uint64_t head;
+  Key(std::uint64_t h, std::uint64_t n, std::uint32_t p, std::uint32_t t) : head(h), next(n), part(p), textat(t) {}
+  std::uint64_t head;  // bytes 0 to 7
+  std::uint64_t next;  // bytes 8 to 15
   std::uint32_t part;
   std::uint32_t textat;
 };
 
+constexpr std::size_t headsize = 16;
+
+// A text holds no NUL: one shorter than the head ends in a zero byte
+// there, and two keys of the same head and a zero last byte are of the
+// same text.
+bool inhead(const Key& k) { return (k.next & 0xFF) == 0; }
+
 std::string_view textof(const RecordStore& records, const Key& k) { return entryrecordtext(records, k.part, k.textat); }
 
 bool sametext(const RecordStore& records, const Key& a, const Key& b) {
-  return a.head == b.head && textof(records, a) == textof(records, b);
+  return a.head == b.head && a.next == b.next && (inhead(a) || textof(records, a) == textof(records, b));
 }
 
 // Keys of the repeated texts a task of writeshared reports on: few enough
@@ -257,10 +264,7 @@ void writeshared(const char* message, const RecordStore& records, const std::vec
   std::vector<std::uint64_t> places;
   places.reserve(keys.size());
   for (const Key& k : keys) places.push_back(placeof(k.part, k.textat));
-  if (threads > 1)
-    tbb::parallel_sort(places.begin(), places.end());
-  else
-    std::sort(places.begin(), places.end());
+  sortkeys(places, std::less<>(), threads);
   struct Entry {
     EntryPosition position;
     std::int64_t line;
@@ -270,8 +274,8 @@ void writeshared(const char* message, const RecordStore& records, const std::vec
     // A record's place lies behind its start.
     std::size_t next = static_cast<std::size_t>(
         std::lower_bound(places.begin(), places.end(), placeof(from.part, from.at)) - places.begin());
-    const auto end = static_cast<std::size_t>(
-        std::lower_bound(places.begin(), places.end(), placeof(to.part, to.at)) - places.begin());
+    const auto end = static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), placeof(to.part, to.at)) -
+                                              places.begin());
     if (next == end) return;
     EntryRecordReader reader(records, true, from, to);
     EntryRecord record;
@@ -316,15 +320,16 @@ void writeshared(const char* message, const RecordStore& records, const std::vec
 }
 
 void findshared(const char* message, const RecordStore& records, Findings& findings, std::size_t threads) {
-  // Sorted are the records' places, with the first eight text bytes,
-  // zero-filled, as a big-endian number: it orders the texts as their bytes
-  // do and decides most comparisons; the rest of the text is read in the
-  // store, and the place breaks ties, so equal texts stay in nodelist order.
-  // A text holds no NUL, so equal heads mean equal first eight bytes or
-  // equal texts.
-  const auto bigendian = [](std::string_view text) {
+  // Sorted are the records' places, with the first sixteen text bytes,
+  // zero-filled, as two big-endian numbers: they order the texts as their
+  // bytes do and decide nearly every comparison (a phone has rarely more);
+  // the rest of a longer text is read in the store, and the place breaks
+  // ties, so equal texts stay in nodelist order. A text holds no NUL, so
+  // equal heads mean equal first sixteen bytes or equal texts.
+  const auto bigendian = [](std::string_view text, std::size_t from) {
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    for (std::size_t i = from; i < from + 8; ++i)
+      v = (v << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
     return v;
   };
   std::vector<Key> keys;
@@ -335,23 +340,23 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     EntryRecordReader reader(records, true, from, to);
     EntryRecord record;
     for (auto k = static_cast<std::size_t>(from.number); reader.next(record); ++k)
-      keys[k] = Key(bigendian(record.text), record.part, record.textat);
+      keys[k] = Key(bigendian(record.text, 0), bigendian(record.text, 8), record.part, record.textat);
   });
-  const auto rest = [](std::string_view text) { return text.substr(std::min<std::size_t>(8, text.size())); };
+  const auto rest = [](std::string_view text) { return text.substr(std::min(headsize, text.size())); };
   const auto keybefore = [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int tail = rest(textof(records, a)).compare(rest(textof(records, b)));
-    if (tail != 0) return tail < 0;
+    if (a.next != b.next) return a.next < b.next;
+    if (!inhead(a)) {
+      const int tail = rest(textof(records, a)).compare(rest(textof(records, b)));
+      if (tail != 0) return tail < 0;
+    }
     return placeof(a.part, a.textat) < placeof(b.part, b.textat);
   };
   // A total order: the sort on threads gives what one sort gives.
-  if (threads > 1)
-    tbb::parallel_sort(keys.begin(), keys.end(), keybefore);
-  else
-    std::sort(keys.begin(), keys.end(), keybefore);
+  sortkeys(keys, keybefore, threads);
   // Only the records of texts recorded more than once are looked at again.
-  const std::vector<unsigned char> first =
-      keepequal(keys, [&](const Key& a, const Key& b) { return sametext(records, a, b); }, threads);
+  const std::vector<unsigned char> first = keepequal(
+      keys, [&](const Key& a, const Key& b) { return sametext(records, a, b); }, threads);
   if (!keys.empty()) writeshared(message, records, keys, first, findings, threads);
 }
 

@@ -118,6 +118,15 @@ const std::vector<NetCase> netcases = {
      {line("Zone", 2, "z"), line("Region", 24, "555-same"), line("Host", 240, "h1"), line("", 1, "555-same"),
       line("Region", 25, "555-same"), line("", 2, "555-same"), line("Host", 241, "555-same")},
      {"2:24:240:0:240/1/5 {} 2:241 (/0) ", "2:25:241:0:241/0/3 {} 2:240 (/1) "}},
+    // Texts alike in their first sixteen bytes and apart after them, and
+    // texts of fifteen and sixteen bytes, one the other's beginning.
+    {"AlikeInTheFirstSixteenBytes",
+     {line("Zone", 2, "z"), line("Host", 240, "h0"), line("", 1, "1234567890123456-a"), line("Host", 241, "h1"),
+      line("", 2, "1234567890123456-b"), line("Host", 242, "h2"), line("", 3, "1234567890123456-a"),
+      line("Host", 243, "h3"), line("", 4, "123456789012345"), line("Host", 244, "h4"), line("", 5, "1234567890123456"),
+      line("Host", 245, "h5"), line("", 6, "123456789012345")},
+     {"2:0:243:0:243/4/5 {} 2:245 (/6) ", "2:0:245:0:245/6/5 {} 2:243 (/4) ", "2:0:240:0:240/1/5 {} 2:242 (/3) ",
+      "2:0:242:0:242/3/5 {} 2:240 (/1) "}},
     // Only the first 64 characters are kept, so these two read alike.
     {"LongTextsCutTo64",
      {line("Zone", 2, "z"), line("Host", 240, "h1"), line("", 1, std::string(64, '1') + "x"), line("Host", 241, "h2"),

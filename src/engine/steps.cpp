@@ -143,9 +143,6 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
   // Every task made before any starts: what they read is handed over.
   handingover(&tags.start);
   for (tbb::task_handle& step : steps) running.run(std::move(step));
-  // What the blocks held is free in the workers' arenas, where nothing
-  // after the lines takes it again: given back while the steps run.
-  releasefreememory();
   HistoryUpdate history;
   try {
     if (settings.checkholddown) {
@@ -154,6 +151,10 @@ HistoryUpdate runfinalsteps(const Settings& settings, const NodelistDate& date, 
       history = prepareholddown(settings, date, work.records.holddown, holddownpath, held);
       work.records.holddown = RecordStore{};
     }
+    // What the blocks held is free in the workers' arenas, where nothing
+    // after the lines takes it again: given back while the steps run,
+    // after the hold/down update, which it would hold up.
+    releasefreememory();
     running.wait();
     handedover(&tags.end);
   } catch (...) {
