@@ -1,10 +1,11 @@
 // What the final steps of the cross-entry checks share: work cut into runs
 // done on the threads, the records of a store read span by span
-// (output/recordstore.h), and the sorted keys kept where a neighbour is
-// equal. With one thread everything runs in order on the calling thread;
-// on more, the result is the same.
+// (output/recordstore.h), their keys sorted, and the sorted keys kept
+// where a neighbour is equal. With one thread everything runs in order on
+// the calling thread; on more, the result is the same.
 #pragma once
 
+#include <tbb/parallel_sort.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #include "common/handoff.h"
 #include "output/recordstore.h"
-#include "platform/mappedmemory.h"
 
 // What the runs hand over (common/handoff.h): what the calling thread did
 // before they start, what they did before it goes on.
@@ -64,66 +64,18 @@ void forrecordspans(const RecordStore& records, std::size_t threads, const Read&
 }
 
 // Sorts keys by before, a total order (no two keys alike), on up to
-// threads threads: cut by splitters taken from a sample into buckets of
-// about equal size, each key's bucket found on the threads, the keys
-// moved to their buckets, and every bucket sorted on its own. A total
-// order gives the order of one sort. Measured at 1,000,000 entries (the
-// shared-phone and the duplicate-AKA keys sorted at once on 15 threads):
-// 2 to 4 ms each where tbb::parallel_sort took 12 to 16, its first
-// partitions on one thread.
+// threads threads: the order of one sort. The library's sort: a sort in
+// buckets made here (splitters from a sample, each bucket sorted on its
+// own) sorted the 1,000,000 AKA keys and the 640,000 phone keys of the
+// benchmark at once in 7.7 and 8.2 ms against 9.8 and 10.8, but the final
+// steps ended 1.8 ms later (27.9 against 26.2 ms, medians of 25
+// alternated runs), the room for the buckets taken and given back.
 template <typename Key, typename Before>
 void sortkeys(std::vector<Key>& keys, const Before& before, std::size_t threads) {
-  // Buckets per thread, so that one large bucket holds no thread long; a
-  // bucket's number fits a byte. Sample keys per bucket: the buckets stay
-  // within a few per cent of their share.
-  constexpr std::size_t bucketsperthread = 4;
-  constexpr std::size_t bucketsmax = 256;
-  constexpr std::size_t oversample = 32;
-  const std::size_t n = keys.size();
-  const std::size_t buckets = std::min(bucketsmax, bucketsperthread * threads);
-  if (threads <= 1 || n < 4 * buckets * oversample) {
+  if (threads > 1)
+    tbb::parallel_sort(keys.begin(), keys.end(), before);
+  else
     std::sort(keys.begin(), keys.end(), before);
-    return;
-  }
-  std::vector<Key> sample;
-  sample.reserve(buckets * oversample);
-  for (std::size_t i = 0; i < buckets * oversample; ++i) sample.push_back(keys[i * n / (buckets * oversample)]);
-  std::sort(sample.begin(), sample.end(), before);
-  std::vector<Key> splitters;
-  for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * oversample]);
-  // The input in as many runs as there are buckets; per run and bucket,
-  // its keys there, then where they go.
-  const std::size_t runs = buckets;
-  const auto from = [&](std::size_t r) { return r * n / runs; };
-  std::vector<unsigned char> bucketof(n);
-  std::vector<std::size_t> at(runs * buckets, 0);
-  forruns(runs, threads, [&](std::size_t r) {
-    for (std::size_t k = from(r); k < from(r + 1); ++k) {
-      const auto b = static_cast<std::size_t>(std::upper_bound(splitters.begin(), splitters.end(), keys[k], before) -
-                                              splitters.begin());
-      bucketof[k] = static_cast<unsigned char>(b);
-      ++at[r * buckets + b];
-    }
-  });
-  std::vector<std::size_t> bucketstart(buckets + 1, 0);
-  std::size_t sum = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    bucketstart[b] = sum;
-    for (std::size_t r = 0; r < runs; ++r) sum += std::exchange(at[r * buckets + b], sum);
-  }
-  bucketstart[buckets] = n;
-  std::vector<Key> sorted;
-  reservemapped(sorted, n);
-  sorted.resize(n);
-  forruns(runs, threads, [&](std::size_t r) {
-    std::size_t* const next = at.data() + r * buckets;
-    for (std::size_t k = from(r); k < from(r + 1); ++k) sorted[next[bucketof[k]]++] = keys[k];
-  });
-  forruns(buckets, threads, [&](std::size_t b) {
-    std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(bucketstart[b]),
-              sorted.begin() + static_cast<std::ptrdiff_t>(bucketstart[b + 1]), before);
-  });
-  keys.swap(sorted);
 }
 
 // Keys compared with their neighbour in one run of keepequal: enough that

@@ -28,9 +28,8 @@ std::vector<Key> keysof(std::size_t n, std::uint32_t values, unsigned seed) {
   return keys;
 }
 
-// Sizes about the least sorted in buckets and the runs of the keeping, few
-// values and many, sorted input and reversed: on threads the order and the
-// kept keys of one thread.
+// Sizes about the runs of the keeping, few values and many, sorted input
+// and reversed: on threads the order and the kept keys of one thread.
 TEST(FinalWork, SortAndKeepOnThreadsAsOnOne) {
   struct Case {
     std::size_t n;
