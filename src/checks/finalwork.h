@@ -54,7 +54,9 @@ void forrecordspans(const RecordStore& records, std::size_t threads, const Read&
   const std::vector<RecordStart> spans = recordspans(records);
   const RecordStart end = recordsend(records);
   // A few runs of spans for each thread (a store of 1,000,000 records has
-  // about 1,000 spans).
+  // about 1,000 spans): the keys of the benchmark's 1,000,000 AKAs and
+  // 640,000 phones read at once in 3 to 5 ms, where a task per span took
+  // 7 to 9 ms (5 runs each).
   constexpr std::size_t runsperthread = 4;
   const std::size_t runs = std::min(spans.size(), runsperthread * threads);
   forruns(runs, threads, [&](std::size_t r) {

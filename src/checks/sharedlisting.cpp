@@ -236,7 +236,8 @@ bool sametext(const RecordStore& records, const Key& a, const Key& b) {
 
 // Keys of the repeated texts a task of writeshared reports on: few enough
 // for the threads to share the groups (about 40,000 keys of 20,000 texts
-// at 1,000,000 entries).
+// at 1,000,000 entries, 10 tasks; the reporting then takes about 1 ms of
+// the steps' 30; other sizes not measured).
 constexpr std::size_t reportrange = std::size_t{1} << 12;
 
 // Whether two records of the group are shared across nets: two zones, or
