@@ -132,8 +132,13 @@ void checkgeneralkey(ConfigCheck& check, std::int64_t line, std::string_view key
   std::string problem = keylineproblem(key, value, true);
   const GeneralKey* const known = findgeneralkey(key);
   if (problem.empty() && known != nullptr) {
-    Settings defaults;
-    setdefaults(defaults);
+    // Made once: a Settings made and freed for each key line of [general]
+    // cost about 10 us of a run on a small list.
+    static const Settings defaults = [] {
+      Settings made;
+      setdefaults(made);
+      return made;
+    }();
     switch (known->kind) {
       case GeneralKind::number: problem = numberproblem(key, value, defaults.*known->number); break;
       case GeneralKind::onswitch: problem = switchvalueproblem(key, value); break;

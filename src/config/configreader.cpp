@@ -232,8 +232,47 @@ int readlistsection(TextReader& file, ConfigList& list, const Settings& settings
 
 namespace {
 
-void readgeneralsection(TextReader& file, Settings& settings, Log& log, ConfigCheck* check) {
-  if (findsection(file, "[general]") == sectionmissing) {
+// Where the line after each header of allsections stands, as findsection
+// finds it, and that line's number less one: found in one reading of the
+// file rather than one from its start per section (15 readings: about
+// 50 us of a run on a small list, perf record of 30 runs).
+struct SectionPlace {
+  std::int64_t offset = sectionmissing;
+  std::int64_t linesbefore = 0;
+};
+using SectionPlaces = std::array<SectionPlace, allsections.size()>;
+
+SectionPlaces findsections(TextReader& file) {
+  SectionPlaces places;
+  std::array<bool, allsections.size()> seen{};
+  file.rewind();
+  std::string line;
+  while (file.readline(line)) {
+    const std::string_view start = skipwhite(line);
+    if (start.empty() || start.front() != '[') continue;
+    for (std::size_t i = 0; i < allsections.size(); ++i) {
+      if (seen[i] || !startswithnocase(start, allsections[i])) continue;
+      seen[i] = true;
+      // A header on the last line without a line end opens nothing.
+      if (file.lastlinehadend()) places[i] = {file.tell(), file.linenumber()};
+    }
+  }
+  return places;
+}
+
+// findsection's answer from the places: the file stands after header's
+// line, unless it is missing.
+std::int64_t findsection(TextReader& file, const SectionPlaces& places, std::string_view header) {
+  const auto known = std::find(allsections.begin(), allsections.end(), header);
+  if (known == allsections.end()) return findsection(file, header);
+  const SectionPlace& place = places[static_cast<std::size_t>(known - allsections.begin())];
+  if (place.offset != sectionmissing) file.seek(place.offset, place.linesbefore);
+  return place.offset;
+}
+
+void readgeneralsection(TextReader& file, const SectionPlaces& places, Settings& settings, Log& log,
+                        ConfigCheck* check) {
+  if (findsection(file, places, "[general]") == sectionmissing) {
     logconfig(log, "[General] not configured. Using Defaults.");
     notesection(check, "[general]", 0, 0);
     return;
@@ -266,8 +305,9 @@ void readgeneralsection(TextReader& file, Settings& settings, Log& log, ConfigCh
   notesection(check, "[general]", header, keys);
 }
 
-void readcheckssection(TextReader& file, Settings& settings, Log& log, ConfigCheck* check) {
-  if (findsection(file, "[checks]") == sectionmissing) {
+void readcheckssection(TextReader& file, const SectionPlaces& places, Settings& settings, Log& log,
+                       ConfigCheck* check) {
+  if (findsection(file, places, "[checks]") == sectionmissing) {
     logconfig(log, "[Checks] not configured.");
     notesection(check, "[checks]", 0, 0);
     return;
@@ -283,9 +323,10 @@ void readcheckssection(TextReader& file, Settings& settings, Log& log, ConfigChe
 
 // The flag, rate and phone lists, [accepted] and [rules]; returns the
 // number of rule lines that could not be read.
-int readlistsections(TextReader& file, Settings& settings, Log& log, ConfigCheck* check) {
+int readlistsections(TextReader& file, const SectionPlaces& places, Settings& settings, Log& log,
+                     ConfigCheck* check) {
   for (const ListSection& section : listsections) {
-    if (findsection(file, section.header) == sectionmissing) {
+    if (findsection(file, places, section.header) == sectionmissing) {
       logconfig(log, section.missing);
       notesection(check, section.header, 0, 0);
       continue;
@@ -295,21 +336,21 @@ int readlistsections(TextReader& file, Settings& settings, Log& log, ConfigCheck
     if (items == 0) logconfig(log, section.empty);
     notesection(check, section.header, header, items);
   }
-  if (findsection(file, phoneplaceholdersheader) == sectionmissing) {
+  if (findsection(file, places, phoneplaceholdersheader) == sectionmissing) {
     notesection(check, phoneplaceholdersheader, 0, 0);
   } else {
     const std::int64_t header = file.linenumber();
     const int items = readlistsection(file, settings.phoneplaceholders, settings, phoneplaceholdersheader, check);
     notesection(check, phoneplaceholdersheader, header, items);
   }
-  if (findsection(file, acceptedheader) == sectionmissing) {
+  if (findsection(file, places, acceptedheader) == sectionmissing) {
     notesection(check, acceptedheader, 0, 0);
   } else {
     const std::int64_t header = file.linenumber();
     readaccepted(file, settings, check);
     notesection(check, acceptedheader, header, static_cast<int>(settings.accepted.lines.size()));
   }
-  if (findsection(file, "[rules]") == sectionmissing) {
+  if (findsection(file, places, "[rules]") == sectionmissing) {
     logconfig(log, "[rules] not configured.");
     notesection(check, "[rules]", 0, 0);
     return 0;
@@ -324,9 +365,10 @@ int readlistsections(TextReader& file, Settings& settings, Log& log, ConfigCheck
 
 int readconfiguration(TextReader& file, Settings& settings, Log& log, ConfigCheck* check) {
   setdefaults(settings);
-  readgeneralsection(file, settings, log, check);
-  readcheckssection(file, settings, log, check);
-  const int incorrectrules = readlistsections(file, settings, log, check);
+  const SectionPlaces places = findsections(file);
+  readgeneralsection(file, places, settings, log, check);
+  readcheckssection(file, places, settings, log, check);
+  const int incorrectrules = readlistsections(file, places, settings, log, check);
   // The rules' flag values too: read last.
   indexflaglists(settings);
   if (check != nullptr) {

@@ -720,3 +720,20 @@ TEST(PhonePlaceholder, TheSectionTakesThePlaceOfUnpublished) {
     EXPECT_EQ(isphoneplaceholder(c.phone, s), c.placeholder) << c.phone << " " << c.items.size();
   }
 }
+
+// Sections far apart in a file larger than the reader's buffer are each
+// read from their header, in the fixed order, wherever they stand.
+TEST(ReadConfiguration, SectionsOfALargeFileAreEachReadWhereTheyStand) {
+  const std::string comments = [] {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "; a comment line of the kind a large configuration holds\n";
+    return text;
+  }();
+  const Loaded r = load("[checks]\ncheckascii\n" + comments + "[general]\nnumberfields 7\n" + comments +
+                        "[baud rates]\n300,1200\n");
+  EXPECT_TRUE(r.settings.checkascii);
+  EXPECT_EQ(r.settings.numberfields, 7);
+  EXPECT_EQ(r.settings.baudrates.items, (Strings{"300", "1200"}));
+  EXPECT_FALSE(logged(r, "[Checks] not configured."));
+  EXPECT_FALSE(logged(r, "[General] not configured. Using Defaults."));
+}

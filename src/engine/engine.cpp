@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "checks/listintegrity.h"
 #include "common/text.h"
@@ -16,6 +15,7 @@
 #include "nodelist/parser.h"
 #include "output/console.h"
 #include "output/fatal.h"
+#include "platform/environment.h"
 #include "platform/signals.h"
 
 namespace {
@@ -165,7 +165,7 @@ ReadEnd checklines(const EngineInput& input, const EngineOutputs& outputs, Engin
 
 std::size_t defaultjobs() {
   constexpr std::size_t maxdefaultjobs = 16;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = usableprocessors();
   return std::clamp<std::size_t>(cores, 1, maxdefaultjobs);
 }
 

@@ -63,7 +63,8 @@ struct EngineResult {
   HistoryUpdate history;  // of the hold/down update (prepared, not in place)
 };
 
-// The default number of threads: the cores, at most 16.
+// The default number of threads: the cores this process may run on (its
+// affinity mask, as oneTBB counts them), at most 16.
 std::size_t defaultjobs();
 
 // afterlines is called once every line is checked and before the final

@@ -113,7 +113,11 @@ void TextReader::close() {
 
 bool TextReader::fill() {
   if (eof_ || !isopen()) return false;
-  if (pos_ > 0) {
+  // What was read stays while there is room behind it, so that a file
+  // that fits is read once however often it is read again from the start
+  // (the configuration: two reads of it and a seek less); the room is made
+  // when less than half is left.
+  if (pos_ > 0 && size_ - end_ < size_ / 2) {
     std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;

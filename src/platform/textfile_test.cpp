@@ -424,3 +424,37 @@ TEST(TextReader, LineBeyondTheLimitStopsTheReader) {
   EXPECT_EQ(readall(r), (std::vector<std::string>{"a", limit + limit, "b"}));
   EXPECT_FALSE(r.linetoolong());
 }
+
+// A file that fits the buffer is read from the disk once: read to its end,
+// then again from its start and from a line within it, the reader gives
+// the text it read, though the file has changed since. One larger than the
+// buffer is read again where it must be, and gives the same lines.
+TEST(TextReader, AFileReadAgainFromWithinTheBufferIsNotReadAgain) {
+  TestFiles t;
+  const std::string path = t.writefile("x.txt", "one\ntwo\r\nthree\n");
+  TextReader r;
+  ASSERT_TRUE(r.open(path));
+  EXPECT_EQ(readall(r), (std::vector<std::string>{"one", "two", "three"}));
+  t.writefile("x.txt", "ONE\nTWO\r\nTHREE\n");
+  r.rewind();
+  EXPECT_EQ(readall(r), (std::vector<std::string>{"one", "two", "three"}));
+  r.seek(4, 1);
+  std::string line;
+  ASSERT_TRUE(r.readline(line));
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(r.linenumber(), 2);
+
+  std::string large;
+  for (int i = 0; i < 20000; ++i) large += "line " + std::to_string(i) + "\n";
+  const std::string bigpath = t.writefile("big.txt", large);
+  TextReader big;
+  ASSERT_TRUE(big.open(bigpath));
+  const std::vector<std::string> first = readall(big);
+  ASSERT_EQ(first.size(), 20000U);
+  big.seek(static_cast<std::int64_t>(large.find("line 10\n")), 10);
+  ASSERT_TRUE(big.readline(line));
+  EXPECT_EQ(line, "line 10");
+  EXPECT_EQ(big.linenumber(), 11);
+  big.rewind();
+  EXPECT_EQ(readall(big), first);
+}

@@ -37,8 +37,12 @@ inline const ParallelWorkTags parallelworktags{};
 template <typename Body>
 void forpieces(bool threaded, std::size_t size, std::size_t grain, const Body& body) {
   constexpr std::size_t piecesperjob = 4;
-  const std::size_t most = piecesperjob * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
-  const std::size_t pieces = threaded ? std::min(most, size / std::max<std::size_t>(grain, 1)) : 0;
+  // The library is not asked unless threaded: its first question sets up
+  // its scheduler (about 0.3 ms of a run on a small list).
+  const std::size_t pieces =
+      threaded ? std::min(piecesperjob * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()),
+                          size / std::max<std::size_t>(grain, 1))
+               : 0;
   if (pieces < 2) {
     if (size > 0) body(std::size_t{0}, size);
     return;

@@ -456,10 +456,16 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // With more than one thread LastRun.dat is read while the final steps
   // run; with one, where the comparison starts.
   std::future<ChangeData> changedata;
+  // The work after the lines on the jobs' threads too, no more of them
+  // than the engine took; a list that took none starts none and sets up
+  // nothing of the library (its allocator alone is loaded and set up by a
+  // limit, about 0.3 ms of a run on a small list).
+  std::optional<tbb::global_control> limit;
   const auto afterlines = [&](const EngineResult& lines) {
     r.date = lines.date;
     r.large = lines.large;
     r.threaded = lines.threaded;
+    if (lines.threaded && threads > 1) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
     if (lines.metincorrect) showrulehint(r);
     // A range that holds no entry lists nothing: said also when quiet, so
     // that a mistyped range is not taken for a clean part of the list.
@@ -486,10 +492,6 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
   // The new lasting files wait here until the run's last step; whatever
   // ends the run before it removes them.
   PendingLasting pending;
-  // The work after the lines on the jobs' threads too, no more of them
-  // than the engine took; a list that took none starts none.
-  std::optional<tbb::global_control> limit;
-  if (threads > 1) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
   EngineResult result;
   try {
     result = checknodelist(input, engineoutputs, {threads, options.jobs.has_value()}, afterlines);

@@ -269,3 +269,25 @@ TEST(MainRun, LineBeyond16MiBEndsTheRunAndLeavesTheHistory) {
     }
   }
 }
+
+// A list too small for threads sets up nothing of the thread library: not
+// its allocator, which it loads when first asked anything (about 0.3 ms of
+// such a run); --jobs asks it, and shows that the dynamic loader's trace
+// would tell.
+TEST(MainRun, SmallListSetsUpNothingOfTheThreadLibrary) {
+  TempProgramDir dir;
+  dir.write("Zorvane.cfg", minimalconfig);
+  dir.write("nodelist.007",
+            ";A Test Nodelist for Friday, January 7, 2000 -- Day number 007 : 1\r\n"
+            "Zone,2,Z,L,S,1-1-1,300,CM\r\nHost,240,H,L,S,1-1-1,300,CM\r\n,1,N,L,S,1-1-1,300,CM\r\n");
+  const auto loadsallocator = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args = options;
+    args.push_back("nodelist.007");
+    const RunOutput out = dir.run(args, "export LD_DEBUG=libs");
+    EXPECT_EQ(out.exitcode, 0) << out.console;
+    return out.console.find("libtbbmalloc") != std::string::npos;
+  };
+  if (!loadsallocator({"--jobs", "2"})) GTEST_SKIP() << "the dynamic loader shows no trace of the library's allocator";
+  EXPECT_FALSE(loadsallocator({}));
+  EXPECT_FALSE(loadsallocator({"--jobs", "1"}));
+}

@@ -174,3 +174,38 @@ TEST(SelectNodelistProgram, PatternOrItsShellExpansionChecksTheNewest) {
   EXPECT_NE(none.console.find(" Could not open nodelist (lists/nodelist.4*)\n No file matches.\n"), std::string::npos)
       << none.console;
 }
+
+// The sole candidate, opened once for the choice and the check, hands the
+// check a reader at its first line, whatever the list starts with; one
+// that cannot be chosen ends the run as before.
+TEST(SelectNodelist, SoleCandidateIsReadFromItsStart) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;  // as the check reads them; empty: not opened
+  } cases[] = {
+      {nodelistof(302),
+       {nodelistof(302).substr(0, nodelistof(302).find('\r')), ";S", "Zone,2,Zone_2,Europe,Sysop,-Unpublished-,300"}},
+      {"Zone,2,Zone_2,Europe,Sysop,-Unpublished-,300", {"Zone,2,Zone_2,Europe,Sysop,-Unpublished-,300"}},
+      {"\n\nZone,2", {"", "", "Zone,2"}},
+      {"", {}},  // no first line: chosen by the choice, read by the check as empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TestFiles t;
+    const std::string path = t.writefile("nodelist.302", c.text);
+    TextReader reader;
+    const OpenedNodelist opened = opennodelist({path}, reader);
+    EXPECT_EQ(opened.name, path);
+    EXPECT_EQ(opened.chosen, path);
+    EXPECT_EQ(opened.reportname, "nodelist.302");
+    EXPECT_FALSE(opened.archive);
+    EXPECT_EQ(reader.tell(), 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readline(line)) {
+      lines.push_back(line);
+      EXPECT_EQ(reader.linenumber(), static_cast<std::int64_t>(lines.size()));
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
