@@ -13,8 +13,10 @@
 #include <bit>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,63 @@ void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const 
     std::swap(made, making);
   }
 }
+
+// What the run no longer needs, freed on the jobs' threads while the
+// starting thread goes on. A large buffer gives its pages back to the
+// system where it is freed, on one thread: the run's last big ones (the
+// items, the stored list, the findings' records, 150 MB at 1,000,000
+// entries) took about 10 ms so, as long as the lasting files' renames and
+// syncs beside them. Given here, each buffer's pages are given back in
+// pieces of 1 MiB by the jobs' threads (discardpages), then it is freed.
+// wait() (and the destructor) waits for them. Not threaded: each is freed
+// as it is given.
+class Disposal {
+ public:
+  explicit Disposal(bool threaded) : threaded_(threaded) {}
+  Disposal(const Disposal&) = delete;
+  Disposal& operator=(const Disposal&) = delete;
+  ~Disposal() { wait(); }
+
+  // buffer moved out (left empty) and freed; its elements hold nothing that
+  // their destruction reads.
+  template <typename T>
+  void give(std::vector<T>&& buffer) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    giveheld(std::make_unique<std::vector<T>>(std::move(buffer)));
+  }
+  void give(std::string&& buffer) { giveheld(std::make_unique<std::string>(std::move(buffer))); }
+
+  void wait() {
+    if (!running_) return;
+    running_ = false;
+    group_.wait();
+    handedover(&parallelworktags.end);
+  }
+
+ private:
+  template <typename Buffer>
+  void giveheld(std::unique_ptr<Buffer> held) {
+    if (!threaded_ || held->capacity() == 0) return;
+    Buffer* const raw = held.get();
+    handingover(&parallelworktags.start);
+    group_.run([raw] {
+      const Handoff handoff(&parallelworktags.start, &parallelworktags.end);
+      auto* const data = reinterpret_cast<unsigned char*>(raw->data());
+      const std::size_t bytes = raw->capacity() * sizeof(*raw->data());
+      constexpr std::size_t piece = std::size_t{1} << 20;
+      forpieces(true, bytes / piece, 1, [&](std::size_t begin, std::size_t end) {
+        discardpages(data + begin * piece, (end - begin) * piece);
+      });
+      delete raw;
+    });
+    running_ = true;
+    static_cast<void>(held.release());
+  }
+
+  bool threaded_;
+  bool running_ = false;
+  tbb::task_group group_;
+};
 
 // Room for count elements reserved in v, its pages taken from the system
 // in pieces on the jobs' threads when threaded (platform/prefault.h), so

@@ -1,5 +1,6 @@
 // The work after the last line on threads: every piece of a range once,
-// and the sort that must leave equal elements where std::sort leaves them.
+// the sort that must leave equal elements where std::sort leaves them, and
+// buffers freed on the jobs' threads.
 #include "report/parallel.h"
 
 #include <gtest/gtest.h>
@@ -97,5 +98,23 @@ TEST(Besides, BothRunAndWhatEitherThrowsLeaves) {
     EXPECT_THROW(besides(
                      threaded, [] {}, [] { throw std::runtime_error("stop"); }),
                  std::runtime_error);
+  }
+}
+
+TEST(Disposal, FreesWhatItIsGivenAndLeavesItEmpty) {
+  for (const bool threaded : {false, true}) {
+    Disposal disposal(threaded);
+    std::vector<std::uint64_t> numbers(std::size_t{3} << 20, 7);  // 24 MiB: pieces for several threads
+    std::string text(std::size_t{5} << 20, 'x');
+    std::vector<int> none;
+    disposal.give(std::move(numbers));
+    disposal.give(std::move(text));
+    disposal.give(std::move(none));
+    EXPECT_EQ(numbers.capacity(), 0u);  // NOLINT(bugprone-use-after-move): left empty, as said
+    EXPECT_TRUE(text.empty());          // NOLINT(bugprone-use-after-move)
+    disposal.wait();
+    disposal.wait();
+    // Given again after a wait, and waited for by the destructor.
+    disposal.give(std::vector<char>(std::size_t{2} << 20, 'y'));
   }
 }

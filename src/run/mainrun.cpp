@@ -31,6 +31,7 @@
 #include "platform/standardoutput.h"
 #include "report/changes.h"
 #include "report/netdirectory.h"
+#include "report/parallel.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
@@ -420,6 +421,20 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   // The last point where a signal ends the run: the lasting files are
   // still the old ones.
   stopifinterrupted();
+  // Nothing from here on reads the items, the stored lists or the
+  // findings' records: they are freed while the lasting files are put in
+  // place.
+  Disposal disposal(r.threaded);
+  disposal.give(std::move(report.items.list));
+  disposal.give(std::move(report.items.entries));
+  if (check) {
+    for (StoredList& list : check->stored.lists) {
+      disposal.give(std::move(list.findings));
+      disposal.give(std::move(list.texts));
+    }
+  }
+  disposal.give(std::move(files.findings.records));
+  disposal.give(std::move(files.findings.texts));
   if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
   // The report's name synced after the lasting files' renames: on most file
