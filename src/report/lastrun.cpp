@@ -565,7 +565,11 @@ LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& 
     else
       sum = getlittleendian(raw, static_cast<int>(checksumsize));
   }
-  if (got == Got::ok && sum == in.sum()) return LastRunState::read;
+  if (got == Got::ok && sum == in.sum()) {
+    // Read once, and replaced by the run's new file.
+    dropcachedpages(file.get());
+    return LastRunState::read;
+  }
   stored = LastRun{};
   return got == Got::failed ? LastRunState::unreadable : LastRunState::damaged;
 }
