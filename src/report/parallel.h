@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -90,10 +91,11 @@ void besides(bool threaded, const First& first, const Second& second) {
 
 // The bytes of count things made in pieces of piece things on the jobs'
 // threads, make(begin, end, bytes) appending those of [begin, end), and
-// given to put(bytes) in their order: a batch of pieces is made while the
-// batch before is put, so that two batches at most are held.
-template <typename Make, typename Put>
-void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const Put& put) {
+// given to putbatch(pieces) a batch of pieces at a time, in their order: a
+// batch is made while the batch before is put, so that two batches at most
+// are held.
+template <typename Make, typename PutBatch>
+void makeinbatches(std::size_t count, std::size_t piece, const Make& make, const PutBatch& putbatch) {
   // 16 kept the peak of a run at 1,000,000 entries 2 MB above one thread's,
   // with LastRun.dat and the report made at once; 8 as fast and no higher.
   constexpr std::size_t batch = 8;
@@ -112,15 +114,20 @@ void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const 
   for (std::size_t first = 0; first < pieces; first += batch) {
     const std::size_t next = first + batch;
     besides(
-        true,
-        [&] {
-          for (std::size_t p = 0; p < std::min(batch, pieces - first); ++p) put(std::string_view(made[p]));
-        },
+        true, [&] { putbatch(std::span<const std::string>(made.data(), std::min(batch, pieces - first))); },
         [&] {
           if (next < pieces) makebatch(making, next);
         });
     std::swap(made, making);
   }
+}
+
+// The same, each piece given to put(bytes) in turn.
+template <typename Make, typename Put>
+void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const Put& put) {
+  makeinbatches(count, piece, make, [&](std::span<const std::string> pieces) {
+    for (const std::string& bytes : pieces) put(std::string_view(bytes));
+  });
 }
 
 // What the run no longer needs, freed on the jobs' threads while the
