@@ -239,6 +239,8 @@ class NetCounter {
     else
       counts_.push_back(NetTotal{zone, net, 1});
   }
+  // The counts of other behind these.
+  void add(NetCounter&& other) { counts_.insert(counts_.end(), other.counts_.begin(), other.counts_.end()); }
   std::vector<NetTotal> nets() && {
     std::sort(counts_.begin(), counts_.end(),
               [](const NetTotal& a, const NetTotal& b) { return std::pair(a.zone, a.net) < std::pair(b.zone, b.net); });
@@ -680,7 +682,7 @@ std::string isodateof(std::int32_t datenumber) {
 }
 
 ListHistory historyof(const ListSummary& summary, std::span<const ReportItem> findings, std::int64_t added,
-                      std::int64_t fixed) {
+                      std::int64_t fixed, bool threaded) {
   ListHistory h{summary.year,
                 summary.month,
                 summary.day,
@@ -690,10 +692,19 @@ ListHistory historyof(const ListSummary& summary, std::span<const ReportItem> fi
                 added,
                 fixed,
                 {}};
+  // Each piece's counts joined: the nets come out sorted and merged
+  // whatever the pieces.
+  constexpr std::size_t piece = std::size_t{1} << 14;
+  std::vector<NetCounter> counted((findings.size() + piece - 1) / piece);
+  forpieces(threaded, counted.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      for (const ReportItem& item : findings.subspan(p * piece, std::min(piece, findings.size() - p * piece))) {
+        if (item.position.keyword != Keyword::none) counted[p].add(item.position.zone, item.position.net);
+      }
+    }
+  });
   NetCounter nets;
-  for (const ReportItem& item : findings) {
-    if (item.position.keyword != Keyword::none) nets.add(item.position.zone, item.position.net);
-  }
+  for (NetCounter& part : counted) nets.add(std::move(part));
   h.nets = std::move(nets).nets();
   return h;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -154,8 +155,23 @@ class Disposal {
     giveheld(std::make_unique<std::vector<T>>(std::move(buffer)));
   }
   void give(std::string&& buffer) { giveheld(std::make_unique<std::string>(std::move(buffer))); }
+  // The same while the jobs' threads are busy: freed on a thread of its
+  // own, never by a task that a thread waiting for other work (this one)
+  // might take up and run in the middle of that (measured: a wait for the
+  // report's writing took 7 ms longer so).
+  template <typename T>
+  void giveaside(std::vector<T>&& buffer) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    if (!threaded_ || buffer.capacity() == 0) {
+      std::vector<T>().swap(buffer);
+      return;
+    }
+    aside_.push_back(std::async(std::launch::async, [held = std::move(buffer)]() mutable { std::vector<T>().swap(held); }));
+  }
 
   void wait() {
+    for (std::future<void>& freed : aside_) freed.wait();
+    aside_.clear();
     if (!running_) return;
     running_ = false;
     group_.wait();
@@ -185,6 +201,7 @@ class Disposal {
   bool threaded_;
   bool running_ = false;
   tbb::task_group group_;
+  std::vector<std::future<void>> aside_;
 };
 
 // Room for count elements reserved in v, its pages taken from the system

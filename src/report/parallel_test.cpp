@@ -114,7 +114,11 @@ TEST(Disposal, FreesWhatItIsGivenAndLeavesItEmpty) {
     EXPECT_TRUE(text.empty());          // NOLINT(bugprone-use-after-move)
     disposal.wait();
     disposal.wait();
-    // Given again after a wait, and waited for by the destructor.
+    // Given again after a wait, and waited for by the destructor, also
+    // aside.
     disposal.give(std::vector<char>(std::size_t{2} << 20, 'y'));
+    std::vector<int> aside(std::size_t{1} << 20, 3);
+    disposal.giveaside(std::move(aside));
+    EXPECT_EQ(aside.capacity(), 0u);  // NOLINT(bugprone-use-after-move)
   }
 }
