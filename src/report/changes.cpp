@@ -491,9 +491,9 @@ std::size_t sortforpairing(std::vector<ReportItem>& items, bool threaded) {
   forpieces(threaded, keys.size(), itempiece, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) from[listcount + k] = keys[k].index();
   });
-  keys = std::vector<PackedKey>();
+  freeinpieces(threaded, keys);
   permute(items, from, threaded);
-  from = std::vector<std::size_t>();
+  freeinpieces(threaded, from);
   return listcount;
 }
 

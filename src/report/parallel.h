@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -137,7 +138,8 @@ void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const 
 // items, the stored list, the findings' records, 150 MB at 1,000,000
 // entries) took about 10 ms so, as long as the lasting files' renames and
 // syncs beside them. Given here, each buffer's pages are given back in
-// pieces of 1 MiB by the jobs' threads (discardpages), then it is freed.
+// pieces by the jobs' threads (discardpages, forpagetables), then it is
+// freed.
 // wait() (and the destructor) waits for them. Not threaded: each is freed
 // as it is given.
 class Disposal {
@@ -166,7 +168,16 @@ class Disposal {
       std::vector<T>().swap(buffer);
       return;
     }
-    aside_.push_back(std::async(std::launch::async, [held = std::move(buffer)]() mutable { std::vector<T>().swap(held); }));
+    aside_.push_back(std::async(std::launch::async, [held = std::move(buffer)]() mutable {
+      // A page table's pages at a time: one unmapping of the whole kept
+      // every allocation of the jobs' threads waiting for the system's lock
+      // of the address space as long (3 ms for the 50 MB of records).
+      auto* const data = reinterpret_cast<unsigned char*>(held.data());
+      const std::size_t bytes = held.capacity() * sizeof(T);
+      constexpr std::size_t table = std::size_t{1} << 21;
+      for (std::size_t at = 0; at < bytes; at += table) discardpages(data + at, std::min(table, bytes - at));
+      std::vector<T>().swap(held);
+    }));
   }
 
   void wait() {
@@ -186,12 +197,8 @@ class Disposal {
     handingover(&parallelworktags.start);
     group_.run([raw] {
       const Handoff handoff(&parallelworktags.start, &parallelworktags.end);
-      auto* const data = reinterpret_cast<unsigned char*>(raw->data());
-      const std::size_t bytes = raw->capacity() * sizeof(*raw->data());
-      constexpr std::size_t piece = std::size_t{1} << 20;
-      forpieces(true, bytes / piece, 1, [&](std::size_t begin, std::size_t end) {
-        discardpages(data + begin * piece, (end - begin) * piece);
-      });
+      forpagetables(reinterpret_cast<unsigned char*>(raw->data()), raw->capacity() * sizeof(*raw->data()),
+                    [](unsigned char* at, std::size_t size) { discardpages(at, size); });
       delete raw;
     });
     running_ = true;
@@ -204,6 +211,25 @@ class Disposal {
   std::vector<std::future<void>> aside_;
 };
 
+// body(at, size) for pieces of [data, data + bytes) on the jobs' threads,
+// cut where the system's page tables are (every 2 MiB of the address space,
+// 512 pages of 4 KiB): the pages under one table, whose lock a fault or an
+// unmapping takes, all go to one thread, so that no two of them wait for
+// one table's lock (the profile of pieces of 1 MiB wherever they fell
+// showed the faults of neighbouring pieces spinning on it).
+template <typename Body>
+void forpagetables(unsigned char* data, std::size_t bytes, const Body& body) {
+  constexpr std::uintptr_t table = std::uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t base = start & ~(table - 1);
+  const std::size_t tables = static_cast<std::size_t>((start + bytes - base + table - 1) / table);
+  forpieces(true, tables, 1, [&](std::size_t begin, std::size_t end) {
+    const std::uintptr_t from = std::max<std::uintptr_t>(start, base + begin * table);
+    const std::uintptr_t to = std::min<std::uintptr_t>(start + bytes, base + end * table);
+    if (to > from) body(data + (from - start), static_cast<std::size_t>(to - from));
+  });
+}
+
 // Room for count elements reserved in v, its pages taken from the system
 // in pieces on the jobs' threads when threaded (platform/prefault.h), so
 // that filling it takes no fault. Measured at 1,000,000 entries: making the
@@ -212,15 +238,21 @@ template <typename T>
 void reserveprefaulted(bool threaded, std::vector<T>& v, std::size_t count) {
   v.reserve(count);
   if (!threaded) return;
-  const std::size_t page = memorypagesize();
-  constexpr std::size_t piecepages = 256;  // 1 MiB of 4 KiB pages
-  auto* const data = reinterpret_cast<unsigned char*>(v.data());
-  const std::size_t bytes = v.capacity() * sizeof(T);
-  forpieces(true, bytes / page, piecepages, [&](std::size_t begin, std::size_t end) {
-    // Pieces whole pages apart from the buffer's start: a page at the
-    // seam of two lies whole in neither, and is taken when written.
-    prefault(data + begin * page, (end - begin) * page);
-  });
+  // A page at the seam of two pieces lies whole in one of them.
+  forpagetables(reinterpret_cast<unsigned char*>(v.data()), v.capacity() * sizeof(T),
+                [](unsigned char* at, std::size_t size) { prefault(at, size); });
+}
+
+// v freed (left empty), its pages given back first in pieces on the jobs'
+// threads when threaded: its freeing then unmaps no page on this thread
+// (the comparison's 14.7 MB of keys at 1,000,000 entries took 1.5 ms so).
+template <typename T>
+void freeinpieces(bool threaded, std::vector<T>& v) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  if (threaded)
+    forpagetables(reinterpret_cast<unsigned char*>(v.data()), v.capacity() * sizeof(T),
+                  [](unsigned char* at, std::size_t size) { discardpages(at, size); });
+  std::vector<T>().swap(v);
 }
 
 namespace samesortdetail {

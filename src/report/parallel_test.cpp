@@ -122,3 +122,37 @@ TEST(Disposal, FreesWhatItIsGivenAndLeavesItEmpty) {
     EXPECT_EQ(aside.capacity(), 0u);  // NOLINT(bugprone-use-after-move)
   }
 }
+
+TEST(ForPageTables, EveryByteOnceAndNoTableInTwoPieces) {
+  constexpr std::uintptr_t table = std::uintptr_t{1} << 21;
+  std::vector<unsigned char> buffer(std::size_t{20} << 20);
+  for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{3} << 20}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{16} << 20) + 7}) {
+      std::vector<std::atomic<int>> seen(size);
+      std::vector<std::atomic<int>> tables(buffer.size() / table + 2);
+      unsigned char* const data = buffer.data() + from;
+      const auto base = reinterpret_cast<std::uintptr_t>(buffer.data()) & ~(table - 1);
+      forpagetables(data, size, [&](unsigned char* at, std::size_t bytes) {
+        ASSERT_GT(bytes, 0u);
+        for (std::size_t k = 0; k < bytes; ++k) ++seen[static_cast<std::size_t>(at - data) + k];
+        const auto first = (reinterpret_cast<std::uintptr_t>(at) - base) / table;
+        const auto last = (reinterpret_cast<std::uintptr_t>(at) + bytes - 1 - base) / table;
+        for (auto t = first; t <= last; ++t) ++tables[t];
+      });
+      EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }))
+          << from << " " << size;
+      EXPECT_TRUE(std::all_of(tables.begin(), tables.end(), [](const std::atomic<int>& n) { return n <= 1; }))
+          << from << " " << size;
+    }
+  }
+}
+
+TEST(FreeInPieces, LeavesTheVectorEmpty) {
+  for (const bool threaded : {false, true}) {
+    std::vector<std::uint64_t> keys(std::size_t{2} << 20, 9);
+    freeinpieces(threaded, keys);
+    EXPECT_EQ(keys.capacity(), 0u);
+    freeinpieces(threaded, keys);
+    EXPECT_TRUE(keys.empty());
+  }
+}
