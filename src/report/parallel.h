@@ -171,11 +171,11 @@ class Disposal {
     aside_.push_back(std::async(std::launch::async, [held = std::move(buffer)]() mutable {
       // A page table's pages at a time: one unmapping of the whole kept
       // every allocation of the jobs' threads waiting for the system's lock
-      // of the address space as long (3 ms for the 50 MB of records).
-      auto* const data = reinterpret_cast<unsigned char*>(held.data());
-      const std::size_t bytes = held.capacity() * sizeof(T);
-      constexpr std::size_t table = std::size_t{1} << 21;
-      for (std::size_t at = 0; at < bytes; at += table) discardpages(data + at, std::min(table, bytes - at));
+      // of the address space as long (3 ms for the 50 MB of records). In
+      // pieces on the jobs' threads, soon: the tasks of this thread's own
+      // arena, which no thread of the run's waits in.
+      forpagetables(reinterpret_cast<unsigned char*>(held.data()), held.capacity() * sizeof(T),
+                    [](unsigned char* at, std::size_t size) { discardpages(at, size); });
       std::vector<T>().swap(held);
     }));
   }
