@@ -363,6 +363,22 @@ std::int64_t countlistednew(const ReportChanges* compared, bool checkedbefore, b
   return listednew;
 }
 
+// Nothing after the other outputs reads the items, the stored lists or
+// the findings' records and texts: given to disposal, they are freed while
+// the lasting files are put in place.
+void disposeofitems(Disposal& disposal, ArrangedItems& items, std::optional<ChangeCheck>& check, Findings& findings) {
+  disposal.give(std::move(items.list));
+  disposal.give(std::move(items.entries));
+  if (check) {
+    for (StoredList& list : check->stored.lists) {
+      disposal.give(std::move(list.findings));
+      disposal.give(std::move(list.texts));
+    }
+  }
+  disposal.give(std::move(findings.records));  // when no items were read
+  disposal.give(std::move(findings.texts));
+}
+
 // After the final steps: the comparison, the report and the other
 // outputs, the lasting files put in place, and the end of the run.
 int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& history, PendingLasting& pending,
@@ -425,19 +441,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   // The last point where a signal ends the run: the lasting files are
   // still the old ones.
   stopifinterrupted();
-  // Nothing from here on reads the items, the stored lists or the
-  // findings' records: they are freed while the lasting files are put in
-  // place.
-  disposal.give(std::move(report.items.list));
-  disposal.give(std::move(report.items.entries));
-  if (check) {
-    for (StoredList& list : check->stored.lists) {
-      disposal.give(std::move(list.findings));
-      disposal.give(std::move(list.texts));
-    }
-  }
-  disposal.give(std::move(files.findings.records));  // when no items were read
-  disposal.give(std::move(files.findings.texts));
+  disposeofitems(disposal, report.items, check, files.findings);
   if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
   // The report's name synced after the lasting files' renames: on most file
