@@ -127,7 +127,8 @@ TEST(ForPageTables, EveryByteOnceAndNoTableInTwoPieces) {
   constexpr std::uintptr_t table = std::uintptr_t{1} << 21;
   std::vector<unsigned char> buffer(std::size_t{20} << 20);
   for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{3} << 20}) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{16} << 20) + 7}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{16} << 20) + 7}) {
       std::vector<std::atomic<int>> seen(size);
       std::vector<std::atomic<int>> tables(buffer.size() / table + 2);
       unsigned char* const data = buffer.data() + from;
