@@ -376,9 +376,10 @@ std::int32_t daysof(const NodelistDate& date) { return daycount(date.day, date.m
 
 }  // namespace
 
-ChangeData readchangedata(const NodelistDate& date, const AtPath& path) {
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path, bool givebackcache) {
   ChangeData data;
-  data.state = readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored);
+  data.state =
+      readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored, givebackcache);
   return data;
 }
 

@@ -573,7 +573,7 @@ bool keepbackup(const AtPath& from, const AtPath& to, const LastRunWriter& write
 
 }  // namespace
 
-LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored) {
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored, bool givebackcache) {
   stored = LastRun{};
   if (!pathexists(path)) return LastRunState::missing;
   const File file = readregularfile(path);
@@ -600,7 +600,7 @@ LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& 
   }
   if (got == Got::ok && sum == in.sum()) {
     // Read once, and replaced by the run's new file.
-    dropcachedpages(file.get());
+    if (givebackcache) dropcachedpages(file.get());
     return LastRunState::read;
   }
   stored = LastRun{};

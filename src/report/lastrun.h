@@ -138,8 +138,10 @@ enum class LastRunState { missing, unreadable, damaged, read };
 using ListChoice = std::function<std::optional<std::size_t>(const LastRun&)>;
 
 // Reads and checks the whole file at path; stored is left empty unless
-// the file is read.
-LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored);
+// the file is read. With givebackcache the system's cache of a file read
+// is given back (dropcachedpages), for a read beside other work: the
+// rename over it at the run's end then frees none of it (5 ms for 67 MB).
+LastRunState readlastrun(const AtPath& path, const ListChoice& choose, LastRun& stored, bool givebackcache = false);
 
 // The steps that put a new file in place; each is false when it fails.
 // Tests replace one of them to stop the writing midway.

@@ -487,9 +487,11 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     // that a mistyped range is not taken for a clean part of the list.
     if (r.settings.resultzone != -1 && !lines.rangeheld) showemptyrange(files.log, r.settings);
     stopifinterrupted();
+    // Read beside the final steps, its cache is given back there rather
+    // than by the rename at the run's end.
     if (r.settings.checkchanges)
       changedata = std::async(lines.threaded ? std::launch::async : std::launch::deferred, readchangedata,
-                              std::cref(r.date), std::cref(files.lastrunpath));
+                              std::cref(r.date), std::cref(files.lastrunpath), lines.threaded);
   };
   const EngineInput input{r.settings,
                           files.nodelist,
