@@ -21,6 +21,12 @@ bool startwriteback(std::FILE* file) {
   return true;
 }
 
+void startwriteback(int descriptor) { ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+int descriptorof(std::FILE* file) { return ::fileno(file); }
+
+void dropcachedpages(std::FILE* file) { ::posix_fadvise(::fileno(file), 0, 0, POSIX_FADV_DONTNEED); }
+
 File reopenwritten(const AtPath& path) {
   const int fd = ::openat(path.dir, path.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return File();

@@ -20,6 +20,17 @@ bool syncfile(std::FILE* file);
 // that several files written in turn and synced later cost one commit
 // rather than one each. No promise of its own: the file is still synced.
 bool startwriteback(std::FILE* file);
+// The same for what the system already has of the file whose descriptor
+// (descriptorof) is given, its stdio buffer left alone: another thread may
+// write to the file meanwhile.
+void startwriteback(int descriptor);
+int descriptorof(std::FILE* file);
+// The pages of a file read to the end given back by the system's cache,
+// for a file that is read once and replaced soon: its replacement then
+// frees none of them (at 1,000,000 entries the rename over the 67 MB
+// LastRun.dat took 5 ms doing it). Only a speed-up: nothing happens where
+// the system cannot do it, and pages still to be written stay.
+void dropcachedpages(std::FILE* file);
 // A file this run wrote and closed under a temporary name, opened again
 // (for reading, never through a link) so that it can be synced.
 File reopenwritten(const AtPath& path);

@@ -15,3 +15,10 @@ std::size_t memorypagesize();
 // (zeros: the pages have never been touched). Only a speed-up: nothing
 // happens where the system cannot do it.
 void prefault(void* data, std::size_t bytes);
+
+// The pages that lie whole in [data, data + bytes) given back to the
+// system, for a buffer about to be freed: what they held is gone (they read
+// as zeros), and the buffer's freeing then unmaps no page of them. Pieces of
+// one buffer can be given back on several threads at once. Only a speed-up:
+// nothing happens where the system cannot do it.
+void discardpages(void* data, std::size_t bytes);

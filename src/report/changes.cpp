@@ -316,12 +316,12 @@ std::int32_t daysof(const ListHistory& h) { return daycount(h.day, h.month, h.ye
 // The series' history with this list in it (in place of one of its date),
 // as the new file keeps it.
 std::vector<ListHistory> historywith(const ChangeCheck& check, const std::vector<ReportItem>& items, std::int64_t added,
-                                     std::int64_t fixed) {
+                                     std::int64_t fixed, bool threaded = false) {
   std::vector<ListHistory> history = check.stored.history;
   if (check.keepfile) return history;
   const std::int32_t days = daysof(check.current);
   while (!history.empty() && daysof(history.back()) >= days) history.pop_back();
-  history.push_back(historyof(check.current, items, added, fixed));
+  history.push_back(historyof(check.current, items, added, fixed, threaded));
   if (history.size() > lasthistorymax)
     history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - lasthistorymax));
   return history;
@@ -376,9 +376,10 @@ std::int32_t daysof(const NodelistDate& date) { return daycount(date.day, date.m
 
 }  // namespace
 
-ChangeData readchangedata(const NodelistDate& date, const AtPath& path) {
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path, bool givebackcache) {
   ChangeData data;
-  data.state = readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored);
+  data.state =
+      readlastrun(path, previouslist(date.idtext.substr(0, lastrunidmax), daysof(date)), data.stored, givebackcache);
   return data;
 }
 
@@ -448,6 +449,9 @@ void packkeys(const std::vector<ReportItem>& items, bool threaded, std::vector<s
     }
   });
   std::partial_sum(listsbefore.begin(), listsbefore.end(), listsbefore.begin());
+  // Room for every item's place, which sortforpairing gives them after the
+  // sort: taken on the jobs' threads.
+  reserveprefaulted(threaded, from, items.size());
   from.resize(listsbefore.back());
   reserveprefaulted(threaded, keys, items.size() - from.size());
   keys.resize(items.size() - from.size());
@@ -488,9 +492,9 @@ std::size_t sortforpairing(std::vector<ReportItem>& items, bool threaded) {
   forpieces(threaded, keys.size(), itempiece, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) from[listcount + k] = keys[k].index();
   });
-  keys = std::vector<PackedKey>();
+  freeinpieces(threaded, keys);
   permute(items, from, threaded);
-  from = std::vector<std::size_t>();
+  freeinpieces(threaded, from);
   return listcount;
 }
 
@@ -535,18 +539,28 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
   ReportChanges changes;
   // Numbered in 32 bits in their keys.
   if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  const std::size_t listcount = sortforpairing(items, threaded);
+  StoredList* const compared = check.previous ? &check.stored.lists[*check.previous] : nullptr;
+  // Numbered in 32 bits in their keys, as this list's are.
+  if (compared != nullptr && compared->findings.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::bad_alloc();
+  // The previous list's findings, which come sorted unless another writer
+  // wrote them, looked at beside the sort of this list's (1.5 ms at
+  // 1,000,000 entries).
+  std::size_t listcount = 0;
+  std::size_t storedlistcount = 0;
+  besides(
+      threaded && compared != nullptr, [&] { listcount = sortforpairing(items, threaded); },
+      [&] {
+        if (compared != nullptr) storedlistcount = sortforpairing(*compared, threaded);
+      });
   const std::int32_t today = datenumber(check.current);
-  if (!check.previous) {
+  if (compared == nullptr) {
     for (ReportItem& item : items) item.since = today;
-    check.history = historywith(check, items, -1, -1);
+    check.history = historywith(check, items, -1, -1, threaded);
     return changes;
   }
 
-  StoredList& previous = check.stored.lists[*check.previous];
-  // Numbered in 32 bits in their keys, as this list's are.
-  if (previous.findings.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  const std::size_t storedlistcount = sortforpairing(previous, threaded);
+  StoredList& previous = *compared;
   const std::vector<StoredFinding>& stored = previous.findings;
   const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
   changes.compared = true;
@@ -566,7 +580,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
     items[order[k]].since = sortedlist[k].since;
   }
   pairoffinpieces(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, today, threaded, changes);
-  check.history = historywith(check, items, changes.added, static_cast<std::int64_t>(changes.fixed.size()));
+  check.history = historywith(check, items, changes.added, static_cast<std::int64_t>(changes.fixed.size()), threaded);
   return changes;
 }
 

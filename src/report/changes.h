@@ -49,7 +49,9 @@ struct ChangeData {
   LastRunState state = LastRunState::missing;
   LastRun stored;
 };
-ChangeData readchangedata(const NodelistDate& date, const AtPath& path);
+// With givebackcache (a read beside the final steps) the file's cached
+// pages are given back once it is read (readlastrun).
+ChangeData readchangedata(const NodelistDate& date, const AtPath& path, bool givebackcache = false);
 
 // Reads LastRun.dat (or takes what readchangedata read of it) and writes
 // this list's findings about the list as a whole to findings. A damaged

@@ -467,6 +467,22 @@ TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
   LastRun stored;
   ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
   const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
+  // Counted in pieces, a net's findings on both sides of a seam: the same
+  // nets and totals.
+  for (const std::vector<ReportItem>* items : {&before, &now}) {
+    const ListHistory one = historyof(week2, *items, 3, 4);
+    const ListHistory pieces = historyof(week2, *items, 3, 4, true);
+    ASSERT_EQ(pieces.nets.size(), one.nets.size());
+    for (std::size_t k = 0; k < one.nets.size(); ++k) {
+      EXPECT_EQ(pieces.nets[k].zone, one.nets[k].zone);
+      EXPECT_EQ(pieces.nets[k].net, one.nets[k].net);
+      EXPECT_EQ(pieces.nets[k].total, one.nets[k].total);
+    }
+  }
+  std::vector<ReportItem> onenet(40000, item(250, 1, Keyword::node, "Unknown normal flag"));
+  const ListHistory counted = historyof(week2, onenet, 3, 4, true);
+  ASSERT_EQ(counted.nets.size(), 1u);
+  EXPECT_EQ(counted.nets[0].total, 40000);
   std::string bytes[2];
   for (const bool threaded : {false, true}) {
     // Threaded, the findings given in two parts as the report arranges them.

@@ -12,9 +12,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -92,10 +97,11 @@ void besides(bool threaded, const First& first, const Second& second) {
 
 // The bytes of count things made in pieces of piece things on the jobs'
 // threads, make(begin, end, bytes) appending those of [begin, end), and
-// given to put(bytes) in their order: a batch of pieces is made while the
-// batch before is put, so that two batches at most are held.
-template <typename Make, typename Put>
-void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const Put& put) {
+// given to putbatch(pieces) a batch of pieces at a time, in their order: a
+// batch is made while the batch before is put, so that two batches at most
+// are held.
+template <typename Make, typename PutBatch>
+void makeinbatches(std::size_t count, std::size_t piece, const Make& make, const PutBatch& putbatch) {
   // 16 kept the peak of a run at 1,000,000 entries 2 MB above one thread's,
   // with LastRun.dat and the report made at once; 8 as fast and no higher.
   constexpr std::size_t batch = 8;
@@ -114,15 +120,118 @@ void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const 
   for (std::size_t first = 0; first < pieces; first += batch) {
     const std::size_t next = first + batch;
     besides(
-        true,
-        [&] {
-          for (std::size_t p = 0; p < std::min(batch, pieces - first); ++p) put(std::string_view(made[p]));
-        },
+        true, [&] { putbatch(std::span<const std::string>(made.data(), std::min(batch, pieces - first))); },
         [&] {
           if (next < pieces) makebatch(making, next);
         });
     std::swap(made, making);
   }
+}
+
+// The same, each piece given to put(bytes) in turn.
+template <typename Make, typename Put>
+void makeinpieces(std::size_t count, std::size_t piece, const Make& make, const Put& put) {
+  makeinbatches(count, piece, make, [&](std::span<const std::string> pieces) {
+    for (const std::string& bytes : pieces) put(std::string_view(bytes));
+  });
+}
+
+// What the run no longer needs, freed on the jobs' threads while the
+// starting thread goes on. A large buffer gives its pages back to the
+// system where it is freed, on one thread: the run's last big ones (the
+// items, the stored list, the findings' records, 150 MB at 1,000,000
+// entries) took about 10 ms so, as long as the lasting files' renames and
+// syncs beside them. Given here, each buffer's pages are given back in
+// pieces by the jobs' threads (discardpages, forpagetables), then it is
+// freed.
+// wait() (and the destructor) waits for them. Not threaded: each is freed
+// as it is given.
+class Disposal {
+ public:
+  explicit Disposal(bool threaded) : threaded_(threaded) {}
+  Disposal(const Disposal&) = delete;
+  Disposal& operator=(const Disposal&) = delete;
+  ~Disposal() { wait(); }
+
+  // buffer moved out (left empty) and freed; its elements hold nothing that
+  // their destruction reads.
+  template <typename T>
+  void give(std::vector<T>&& buffer) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    giveheld(std::make_unique<std::vector<T>>(std::move(buffer)));
+  }
+  void give(std::string&& buffer) { giveheld(std::make_unique<std::string>(std::move(buffer))); }
+  // The same while the jobs' threads are busy: freed on a thread of its
+  // own, never by a task that a thread waiting for other work (this one)
+  // might take up and run in the middle of that (measured: a wait for the
+  // report's writing took 7 ms longer so).
+  template <typename T>
+  void giveaside(std::vector<T>&& buffer) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    if (!threaded_ || buffer.capacity() == 0) {
+      std::vector<T>().swap(buffer);
+      return;
+    }
+    aside_.push_back(std::async(std::launch::async, [held = std::move(buffer)]() mutable {
+      // A page table's pages at a time: one unmapping of the whole kept
+      // every allocation of the jobs' threads waiting for the system's lock
+      // of the address space as long (3 ms for the 50 MB of records). In
+      // pieces on the jobs' threads, soon: the tasks of this thread's own
+      // arena, which no thread of the run's waits in.
+      forpagetables(reinterpret_cast<unsigned char*>(held.data()), held.capacity() * sizeof(T),
+                    [](unsigned char* at, std::size_t size) { discardpages(at, size); });
+      std::vector<T>().swap(held);
+    }));
+  }
+
+  void wait() {
+    for (std::future<void>& freed : aside_) freed.wait();
+    aside_.clear();
+    if (!running_) return;
+    running_ = false;
+    group_.wait();
+    handedover(&parallelworktags.end);
+  }
+
+ private:
+  template <typename Buffer>
+  void giveheld(std::unique_ptr<Buffer> held) {
+    if (!threaded_ || held->capacity() == 0) return;
+    Buffer* const raw = held.get();
+    handingover(&parallelworktags.start);
+    group_.run([raw] {
+      const Handoff handoff(&parallelworktags.start, &parallelworktags.end);
+      forpagetables(reinterpret_cast<unsigned char*>(raw->data()), raw->capacity() * sizeof(*raw->data()),
+                    [](unsigned char* at, std::size_t size) { discardpages(at, size); });
+      delete raw;
+    });
+    running_ = true;
+    static_cast<void>(held.release());
+  }
+
+  bool threaded_;
+  bool running_ = false;
+  tbb::task_group group_;
+  std::vector<std::future<void>> aside_;
+};
+
+// body(at, size) for pieces of [data, data + bytes) on the jobs' threads,
+// cut where the system's page tables are (every 2 MiB of the address space,
+// 512 pages of 4 KiB): the pages under one table, whose lock a fault or an
+// unmapping takes, all go to one thread, so that no two of them wait for
+// one table's lock (the profile of pieces of 1 MiB wherever they fell
+// showed the faults of neighbouring pieces spinning on it).
+template <typename Body>
+void forpagetables(unsigned char* data, std::size_t bytes, const Body& body) {
+  constexpr std::uintptr_t table = std::uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t base = start & ~(table - 1);
+  const std::size_t tables = static_cast<std::size_t>((start + bytes - base + table - 1) / table);
+  forpieces(true, tables, 1, [&](std::size_t begin, std::size_t end) {
+    const std::uintptr_t from = std::max<std::uintptr_t>(start, base + begin * table);
+    const std::uintptr_t to = std::min<std::uintptr_t>(start + bytes, base + end * table);
+    if (to > from) body(data + (from - start), static_cast<std::size_t>(to - from));
+  });
 }
 
 // Room for count elements reserved in v, its pages taken from the system
@@ -133,15 +242,21 @@ template <typename T>
 void reserveprefaulted(bool threaded, std::vector<T>& v, std::size_t count) {
   v.reserve(count);
   if (!threaded) return;
-  const std::size_t page = memorypagesize();
-  constexpr std::size_t piecepages = 256;  // 1 MiB of 4 KiB pages
-  auto* const data = reinterpret_cast<unsigned char*>(v.data());
-  const std::size_t bytes = v.capacity() * sizeof(T);
-  forpieces(true, bytes / page, piecepages, [&](std::size_t begin, std::size_t end) {
-    // Pieces whole pages apart from the buffer's start: a page at the
-    // seam of two lies whole in neither, and is taken when written.
-    prefault(data + begin * page, (end - begin) * page);
-  });
+  // A page at the seam of two pieces lies whole in one of them.
+  forpagetables(reinterpret_cast<unsigned char*>(v.data()), v.capacity() * sizeof(T),
+                [](unsigned char* at, std::size_t size) { prefault(at, size); });
+}
+
+// v freed (left empty), its pages given back first in pieces on the jobs'
+// threads when threaded: its freeing then unmaps no page on this thread
+// (the comparison's 14.7 MB of keys at 1,000,000 entries took 1.5 ms so).
+template <typename T>
+void freeinpieces(bool threaded, std::vector<T>& v) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  if (threaded)
+    forpagetables(reinterpret_cast<unsigned char*>(v.data()), v.capacity() * sizeof(T),
+                  [](unsigned char* at, std::size_t size) { discardpages(at, size); });
+  std::vector<T>().swap(v);
 }
 
 namespace samesortdetail {

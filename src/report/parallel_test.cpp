@@ -1,5 +1,6 @@
 // The work after the last line on threads: every piece of a range once,
-// and the sort that must leave equal elements where std::sort leaves them.
+// the sort that must leave equal elements where std::sort leaves them, and
+// buffers freed on the jobs' threads.
 #include "report/parallel.h"
 
 #include <gtest/gtest.h>
@@ -97,5 +98,62 @@ TEST(Besides, BothRunAndWhatEitherThrowsLeaves) {
     EXPECT_THROW(besides(
                      threaded, [] {}, [] { throw std::runtime_error("stop"); }),
                  std::runtime_error);
+  }
+}
+
+TEST(Disposal, FreesWhatItIsGivenAndLeavesItEmpty) {
+  for (const bool threaded : {false, true}) {
+    Disposal disposal(threaded);
+    std::vector<std::uint64_t> numbers(std::size_t{3} << 20, 7);  // 24 MiB: pieces for several threads
+    std::string text(std::size_t{5} << 20, 'x');
+    std::vector<int> none;
+    disposal.give(std::move(numbers));
+    disposal.give(std::move(text));
+    disposal.give(std::move(none));
+    EXPECT_EQ(numbers.capacity(), 0u);  // NOLINT(bugprone-use-after-move): left empty, as said
+    EXPECT_TRUE(text.empty());          // NOLINT(bugprone-use-after-move)
+    disposal.wait();
+    disposal.wait();
+    // Given again after a wait, and waited for by the destructor, also
+    // aside.
+    disposal.give(std::vector<char>(std::size_t{2} << 20, 'y'));
+    std::vector<int> aside(std::size_t{1} << 20, 3);
+    disposal.giveaside(std::move(aside));
+    EXPECT_EQ(aside.capacity(), 0u);  // NOLINT(bugprone-use-after-move)
+  }
+}
+
+TEST(ForPageTables, EveryByteOnceAndNoTableInTwoPieces) {
+  constexpr std::uintptr_t table = std::uintptr_t{1} << 21;
+  std::vector<unsigned char> buffer(std::size_t{20} << 20);
+  for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{3} << 20}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20, (std::size_t{16} << 20) + 7}) {
+      std::vector<std::atomic<int>> seen(size);
+      std::vector<std::atomic<int>> tables(buffer.size() / table + 2);
+      unsigned char* const data = buffer.data() + from;
+      const auto base = reinterpret_cast<std::uintptr_t>(buffer.data()) & ~(table - 1);
+      forpagetables(data, size, [&](unsigned char* at, std::size_t bytes) {
+        ASSERT_GT(bytes, 0u);
+        for (std::size_t k = 0; k < bytes; ++k) ++seen[static_cast<std::size_t>(at - data) + k];
+        const auto first = (reinterpret_cast<std::uintptr_t>(at) - base) / table;
+        const auto last = (reinterpret_cast<std::uintptr_t>(at) + bytes - 1 - base) / table;
+        for (auto t = first; t <= last; ++t) ++tables[t];
+      });
+      EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }))
+          << from << " " << size;
+      EXPECT_TRUE(std::all_of(tables.begin(), tables.end(), [](const std::atomic<int>& n) { return n <= 1; }))
+          << from << " " << size;
+    }
+  }
+}
+
+TEST(FreeInPieces, LeavesTheVectorEmpty) {
+  for (const bool threaded : {false, true}) {
+    std::vector<std::uint64_t> keys(std::size_t{2} << 20, 9);
+    freeinpieces(threaded, keys);
+    EXPECT_EQ(keys.capacity(), 0u);
+    freeinpieces(threaded, keys);
+    EXPECT_TRUE(keys.empty());
   }
 }

@@ -31,6 +31,7 @@
 #include "platform/standardoutput.h"
 #include "report/changes.h"
 #include "report/netdirectory.h"
+#include "report/parallel.h"
 #include "report/report.h"
 #include "run/configcheck.h"
 #include "run/console.h"
@@ -316,7 +317,8 @@ bool decideupdate(Run& r, const RunPlan& plan, HistoryUpdate& history, PendingLa
 // The report, the comparison and the other outputs work on the same
 // findings: those no line of [accepted] accepts. Accepted findings never
 // count; without a report every other finding counts as listed.
-void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool compare, RunItems& out) {
+void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool compare, RunItems& out,
+                  Disposal& disposal) {
   ProgramFiles& files = r.files;
   const std::optional<SegmentRun>& segment = plan.segment;
   std::vector<ReportItem>& items = out.items;
@@ -327,8 +329,9 @@ void readrunitems(Run& r, const Options& options, const RunPlan& plan, bool comp
   if (plan.outputs.report || compare || json || html || gnu || segment) {
     items = readreportitems(files.findings, r.threaded);
     // The items are what the rest of the run reads: the records go before
-    // the comparison's keys and the report take their room.
-    releaserecords(files.findings);
+    // the comparison's keys and the report take their room, freed beside
+    // the comparison (3 ms on this thread at 1,000,000 entries).
+    disposal.giveaside(std::move(files.findings.records));
     // A segment's items are renumbered to its own lines: their entries are
     // taken from the merged list first.
     if (segment && (json || html)) {
@@ -360,6 +363,22 @@ std::int64_t countlistednew(const ReportChanges* compared, bool checkedbefore, b
   return listednew;
 }
 
+// Nothing after the other outputs reads the items, the stored lists or
+// the findings' records and texts: given to disposal, they are freed while
+// the lasting files are put in place.
+void disposeofitems(Disposal& disposal, ArrangedItems& items, std::optional<ChangeCheck>& check, Findings& findings) {
+  disposal.give(std::move(items.list));
+  disposal.give(std::move(items.entries));
+  if (check) {
+    for (StoredList& list : check->stored.lists) {
+      disposal.give(std::move(list.findings));
+      disposal.give(std::move(list.texts));
+    }
+  }
+  disposal.give(std::move(findings.records));  // when no items were read
+  disposal.give(std::move(findings.texts));
+}
+
 // After the final steps: the comparison, the report and the other
 // outputs, the lasting files put in place, and the end of the run.
 int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& history, PendingLasting& pending,
@@ -373,9 +392,11 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   const bool json = outputs.json != JsonTarget::none;
   const bool html = outputs.html;
   const bool gnu = options.format == "gnu";
+  // What is no longer needed, freed on the jobs' threads beside the rest.
+  Disposal disposal(r.threaded);
   RunItems runitems;
   runitems.accepted.listed = options.all;
-  readrunitems(r, options, plan, check.has_value(), runitems);
+  readrunitems(r, options, plan, check.has_value(), runitems, disposal);
   std::vector<ReportItem>& items = runitems.items;
   ReportAccepted& accepted = runitems.accepted;
   const std::int64_t total = runitems.total;
@@ -420,6 +441,7 @@ int finishrun(Run& r, const Options& options, RunPlan& plan, HistoryUpdate& hist
   // The last point where a signal ends the run: the lasting files are
   // still the old ones.
   stopifinterrupted();
+  disposeofitems(disposal, report.items, check, files.findings);
   if (options.noupdate) tell(r, "History not updated (--no-update).");
   placelastingfiles(r, pending, history, comparison, files.lastrunpath);
   // The report's name synced after the lasting files' renames: on most file
@@ -471,9 +493,11 @@ int run(Run& r, const Options& options, const ProgramDir& dir) {
     // that a mistyped range is not taken for a clean part of the list.
     if (r.settings.resultzone != -1 && !lines.rangeheld) showemptyrange(files.log, r.settings);
     stopifinterrupted();
+    // Read beside the final steps, its cache is given back there rather
+    // than by the rename at the run's end.
     if (r.settings.checkchanges)
       changedata = std::async(lines.threaded ? std::launch::async : std::launch::deferred, readchangedata,
-                              std::cref(r.date), std::cref(files.lastrunpath));
+                              std::cref(r.date), std::cref(files.lastrunpath), lines.threaded);
   };
   const EngineInput input{r.settings,
                           files.nodelist,
