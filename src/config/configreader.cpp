@@ -323,8 +323,7 @@ void readcheckssection(TextReader& file, const SectionPlaces& places, Settings& 
 
 // The flag, rate and phone lists, [accepted] and [rules]; returns the
 // number of rule lines that could not be read.
-int readlistsections(TextReader& file, const SectionPlaces& places, Settings& settings, Log& log,
-                     ConfigCheck* check) {
+int readlistsections(TextReader& file, const SectionPlaces& places, Settings& settings, Log& log, ConfigCheck* check) {
   for (const ListSection& section : listsections) {
     if (findsection(file, places, section.header) == sectionmissing) {
       logconfig(log, section.missing);

@@ -729,8 +729,8 @@ TEST(ReadConfiguration, SectionsOfALargeFileAreEachReadWhereTheyStand) {
     for (int i = 0; i < 3000; ++i) text += "; a comment line of the kind a large configuration holds\n";
     return text;
   }();
-  const Loaded r = load("[checks]\ncheckascii\n" + comments + "[general]\nnumberfields 7\n" + comments +
-                        "[baud rates]\n300,1200\n");
+  const Loaded r =
+      load("[checks]\ncheckascii\n" + comments + "[general]\nnumberfields 7\n" + comments + "[baud rates]\n300,1200\n");
   EXPECT_TRUE(r.settings.checkascii);
   EXPECT_EQ(r.settings.numberfields, 7);
   EXPECT_EQ(r.settings.baudrates.items, (Strings{"300", "1200"}));
