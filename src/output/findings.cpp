@@ -125,7 +125,6 @@ void insertfindings(Findings& to, std::size_t at, Findings&& from) {
   from = Findings{};
 }
 
-void releaserecords(Findings& findings) { std::vector<Finding>().swap(findings.records); }
 
 RecordText recordtext(const Findings& findings, const Finding& finding) {
   const std::int64_t line = finding.keyword != Finding::wide

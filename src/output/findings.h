@@ -58,10 +58,6 @@ void appendfindings(Findings& to, Findings&& from);
 // end when at is its count), in their order.
 void insertfindings(Findings& to, std::size_t at, Findings&& from);
 
-// Gives the records back to the system once the report's items are taken
-// of them: the texts (which the items view), the names and the count stay.
-void releaserecords(Findings& findings);
-
 // A finding's text and what it is made of.
 struct RecordText {
   std::string_view text;  // the message, a blank, the detail
