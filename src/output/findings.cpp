@@ -125,7 +125,6 @@ void insertfindings(Findings& to, std::size_t at, Findings&& from) {
   from = Findings{};
 }
 
-
 RecordText recordtext(const Findings& findings, const Finding& finding) {
   const std::int64_t line = finding.keyword != Finding::wide
                                 ? static_cast<std::int64_t>((std::uint64_t{finding.linehigh} << 32) | finding.linelow)
