@@ -26,6 +26,8 @@ void emptyfield(std::string_view field, const NodelistEntry& entry, Findings& fi
 }  // namespace
 
 void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
+  // The parser looked at every byte as it found the commas.
+  if (entry.printable) return;
   const std::size_t length = std::min(entry.length, entry.line.size());
   // Skip the blocks of good bytes (NULs, 33 to 126) quickly, sixteen at a
   // time where SSE2 is there, else eight; the first block with another

@@ -7,7 +7,7 @@ namespace {
 
 FlagSlot& place(std::vector<FlagSlot>& slots, std::string_view text, const FlagSlot& slot) {
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = texthash(text, slot.key) & mask;
+  std::size_t at = flaghash(slot.key, text.size()) & mask;
   while (slots[at].number != 0) at = (at + 1) & mask;
   return slots[at] = slot;
 }
@@ -40,7 +40,7 @@ FlagSlot& addflagtext(FlagTable& table, std::string_view text) {
   table.texts.emplace_back(text);
   table.longest = std::max(table.longest, text.size());
   FlagSlot slot;
-  slot.key = shortkey(text);
+  slot.key = flagkey(text);
   slot.size = static_cast<std::uint32_t>(text.size());
   slot.number = static_cast<std::uint32_t>(table.texts.size());
   return place(table.slots, text, slot);

@@ -72,7 +72,7 @@ struct EntryWork {
   static constexpr std::size_t nohubstep = static_cast<std::size_t>(-1);
   // The steps whose switch is on, in order, chosen at the first entry: the
   // switches are not read again for every entry.
-  std::vector<std::uint8_t> onsteps;
+  std::vector<std::uint8_t> onsteps{};
   bool stepschosen = false;
 };
 

@@ -240,13 +240,15 @@ TEST(FlagEdits, OnAFlagText) {
     const char* in;
     void (*edit)(std::string&, std::size_t);
     const char* out;
-  } cases[] = {
+  };
+  const auto split = [](std::string& text, std::size_t from) { splitmailperiodflags(text, from); };
+  const Case cases[] = {
       {"IBN:24554,ITN:60177", cutinternetflags, "IBN,ITN"},
       {"INA:[2001:db8::1],IBN", cutinternetflags, "INA,IBN"},
-      {"#02#09", splitmailperiodflags, "#02,#09"},
-      {"!08!10#01", splitmailperiodflags, "!08,!10,#01"},
-      {"#02", splitmailperiodflags, "#02"},
-      {"#02,#09", splitmailperiodflags, "#02,#09"},
+      {"#02#09", split, "#02,#09"},
+      {"!08!10#01", split, "!08,!10,#01"},
+      {"#02", split, "#02"},
+      {"#02,#09", split, "#02,#09"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -259,6 +261,24 @@ TEST(FlagEdits, OnAFlagText) {
   user = "U,ENC,U,XYZ";
   EXPECT_FALSE(stripuserflags(user, 0));
   EXPECT_EQ(user, "U,ENC,XYZ");
+}
+
+// The split tells whether it put a comma in, so that the parser takes
+// the flags' commas again only then.
+TEST(FlagEdits, SplitSaysWhetherItChangedTheText) {
+  const struct {
+    const char* in;
+    std::size_t from;
+    bool changed;
+  } cases[] = {
+      {"#02#09", 0, true},   {"!08!10#01", 0, true}, {"cm,!0812", 0, true}, {"#02", 0, false},
+      {"#02,#09", 0, false}, {"", 0, false},         {"#0", 0, false},      {"#02#09", 3, false},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(splitmailperiodflags(text, c.from), c.changed) << c.in << " from " << c.from;
+    EXPECT_EQ(text != c.in, c.changed) << c.in;
+  }
 }
 
 // The edits made one insert or erase at a time, as the split and the
