@@ -67,6 +67,11 @@ struct NodelistEntry {
   // The line itself had the seven commas of its fields: the parser did not
   // have to complete it.
   bool hasallfields = false;
+  // Whether the phone field is a placeholder (isphoneplaceholder), told by
+  // the parser for the field it viewed (placeholderof) once for the
+  // checks that ask.
+  std::string_view placeholderof;
+  bool phoneplaceholder = false;
   std::string hostsysop;
   std::vector<std::string_view> normalflags;
   std::vector<std::string_view> userflags;  // the first is the U marker

@@ -137,6 +137,13 @@ void findcommas(std::string_view line, std::size_t from, CommaPositions& commas,
 
 }  // namespace
 
+bool phoneisplaceholder(const NodelistEntry& entry, const Settings& settings) {
+  const std::string_view phone = entry.phonefield;
+  if (phone.data() == entry.placeholderof.data() && phone.size() == entry.placeholderof.size())
+    return entry.phoneplaceholder;
+  return isphoneplaceholder(phone, settings);
+}
+
 void decodekeyword(const Settings& settings, NodelistEntry& entry) {
   const std::string_view field = entry.keywordfield;
   if (field.empty()) {
@@ -280,6 +287,8 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
     *f = std::string_view(line.data() + start, f->size());
     start += f->size() + 1;
   }
+  // The phone's text is the same: what the parser told of it still holds.
+  if (entry.placeholderof.data() != nullptr) entry.placeholderof = entry.phonefield;
   entry.commas.shrink(7);
   findcommas(line, flagstart, entry.commas);
 }
@@ -439,6 +448,10 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   entry.locationfield = fields[3];
   entry.sysopfield = fields[4];
   entry.phonefield = fields[5];
+  // Asked by three steps, told once when one of them is on.
+  const bool phonesasked = settings.checkphonesubfields || settings.checkphoneascii || settings.checkphoneversusnet;
+  entry.placeholderof = phonesasked ? entry.phonefield : std::string_view();
+  entry.phoneplaceholder = phonesasked && isphoneplaceholder(entry.phonefield, settings);
   entry.baudfield = fields[6];
   const std::size_t flagstart = std::min(start, line.size());
 

@@ -235,6 +235,47 @@ TEST(ParseEntry, FlagEdits) {
             (std::vector<std::string>{"#02", "#09", "!08", "!10", "cm"}));
 }
 
+// The parser tells once whether the phone is a placeholder, as
+// isphoneplaceholder does, also when a flag edit moved the line; an entry
+// whose phone field is another text than the one it told of is looked up.
+TEST(Parser, TellsWhetherThePhoneIsAPlaceholder) {
+  // As the reader keeps them without checkcasesensitive: lower-cased, as
+  // the line is.
+  Settings listed = defaultsettings();
+  listed.phoneplaceholders.add("-unpublished-");
+  listed.phoneplaceholders.add("000-*");
+  Settings none = defaultsettings();
+  const struct {
+    const char* line;
+    const Settings* settings;
+    bool placeholder;
+  } cases[] = {
+      {",1,N,L,S,-Unpublished-,300,CM", &none, true},
+      {",1,N,L,S,1-2-3,300,CM", &none, false},
+      {",1,N,L,S,000-1-2,300,CM", &none, false},
+      {",1,N,L,S,000-1-2,300,CM", &listed, true},
+      {",1,N,L,S,-Unpublished-,300,#02#09,U,UENC", &listed, true},
+      {",1,N,L,S,49-1,300,#02#09,UENC", &listed, false},
+      {",1,N,L,S,,300,CM", &listed, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool asked : {true, false}) {
+      Settings s = *c.settings;
+      s.checkphonesubfields = s.checkphoneascii = s.checkphoneversusnet = asked;
+      s.splitmailperiodflags = s.stripuserflags = true;
+      const Parsed p = parse({c.line}, s);
+      ASSERT_FALSE(p.fatal) << c.line;
+      EXPECT_EQ(phoneisplaceholder(p.entry, s), c.placeholder) << c.line << " asked " << asked;
+      EXPECT_EQ(isphoneplaceholder(p.entry.phonefield, s), c.placeholder) << c.line;
+    }
+  }
+  NodelistEntry made;
+  made.phonefield = "-unpublished-";
+  EXPECT_TRUE(phoneisplaceholder(made, none));
+  made.phonefield = "49-1";
+  EXPECT_FALSE(phoneisplaceholder(made, none));
+}
+
 TEST(FlagEdits, OnAFlagText) {
   struct Case {
     const char* in;
