@@ -46,11 +46,25 @@ FlagSlot& addflagtext(FlagTable& table, std::string_view text) {
   return place(table.slots, text, slot);
 }
 
+void addstarprefix(FlagTable& table, std::string_view prefix, std::uint8_t lists) {
+  addflagtext(table, prefix).starlists |= lists;
+  table.starlengths.push_back(prefix.size());
+  if (prefix.empty()) return;
+  const auto last = static_cast<unsigned char>(prefix.back());
+  table.starends[last / 64] |= std::uint64_t{1} << (last % 64);
+}
+
 std::uint8_t patternlists(const FlagTable& table, std::string_view flag) {
   std::uint8_t lists = 0;
   if (table.tflaglists != 0 && istflag(flag, table.casesensitive)) lists |= table.tflaglists;
   for (const std::size_t length : table.starlengths) {
     if (length > flag.size()) break;
+    // Most lengths end at a byte no such text ends with ("ibn:" at 3 of
+    // "ibn:24555"): no lookup then.
+    if (length > 0) {
+      const auto end = static_cast<unsigned char>(flag[length - 1]);
+      if (((table.starends[end / 64] >> (end % 64)) & 1) == 0) continue;
+    }
     if (const FlagSlot* prefix = findflagslot(table, flag.substr(0, length)); prefix != nullptr)
       lists |= prefix->starlists;
   }

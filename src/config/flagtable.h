@@ -6,6 +6,7 @@
 // the lists' "*", "?" and "tflag" items.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,10 +39,13 @@ struct FlagTable {
   std::vector<std::string> texts;        // by number
   std::vector<FlagSlot> slots;           // a power of two of them, at most half taken
   std::vector<std::size_t> starlengths;  // the lengths of the texts before a "*", rising
-  std::vector<SizedFlagItem> sized;      // in list order
-  std::size_t longest = 0;               // of the texts
-  std::uint8_t tflaglists = 0;           // the lists with the "tflag" item
-  bool casesensitive = false;            // a T flag begins with "T", else with "t"
+  // The last bytes of those texts, one bit each: a flag whose byte at a
+  // length's end is none of them has no such text of that length.
+  std::array<std::uint64_t, 4> starends{};
+  std::vector<SizedFlagItem> sized;  // in list order
+  std::size_t longest = 0;           // of the texts
+  std::uint8_t tflaglists = 0;       // the lists with the "tflag" item
+  bool casesensitive = false;        // a T flag begins with "T", else with "t"
 };
 
 // A flag text's key: its first 16 bytes, zeros behind its end, so that
@@ -112,6 +116,8 @@ inline const FlagSlot* findflagslot(const FlagTable& table, std::string_view tex
 // The slot of text, added (knowing no list) when it is new; valid until
 // the next text is added.
 FlagSlot& addflagtext(FlagTable& table, std::string_view text);
+// A "*" item of the lists: prefix, the text before its "*".
+void addstarprefix(FlagTable& table, std::string_view prefix, std::uint8_t lists);
 // The lists whose "*", "?" or "tflag" items know flag.
 std::uint8_t patternlists(const FlagTable& table, std::string_view flag);
 // The lists that know flag: those of its text in the table, else those of
