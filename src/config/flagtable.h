@@ -75,7 +75,9 @@ inline ShortKey flagkeyat(const char* text, std::size_t size) {
   return {load64(text) & load64(keymask + 16 - n), load64(text + 8) & load64(keymask + 24 - n)};
 }
 
-// The same from the text alone, reading none of its bytes twice.
+// The same from the text alone, reading nothing past its end: in words
+// from the text itself, not copied into a buffer first (reading that back
+// would wait for the bytes' stores).
 inline ShortKey flagkey(std::string_view text) {
   using namespace flagkeydetail;
   const char* p = text.data();
@@ -88,6 +90,8 @@ inline ShortKey flagkey(std::string_view text) {
   return {first, 0};
 }
 
+// Where a text's search starts: its key and size mixed by one wide
+// multiplication.
 inline std::uint64_t flaghash(const ShortKey& key, std::size_t size) {
   __extension__ using Wide = unsigned __int128;
   const Wide product = static_cast<Wide>(key.first ^ size ^ 0x9e3779b97f4a7c15u) * (key.last ^ 0xd6e8feb86659fd93u);
