@@ -14,9 +14,10 @@
 #include "config/flagtable.h"
 #include "output/position.h"
 
-// The parser's comma positions: room is made for a whole block of them
-// before it is filled, so that a scan writes them without a test per
-// comma, and what lies behind the last one is never read.
+// The parser's comma positions: a scan makes room for a comma at every
+// byte it looks at (memory that is not written costs none: it is
+// allocated, not filled), so that it writes them without a test per comma;
+// what lies behind the last one is never read.
 class CommaPositions {
  public:
   CommaPositions() = default;
