@@ -12,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "nodelist/parser.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ void emptyfield(std::string_view field, const NodelistEntry& entry, Findings& fi
 }  // namespace
 
 void checkascii(NodelistEntry& entry, const Settings&, Findings& findings) {
+  // The parser looked at every byte as it found the commas.
+  if (entry.printable) return;
   const std::size_t length = std::min(entry.length, entry.line.size());
   // Skip the blocks of good bytes (NULs, 33 to 126) quickly, sixteen at a
   // time where SSE2 is there, else eight; the first block with another
@@ -92,7 +95,7 @@ void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Finding
   if (phone.empty()) return;
   // A placeholder of [phone placeholders] is no number; "-Unpublished-"
   // without the section is counted as it always was.
-  if (settings.phoneplaceholders.count() > 0 && settings.phoneplaceholders.holds(phone)) return;
+  if (settings.phoneplaceholders.count() > 0 && phoneisplaceholder(entry, settings)) return;
   const auto hyphens = static_cast<std::int32_t>(std::count(phone.begin(), phone.end(), '-'));
   if (hyphens >= settings.numberphonesubfields - 1) return;
   writeerror(findings, entry.position, "Too less phone subfields.", parenthesised(hyphens + 1));
@@ -100,7 +103,7 @@ void checkphonesubfields(NodelistEntry& entry, const Settings& settings, Finding
 
 void checkphoneascii(NodelistEntry& entry, const Settings& settings, Findings& findings) {
   const std::string_view phone = entry.phonefield;
-  if (phone.empty() || isphoneplaceholder(phone, settings)) return;
+  if (phone.empty() || phoneisplaceholder(entry, settings)) return;
   for (const char c : phone) {
     if ((c < '0' || c > '9') && c != '-') {
       writeerror(findings, entry.position, "Illegal char in phone field", parenthesised(c));

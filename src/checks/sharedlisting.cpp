@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/finalwork.h"
+#include "nodelist/parser.h"
 #include "platform/mappedmemory.h"
 
 namespace {
@@ -365,7 +366,7 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
 
 void recordphone(const NodelistEntry& entry, const Settings& settings, RecordStore& phones) {
   restartatpart(phones, entry.position);
-  if (isphoneplaceholder(entry.phonefield, settings)) return;
+  if (phoneisplaceholder(entry, settings)) return;
   // A word ("Unpublished") or a field of dashes is no number two nets
   // could share.
   if (std::none_of(entry.phonefield.begin(), entry.phonefield.end(), [](char c) { return c >= '0' && c <= '9'; }))

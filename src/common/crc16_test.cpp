@@ -7,8 +7,7 @@
 namespace {
 
 // The rule itself, bit by bit: shift each byte in from the top.
-std::uint16_t bitwise(std::string_view bytes) {
-  unsigned crc = 0;
+std::uint16_t bitwise(std::string_view bytes, unsigned crc = 0) {
   for (const char c : bytes) {
     crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
     for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xffff;
@@ -37,6 +36,21 @@ TEST(Crc16, AgreesWithTheRuleForEveryLengthAndSplit) {
       EXPECT_EQ(crc16(crc16(0, part.substr(0, cut)), part.substr(cut)), expected) << length << " " << cut;
   }
   EXPECT_EQ(crc16(0, text), bitwise(text));
+}
+
+// Texts of whole sixteen-byte blocks and more are summed another way than
+// shorter ones: every length up to 300 from several CRCs so far, each
+// byte value among them, and a text that does not start at a block's
+// boundary in memory.
+TEST(Crc16, AgreesWithTheRuleForLongTextsFromAnyCrc) {
+  std::string text;
+  for (int i = 0; i < 301; ++i) text += static_cast<char>((i * 91 + 200) & 0xff);
+  for (const unsigned start : {0x0000u, 0x0001u, 0x8000u, 0x1234u, 0xffffu}) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      const std::string_view part = std::string_view(text).substr(1, length);
+      EXPECT_EQ(crc16(static_cast<std::uint16_t>(start), part), bitwise(part, start)) << start << " " << length;
+    }
+  }
 }
 
 namespace {

@@ -7,7 +7,7 @@ namespace {
 
 FlagSlot& place(std::vector<FlagSlot>& slots, std::string_view text, const FlagSlot& slot) {
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = texthash(text, slot.key) & mask;
+  std::size_t at = flaghash(slot.key, text.size()) & mask;
   while (slots[at].number != 0) at = (at + 1) & mask;
   return slots[at] = slot;
 }
@@ -40,10 +40,18 @@ FlagSlot& addflagtext(FlagTable& table, std::string_view text) {
   table.texts.emplace_back(text);
   table.longest = std::max(table.longest, text.size());
   FlagSlot slot;
-  slot.key = shortkey(text);
+  slot.key = flagkey(text);
   slot.size = static_cast<std::uint32_t>(text.size());
   slot.number = static_cast<std::uint32_t>(table.texts.size());
   return place(table.slots, text, slot);
+}
+
+void addstarprefix(FlagTable& table, std::string_view prefix, std::uint8_t lists) {
+  addflagtext(table, prefix).starlists |= lists;
+  table.starlengths.push_back(prefix.size());
+  if (prefix.empty()) return;
+  const auto last = static_cast<unsigned char>(prefix.back());
+  table.starends[last / 64] |= std::uint64_t{1} << (last % 64);
 }
 
 std::uint8_t patternlists(const FlagTable& table, std::string_view flag) {
@@ -51,6 +59,12 @@ std::uint8_t patternlists(const FlagTable& table, std::string_view flag) {
   if (table.tflaglists != 0 && istflag(flag, table.casesensitive)) lists |= table.tflaglists;
   for (const std::size_t length : table.starlengths) {
     if (length > flag.size()) break;
+    // Most lengths end at a byte no such text ends with ("ibn:" at 3 of
+    // "ibn:24555"): no lookup then.
+    if (length > 0) {
+      const auto end = static_cast<unsigned char>(flag[length - 1]);
+      if (((table.starends[end / 64] >> (end % 64)) & 1) == 0) continue;
+    }
     if (const FlagSlot* prefix = findflagslot(table, flag.substr(0, length)); prefix != nullptr)
       lists |= prefix->starlists;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -121,6 +122,31 @@ TEST(FlagTable, GrowsAndTellsLongTextsWithTheSameEnds) {
   for (const char* absent :
        {"f3000", "f", "", "ina:host-1-of-the-same.example.nex", "ina:host-12-of-the-same.example.ne"})
     EXPECT_EQ(findflagslot(table, absent), nullptr) << absent;
+}
+
+// A flag's key is its first 16 bytes with zeros behind its end, whether
+// it is read from the text alone or with the 16 bytes from its start
+// readable: every size up to beyond the key's, at every place in a buffer.
+TEST(FlagTable, KeyIsTheTextsFirstBytesEitherWay) {
+  std::string buffer;
+  for (int i = 0; i < 64; ++i) buffer += static_cast<char>(i * 37 + 1);
+  for (std::size_t size = 0; size <= 24; ++size) {
+    for (std::size_t at = 0; at + std::max<std::size_t>(size, 16) <= buffer.size(); ++at) {
+      const std::string_view text = std::string_view(buffer).substr(at, size);
+      unsigned char expected[16] = {};
+      std::memcpy(expected, text.data(), std::min<std::size_t>(size, 16));
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      std::memcpy(&first, expected, 8);
+      std::memcpy(&last, expected + 8, 8);
+      const ShortKey alone = flagkey(text);
+      const ShortKey read = flagkeyat(text.data(), size);
+      EXPECT_EQ(alone.first, first) << size << " at " << at;
+      EXPECT_EQ(alone.last, last) << size << " at " << at;
+      EXPECT_EQ(read.first, first) << size << " at " << at;
+      EXPECT_EQ(read.last, last) << size << " at " << at;
+    }
+  }
 }
 
 // Two texts of up to 16 bytes have the same size and key only when they

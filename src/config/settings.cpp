@@ -86,8 +86,7 @@ void addlistitems(FlagTable& table, const ConfigList& list, std::uint8_t bit) {
   }
   for (const ListPattern& item : list.patterns) {
     if (item.star) {
-      addflagtext(table, item.prefix).starlists |= bit;
-      table.starlengths.push_back(item.prefix.size());
+      addstarprefix(table, item.prefix, bit);
       continue;
     }
     auto same = [&item](const SizedFlagItem& s) { return s.prefix == item.prefix && s.length == item.length; };

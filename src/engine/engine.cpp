@@ -41,6 +41,29 @@ std::size_t pipelinejobs(EngineJobs jobs, bool inflating) {
   return inflating ? std::max<std::size_t>(jobs.threads - 1, 1) : jobs.threads;
 }
 
+// The room for one thread's findings and record stores reserved once from
+// the list's size, as the pipeline's join reserves the findings'
+// (engine/entrypieces.cpp): grown by doubling they were copied time and
+// again, each copy taking fresh pages (1,000,000 entries, --jobs 1:
+// 59,500 page faults a run, 49,100 with the room reserved). Room that is
+// not filled costs no memory: it is mapped on its own and only the pages
+// written count. An entry line takes about 100 bytes of the list and gives
+// seldom more than one finding; the records of a store with texts (phones,
+// sysops) take some 25 bytes, an AKA's a few.
+void reserveforonethread(const Settings& settings, EntryWork& work, std::int64_t listbytes) {
+  constexpr std::size_t bytesperentry = 100;
+  constexpr std::size_t textperfinding = 50;
+  const std::size_t entries = static_cast<std::size_t>(listbytes) / bytesperentry;
+  work.findings.records.reserve(entries);
+  work.findings.texts.reserve(entries * textperfinding);
+  const auto reserve = [entries](bool on, RecordStore& store, std::size_t perentry) {
+    if (on && store.parts.empty()) store.parts.emplace_back().reserve(entries * perentry);
+  };
+  reserve(settings.checkduplicateaka, work.records.aka, 8);
+  reserve(settings.checkphoneversusnet, work.records.phone, 25);
+  reserve(settings.checksysopversusnet, work.records.sysop, 25);
+}
+
 // The first line of the nodelist names it and its date, if it is an
 // identification line.
 void readidentification(const EngineInput& input, Log& log, std::string line, NodelistDate& date) {
@@ -186,6 +209,7 @@ EngineResult checknodelist(const EngineInput& input, const EngineOutputs& output
   const bool inflating = mayuse && input.inarchive;
   if (inflating) nodelist.readahead();
   EntryWork work = startentrywork(settings, outputs.findings, outputs.records, outputs.log);
+  if (!mayuse && size && *size >= threadedbytes) reserveforonethread(settings, work, *size);
   EngineResult result;
   const ReadEnd readend = checklines(input, outputs, jobs, inflating, work, result);
   // A list cut short by damage is no list to report on.

@@ -84,9 +84,14 @@ EntryWork startentrywork(const Settings& settings, Findings& findings, CrossEntr
 }
 
 void runentrysteps(NodelistEntry& entry, const Settings& settings, EntryWork& work) {
-  for (std::size_t i = 0; i < std::size(entrysteps); ++i) {
+  if (!work.stepschosen) {
+    for (std::size_t i = 0; i < std::size(entrysteps); ++i) {
+      if (settings.*entrysteps[i].onswitch) work.onsteps.push_back(static_cast<std::uint8_t>(i));
+    }
+    work.stepschosen = true;
+  }
+  for (const std::uint8_t i : work.onsteps) {
     const EntryStep& step = entrysteps[i];
-    if (!(settings.*step.onswitch)) continue;
     work.findings.check = work.stepnames[i];
     switch (step.kind) {
       case StepKind::check: step.check(entry, settings, work.findings); break;

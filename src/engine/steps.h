@@ -4,6 +4,7 @@
 // runs the real order.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,10 @@ struct EntryWork {
   // where the end of a hub pending before this work began belongs.
   std::size_t hubat = nohubstep;
   static constexpr std::size_t nohubstep = static_cast<std::size_t>(-1);
+  // The steps whose switch is on, in order, chosen at the first entry: the
+  // switches are not read again for every entry.
+  std::vector<std::uint8_t> onsteps{};
+  bool stepschosen = false;
 };
 
 // The check name of a step's findings: the [checks] key of its switch, or

@@ -23,8 +23,8 @@ namespace {
 // A comma after the two characters that follow each mark, unless one is
 // there or the text ends first; the characters after a mark that got its
 // comma are not looked at again. The edited text is built only once a
-// comma is due.
-void splitat(std::string& text, std::size_t from, char mark) {
+// comma is due. True when one was.
+bool splitat(std::string& text, std::size_t from, char mark) {
   std::string out;
   std::size_t copied = 0;  // text[0, copied) is in out
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -36,18 +36,20 @@ void splitat(std::string& text, std::size_t from, char mark) {
     copied = i + 3;
     i += 2;  // on from the character after the new comma
   }
-  if (copied == 0) return;
+  if (copied == 0) return false;
   out.append(text, copied);
   text.swap(out);
+  return true;
 }
 
 bool isu(char c) { return c == 'U' || c == 'u'; }
 
 }  // namespace
 
-void splitmailperiodflags(std::string& text, std::size_t from) {
-  splitat(text, from, '!');
-  splitat(text, from, '#');
+bool splitmailperiodflags(std::string& text, std::size_t from) {
+  const bool bang = splitat(text, from, '!');
+  const bool hash = splitat(text, from, '#');
+  return bang || hash;
 }
 
 bool stripuserflags(std::string& text, std::size_t from) {

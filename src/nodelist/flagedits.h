@@ -8,8 +8,9 @@
 
 // IBN:24554,ITN:60177 becomes IBN,ITN.
 void cutinternetflags(std::string& text, std::size_t from = 0);
-// #02#09 becomes #02,#09 and !08!10 becomes !08,!10.
-void splitmailperiodflags(std::string& text, std::size_t from = 0);
+// #02#09 becomes #02,#09 and !08!10 becomes !08,!10. True when a comma
+// was put in.
+bool splitmailperiodflags(std::string& text, std::size_t from = 0);
 // Normalises the group of user flags that begins at `from` with its U:
 // UENC,UNEC becomes U,ENC,NEC. True when a comma was put in after the U.
 bool stripuserflags(std::string& text, std::size_t from = 0);

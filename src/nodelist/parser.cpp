@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "common/bytes.h"
@@ -12,6 +13,22 @@
 #include "nodelist/flagedits.h"
 #include "nodelist/keywords.h"
 #include "output/fatal.h"
+
+void CommaPositions::grow(std::size_t more) {
+  const std::size_t capacity = std::max(capacity_ * 2, size_ + more + 64);
+  std::unique_ptr<std::size_t[]> at(new std::size_t[capacity]);
+  if (size_ > 0) std::memcpy(at.get(), at_.get(), size_ * sizeof(std::size_t));
+  at_ = std::move(at);
+  capacity_ = capacity;
+}
+
+CommaPositions& CommaPositions::operator=(const CommaPositions& other) {
+  if (this == &other) return *this;
+  clear();
+  if (other.size_ > 0) std::memcpy(room(other.size_), other.at_.get(), other.size_ * sizeof(std::size_t));
+  size_ = other.size_;
+  return *this;
+}
 
 namespace {
 
@@ -23,7 +40,7 @@ std::string tflagat(std::string_view line, std::size_t at) {
 // The first ",T" (or, only when there is none, ",t") from the comma that
 // ends the baud field on starts the T flag when it is exactly three
 // characters long. commas are the line's comma positions.
-std::string findtflag(std::string_view line, const std::vector<std::size_t>& commas) {
+std::string findtflag(std::string_view line, const CommaPositions& commas) {
   if (commas.size() < 7) return {};
   std::size_t lower = std::string_view::npos;  // the first ",t"
   for (std::size_t k = 6; k < commas.size(); ++k) {
@@ -36,33 +53,75 @@ std::string findtflag(std::string_view line, const std::vector<std::size_t>& com
 }
 
 // Sixteen bytes at a time where SSE2 is there (every x86-64), else eight.
-void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t>& commas) {
+// Room is made for a comma at every byte; a block's first four commas are
+// written whether it has them or not (the count moves on by those it
+// has), so that the usual block takes no branch on how many it holds.
+// printable (if given) tells whether every byte is a NUL or 33 to 126.
+void findcommas(std::string_view line, std::size_t from, CommaPositions& commas, bool* printable = nullptr) {
   const char* d = line.data();
   std::size_t i = from;
-  const auto take = [&commas](std::size_t at, auto mask, unsigned step) {
-    for (; mask != 0; mask &= mask - 1) commas.push_back(at + static_cast<std::size_t>(__builtin_ctzll(mask)) / step);
+  std::size_t* const first = commas.room((line.size() > from ? line.size() - from : 0) + 4);
+  std::size_t* out = first;
+  // count: the mask's bits (no popcount instruction is taken for granted).
+  const auto take = [&out](std::size_t at, std::uint64_t mask, std::size_t count, unsigned step) {
+    // A set bit past the block's stands in for the missing commas.
+    std::uint64_t m = mask | (std::uint64_t{1} << 63);
+    for (int k = 0; k < 4; ++k) {
+      out[k] = at + static_cast<std::size_t>(__builtin_ctzll(m)) / step;
+      m &= m - 1;
+      m |= std::uint64_t{1} << 63;
+    }
+    for (std::size_t k = 4; k < count; ++k) {
+      out[k] = at + static_cast<std::size_t>(__builtin_ctzll(m)) / step;
+      m &= m - 1;
+    }
+    out += count;
   };
 #if defined(__SSE2__)
+  const auto bits16 = [](std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555);
+    x = (x & 0x3333) + ((x >> 2) & 0x3333);
+    x = (x + (x >> 4)) & 0x0f0f;
+    return static_cast<std::size_t>((x + (x >> 8)) & 0x1f);
+  };
   const __m128i comma = _mm_set1_epi8(',');
+  const __m128i below = _mm_set1_epi8(33 - 1);
+  const __m128i above = _mm_set1_epi8(126 + 1);
+  __m128i good = _mm_set1_epi8(-1);
   const auto commasat = [&](std::size_t at) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    // Signed: the bytes above 127 are below 33.
+    good = _mm_and_si128(good, _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(block, below), _mm_cmplt_epi8(block, above)),
+                                            _mm_cmpeq_epi8(block, _mm_setzero_si128())));
     return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
   };
   if (line.size() - i >= 16) {
-    for (; i + 16 <= line.size(); i += 16) take(i, commasat(i), 1);
+    for (; i + 16 <= line.size(); i += 16) {
+      const std::uint64_t mask = commasat(i);
+      take(i, mask, bits16(mask), 1);
+    }
     // The rest as the block that ends with the line, without the bytes
     // already looked at.
     if (i < line.size()) {
       const std::size_t at = line.size() - 16;
-      take(at, commasat(at) >> (i - at) << (i - at), 1);
+      const std::uint64_t mask = commasat(at) >> (i - at) << (i - at);
+      take(at, mask, bits16(mask), 1);
     }
+    commas.added(static_cast<std::size_t>(out - first));
+    if (printable != nullptr) *printable = from == 0 && _mm_movemask_epi8(good) == 0xffff;
     return;
   }
 #endif
-  for (; i + 8 <= line.size(); i += 8) take(i, equalbytes(loadword(d + i), ','), 8);
-  for (; i < line.size(); ++i) {
-    if (d[i] == ',') commas.push_back(i);
+  for (; i + 8 <= line.size(); i += 8) {
+    const std::uint64_t mask = equalbytes(loadword(d + i), ',');
+    // One bit at the top of each byte.
+    take(i, mask, static_cast<std::size_t>(((mask >> 7) * 0x0101010101010101u) >> 56), 8);
   }
+  for (; i < line.size(); ++i) {
+    if (d[i] == ',') *out++ = i;
+  }
+  commas.added(static_cast<std::size_t>(out - first));
+  if (printable != nullptr) *printable = false;
 }
 
 // The field as the console shows it, in the log too: a list's bytes never
@@ -76,21 +135,14 @@ void findcommas(std::string_view line, std::size_t from, std::vector<std::size_t
                    .entryfault = true};
 }
 
-// Splits the comma-separated texts of line[from, to) into views, commas
-// (at the given positions) turned into NULs.
-void splitflags(std::string& line, std::size_t from, std::size_t to, const std::size_t* comma,
-                const std::size_t* commaend, std::vector<std::string_view>& out) {
-  out.clear();
-  std::size_t start = from;
-  for (; comma != commaend && *comma < to; ++comma) {
-    out.emplace_back(line.data() + start, *comma - start);
-    line[*comma] = '\0';
-    start = *comma + 1;
-  }
-  out.emplace_back(line.data() + start, to - start);
-}
-
 }  // namespace
+
+bool phoneisplaceholder(const NodelistEntry& entry, const Settings& settings) {
+  const std::string_view phone = entry.phonefield;
+  if (phone.data() == entry.placeholderof.data() && phone.size() == entry.placeholderof.size())
+    return entry.phoneplaceholder;
+  return isphoneplaceholder(phone, settings);
+}
 
 void decodekeyword(const Settings& settings, NodelistEntry& entry) {
   const std::string_view field = entry.keywordfield;
@@ -141,7 +193,7 @@ namespace {
 // The views of fields 1 to 7 of line, cut at its commas (each replaced by
 // a NUL); those missing from a short line stay empty. Returns where the
 // field after them starts.
-std::size_t takefields(std::string& line, const std::vector<std::size_t>& commas, std::string_view (&fields)[7]) {
+std::size_t takefields(std::string& line, const CommaPositions& commas, std::string_view (&fields)[7]) {
   std::size_t start = 0;
   for (std::size_t k = 0; k < 7; ++k) {
     if (start > line.size()) break;
@@ -155,7 +207,7 @@ std::size_t takefields(std::string& line, const std::vector<std::size_t>& commas
 
 // A line of too few fields completed with commas; returns whether it had
 // too few.
-bool completefields(const Settings& settings, std::string& line, std::vector<std::size_t>& commas) {
+bool completefields(const Settings& settings, std::string& line, CommaPositions& commas) {
   if (static_cast<std::int64_t>(commas.size()) >= static_cast<std::int64_t>(settings.numberfields) - 1) return false;
   const auto missing = static_cast<std::size_t>(settings.numberfields - 1) - commas.size();
   for (std::size_t i = 0; i < missing; ++i) commas.push_back(line.size() + i);
@@ -185,22 +237,44 @@ void clearflags(NodelistEntry& entry) {
   entry.flagnumbers = {};
 }
 
-// Every flag looked up once in the settings' table: the lists that know
-// it, and its number.
-void lookupflags(NodelistEntry& entry, const FlagTable& table) {
-  entry.flagtable = &table;
-  for (const std::vector<std::string_view>* flags : {&entry.normalflags, &entry.userflags}) {
-    for (const std::string_view flag : *flags) {
-      const FlagSlot* slot = findflagslot(table, flag);
-      if (slot == nullptr) {
-        entry.flaglists.push_back(patternlists(table, flag));
-        continue;
-      }
-      entry.flaglists.push_back(slot->lists);
-      const std::uint32_t number = slot->number - 1;
-      if (number < NodelistEntry::numberedflags) entry.flagnumbers[number / 64] |= std::uint64_t{1} << (number % 64);
-    }
+// A flag's key (flagkey) read from the line it lies in, without a branch
+// on its size or place: the sixteen bytes from its start, or, near the
+// end of the line, the last sixteen shifted down to it.
+ShortKey flagkeyinline(std::string_view flag, const std::string& line) {
+  if (line.size() < 16) return flagkey(flag);
+  const std::size_t at = static_cast<std::size_t>(flag.data() - line.data());
+  const std::size_t from = std::min(at, line.size() - 16);
+  __extension__ using Wide = unsigned __int128;
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, line.data() + from, 8);
+  std::memcpy(&high, line.data() + from + 8, 8);
+  const Wide bytes = ((static_cast<Wide>(high) << 64) | low) >> (8 * (at - from));
+  const std::size_t n = std::min<std::size_t>(flag.size(), 16);
+  std::uint64_t lowmask;
+  std::uint64_t highmask;
+  std::memcpy(&lowmask, flagkeydetail::keymask + 16 - n, 8);
+  std::memcpy(&highmask, flagkeydetail::keymask + 24 - n, 8);
+  return {static_cast<std::uint64_t>(bytes) & lowmask, static_cast<std::uint64_t>(bytes >> 64) & highmask};
+}
+
+// A flag looked up once in the settings' table: the lists that know it,
+// and its number.
+// numbers: the entry's flag numbers, kept in registers while the flags are
+// taken (each flag's bit put in its word without a branch and without
+// waiting for the word in memory).
+[[gnu::always_inline]] inline void lookupflag(NodelistEntry& entry, const FlagTable& table, std::string_view flag,
+                                              const std::string& line, std::uint64_t (&numbers)[4]) {
+  static_assert(NodelistEntry::numberedflags == 256);
+  const FlagSlot* slot = findflagslot(table, flag, flagkeyinline(flag, line));
+  if (slot == nullptr) {
+    entry.flaglists.push_back(patternlists(table, flag));
+    return;
   }
+  entry.flaglists.push_back(slot->lists);
+  const std::uint32_t number = slot->number - 1;
+  const std::uint64_t bit = number < NodelistEntry::numberedflags ? std::uint64_t{1} << (number % 64) : 0;
+  for (std::uint32_t word = 0; word < 4; ++word) numbers[word] |= number / 64 == word ? bit : 0;
 }
 
 // After an edit of the flags moved the text: the views of the seven fields
@@ -213,7 +287,9 @@ void retakefields(NodelistEntry& entry, std::size_t flagstart) {
     *f = std::string_view(line.data() + start, f->size());
     start += f->size() + 1;
   }
-  entry.commas.resize(7);
+  // The phone's text is the same: what the parser told of it still holds.
+  if (entry.placeholderof.data() != nullptr) entry.placeholderof = entry.phonefield;
+  entry.commas.shrink(7);
   findcommas(line, flagstart, entry.commas);
 }
 
@@ -263,7 +339,7 @@ FlagMarks findmarks(std::string_view flags) {
 
 // Where the first flag that starts with the U starts (npos: none), the
 // flags from flagstart on cut at commas.
-std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const std::vector<std::size_t>& commas,
+std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const CommaPositions& commas,
                           bool casesensitive) {
   const char u = casesensitive ? 'U' : 'u';
   if (line[flagstart] == u) return flagstart;
@@ -275,26 +351,48 @@ std::size_t firstuserflag(std::string_view line, std::size_t flagstart, const st
 }
 
 // The flags from flagstart: the normal flags, then the user flags from
-// their U on (userstart; npos: none), with the bits and the NC they hold.
+// their U on (userstart; npos: none), each cut at its comma (a NUL then)
+// and taken in one pass: its view, its bit and its lookup in the table;
+// and the NC the user flags hold.
 void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t userstart, const Settings& settings) {
   std::string& line = entry.line;
-  const std::vector<std::size_t>& commas = entry.commas;
+  const CommaPositions& commas = entry.commas;
   const std::size_t* comma = commas.data() + 7;
   const std::size_t* commaend = commas.data() + commas.size();
-  if (userstart != flagstart) {
-    const std::size_t normalend = userstart == std::string::npos ? line.size() : userstart - 1;
-    splitflags(line, flagstart, normalend, comma, commaend, entry.normalflags);
-    while (comma != commaend && *comma < normalend) ++comma;
-    if (userstart != std::string::npos) {
+  const FlagTable* table = settings.flaglistsindexed ? &settings.flagtable : nullptr;
+  if (table != nullptr) entry.flagtable = table;
+  std::uint64_t bits = 0;
+  std::uint64_t numbers[4] = {};
+  // The normal flags up to the comma before the U, then the user flags,
+  // each group cut at the commas in it; the comma between the groups goes
+  // too.
+  const std::size_t normalend = userstart == std::string::npos ? line.size() : userstart - 1;
+  const struct {
+    std::size_t start, end;
+    std::vector<std::string_view>* flags;
+  } groups[] = {{flagstart, userstart == flagstart ? flagstart : normalend, &entry.normalflags},
+                {userstart, line.size(), &entry.userflags}};
+  for (const auto& group : groups) {
+    if (group.start == std::string::npos || (&group == &groups[0] && userstart == flagstart)) continue;
+    if (&group == &groups[1]) {
       line[normalend] = '\0';
+      if (userstart != flagstart) ++comma;
+    }
+    for (std::size_t start = group.start;;) {
+      const bool last = comma == commaend || *comma >= group.end;
+      const std::size_t end = last ? group.end : *comma;
+      const std::string_view flag(line.data() + start, end - start);
+      group.flags->push_back(flag);
+      bits |= flagbit(flag);
+      if (table != nullptr) lookupflag(entry, *table, flag, line, numbers);
+      if (last) break;
+      line[end] = '\0';
+      start = end + 1;
       ++comma;
     }
   }
-  if (userstart != std::string::npos) splitflags(line, userstart, line.size(), comma, commaend, entry.userflags);
-  for (const std::string_view flag : entry.normalflags) entry.flagbits |= flagbit(flag);
-  for (const std::string_view flag : entry.userflags) entry.flagbits |= flagbit(flag);
-
-  if (settings.flaglistsindexed) lookupflags(entry, settings.flagtable);
+  for (std::size_t word = 0; word < 4; ++word) entry.flagnumbers[word] = numbers[word];
+  entry.flagbits = bits;
 
   const bool casesensitive = settings.checkcasesensitive;
   const std::string_view nc = casesensitive ? "NC" : "nc";
@@ -305,14 +403,27 @@ void splitentryflags(NodelistEntry& entry, std::size_t flagstart, std::size_t us
   entry.length = line.size();
 }
 
+// Whether stripuserflags would change the flags from the U at userstart
+// on, told from the commas of the line as it is: a comma to put in after
+// the U, a U to take out after a comma past the one after the U, or a
+// comma that ends the line.
+bool stripchanges(std::string_view line, std::size_t userstart, const CommaPositions& commas) {
+  if ((userstart + 1 < line.size() && line[userstart + 1] != ',') || line.back() == ',') return true;
+  for (std::size_t k = 7; k < commas.size(); ++k) {
+    const std::size_t at = commas[k];
+    if (at >= userstart + 2 && at + 1 < line.size() && (line[at + 1] == 'U' || line[at + 1] == 'u')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings) {
   std::string& line = entry.line;
   if (!line.empty() && line.back() == '\n') line.pop_back();
-  std::vector<std::size_t>& commas = entry.commas;
+  CommaPositions& commas = entry.commas;
   commas.clear();
-  findcommas(line, 0, commas);
+  findcommas(line, 0, commas, &entry.printable);
   entry.hasallfields = commas.size() >= 7;
 
   // Too few fields: reported once the position is known.
@@ -337,6 +448,10 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   entry.locationfield = fields[3];
   entry.sysopfield = fields[4];
   entry.phonefield = fields[5];
+  // Asked by three steps, told once when one of them is on.
+  const bool phonesasked = settings.checkphonesubfields || settings.checkphoneascii || settings.checkphoneversusnet;
+  entry.placeholderof = phonesasked ? entry.phonefield : std::string_view();
+  entry.phoneplaceholder = phonesasked && isphoneplaceholder(entry.phonefield, settings);
   entry.baudfield = fields[6];
   const std::size_t flagstart = std::min(start, line.size());
 
@@ -365,17 +480,24 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
     return at == std::string::npos ? at : flagstart + at;
   };
   const bool strip = settings.stripuserflags && userstart != std::string::npos;
-  if (cut || split || strip) {
-    // The edits move text: the views are taken again afterwards.
-    if (cut) cutinternetflags(line, flagstart);
-    if (split) splitmailperiodflags(line, flagstart);
-    if (cut || split) userstart = finduser();
-    if (strip && userstart != std::string::npos) {
-      entry.userflagsstripped = true;
-      if (stripuserflags(line, userstart)) entry.ucommainserted = true;
-    }
-    retakefields(entry, flagstart);
+  // The edits move text: the views are taken again afterwards, if one of
+  // them changed it.
+  bool edited = false;
+  if (cut) {
+    cutinternetflags(line, flagstart);
+    edited = true;
   }
+  if (split && splitmailperiodflags(line, flagstart)) edited = true;
+  if (edited) userstart = finduser();
+  if (strip && userstart != std::string::npos) {
+    entry.userflagsstripped = true;
+    // Until an edit, the commas are the line's.
+    if (edited || stripchanges(line, userstart, commas)) {
+      if (stripuserflags(line, userstart)) entry.ucommainserted = true;
+      edited = true;
+    }
+  }
+  if (edited) retakefields(entry, flagstart);
 
   splitentryflags(entry, flagstart, userstart, settings);
 }

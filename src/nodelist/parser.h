@@ -14,3 +14,6 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
 void decodekeyword(const Settings& settings, NodelistEntry& entry);
 // Sets number and the position; fatal for a number of 0 or beyond 32 bits.
 void decodenumber(NodelistEntry& entry);
+// Whether the entry's phone field is a placeholder (isphoneplaceholder):
+// as the parser told it for that field, else looked up.
+bool phoneisplaceholder(const NodelistEntry& entry, const Settings& settings);

@@ -235,18 +235,61 @@ TEST(ParseEntry, FlagEdits) {
             (std::vector<std::string>{"#02", "#09", "!08", "!10", "cm"}));
 }
 
+// The parser tells once whether the phone is a placeholder, as
+// isphoneplaceholder does, also when a flag edit moved the line; an entry
+// whose phone field is another text than the one it told of is looked up.
+TEST(Parser, TellsWhetherThePhoneIsAPlaceholder) {
+  // As the reader keeps them without checkcasesensitive: lower-cased, as
+  // the line is.
+  Settings listed = defaultsettings();
+  listed.phoneplaceholders.add("-unpublished-");
+  listed.phoneplaceholders.add("000-*");
+  Settings none = defaultsettings();
+  const struct {
+    const char* line;
+    const Settings* settings;
+    bool placeholder;
+  } cases[] = {
+      {",1,N,L,S,-Unpublished-,300,CM", &none, true},
+      {",1,N,L,S,1-2-3,300,CM", &none, false},
+      {",1,N,L,S,000-1-2,300,CM", &none, false},
+      {",1,N,L,S,000-1-2,300,CM", &listed, true},
+      {",1,N,L,S,-Unpublished-,300,#02#09,U,UENC", &listed, true},
+      {",1,N,L,S,49-1,300,#02#09,UENC", &listed, false},
+      {",1,N,L,S,,300,CM", &listed, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool asked : {true, false}) {
+      Settings s = *c.settings;
+      s.checkphonesubfields = s.checkphoneascii = s.checkphoneversusnet = asked;
+      s.splitmailperiodflags = s.stripuserflags = true;
+      const Parsed p = parse({c.line}, s);
+      ASSERT_FALSE(p.fatal) << c.line;
+      EXPECT_EQ(phoneisplaceholder(p.entry, s), c.placeholder) << c.line << " asked " << asked;
+      EXPECT_EQ(isphoneplaceholder(p.entry.phonefield, s), c.placeholder) << c.line;
+    }
+  }
+  NodelistEntry made;
+  made.phonefield = "-unpublished-";
+  EXPECT_TRUE(phoneisplaceholder(made, none));
+  made.phonefield = "49-1";
+  EXPECT_FALSE(phoneisplaceholder(made, none));
+}
+
 TEST(FlagEdits, OnAFlagText) {
   struct Case {
     const char* in;
     void (*edit)(std::string&, std::size_t);
     const char* out;
-  } cases[] = {
+  };
+  const auto split = [](std::string& text, std::size_t from) { splitmailperiodflags(text, from); };
+  const Case cases[] = {
       {"IBN:24554,ITN:60177", cutinternetflags, "IBN,ITN"},
       {"INA:[2001:db8::1],IBN", cutinternetflags, "INA,IBN"},
-      {"#02#09", splitmailperiodflags, "#02,#09"},
-      {"!08!10#01", splitmailperiodflags, "!08,!10,#01"},
-      {"#02", splitmailperiodflags, "#02"},
-      {"#02,#09", splitmailperiodflags, "#02,#09"},
+      {"#02#09", split, "#02,#09"},
+      {"!08!10#01", split, "!08,!10,#01"},
+      {"#02", split, "#02"},
+      {"#02,#09", split, "#02,#09"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -259,6 +302,24 @@ TEST(FlagEdits, OnAFlagText) {
   user = "U,ENC,U,XYZ";
   EXPECT_FALSE(stripuserflags(user, 0));
   EXPECT_EQ(user, "U,ENC,XYZ");
+}
+
+// The split tells whether it put a comma in, so that the parser takes
+// the flags' commas again only then.
+TEST(FlagEdits, SplitSaysWhetherItChangedTheText) {
+  const struct {
+    const char* in;
+    std::size_t from;
+    bool changed;
+  } cases[] = {
+      {"#02#09", 0, true},   {"!08!10#01", 0, true}, {"cm,!0812", 0, true}, {"#02", 0, false},
+      {"#02,#09", 0, false}, {"", 0, false},         {"#0", 0, false},      {"#02#09", 3, false},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(splitmailperiodflags(text, c.from), c.changed) << c.in << " from " << c.from;
+    EXPECT_EQ(text != c.in, c.changed) << c.in;
+  }
 }
 
 // The edits made one insert or erase at a time, as the split and the
