@@ -104,8 +104,8 @@ __attribute__((target("pclmul,ssse3"))) std::uint16_t foldcrc16(std::uint16_t cr
   const __m128i k = _mm_set_epi64x(static_cast<long long>(powermod(192)), static_cast<long long>(powermod(128)));
   const char* p = bytes.data();
   std::size_t n = bytes.size();
-  __m128i kept =
-      _mm_xor_si128(loadreversed(p, reverse), _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << 48), 0));
+  const std::uint64_t crchigh = std::uint64_t{crc} << 48;
+  __m128i kept = _mm_xor_si128(loadreversed(p, reverse), _mm_set_epi64x(static_cast<long long>(crchigh), 0));
   for (p += 16, n -= 16; n >= 16; p += 16, n -= 16) {
     kept = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(kept, k, 0x11), _mm_clmulepi64_si128(kept, k, 0x00)),
                          loadreversed(p, reverse));

@@ -416,6 +416,13 @@ bool stripchanges(std::string_view line, std::size_t userstart, const CommaPosit
   return false;
 }
 
+// Asked by three steps, told once when one of them is on.
+void notephoneplaceholder(const Settings& settings, NodelistEntry& entry) {
+  const bool phonesasked = settings.checkphonesubfields || settings.checkphoneascii || settings.checkphoneversusnet;
+  entry.placeholderof = phonesasked ? entry.phonefield : std::string_view();
+  entry.phoneplaceholder = phonesasked && isphoneplaceholder(entry.phonefield, settings);
+}
+
 }  // namespace
 
 void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findings) {
@@ -448,10 +455,7 @@ void parseentry(const Settings& settings, NodelistEntry& entry, Findings& findin
   entry.locationfield = fields[3];
   entry.sysopfield = fields[4];
   entry.phonefield = fields[5];
-  // Asked by three steps, told once when one of them is on.
-  const bool phonesasked = settings.checkphonesubfields || settings.checkphoneascii || settings.checkphoneversusnet;
-  entry.placeholderof = phonesasked ? entry.phonefield : std::string_view();
-  entry.phoneplaceholder = phonesasked && isphoneplaceholder(entry.phonefield, settings);
+  notephoneplaceholder(settings, entry);
   entry.baudfield = fields[6];
   const std::size_t flagstart = std::min(start, line.size());
 
