@@ -127,6 +127,9 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
   // A total order: the sort on threads gives what one sort gives. On one
   // thread a stable radix sort by the address gives the same, the keys
   // made in the order of their numbers.
+  // On several threads the library's sort stays: the radix sort on one
+  // thread made the default run slower (fastest of 15 alternated runs at
+  // 1,000,000 entries 0.212 s against 0.200 s).
   if (threads > 1)
     sortkeys(keys, keybefore, threads);
   else

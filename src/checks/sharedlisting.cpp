@@ -360,6 +360,9 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
   // thread a stable radix sort by the heads gives the same, the keys made
   // in place order, once the runs of equal heads of longer texts are
   // sorted by the rest.
+  // On several threads the library's sort stays: the radix sort on one
+  // thread made the default run slower (fastest of 15 alternated runs at
+  // 1,000,000 entries 0.212 s against 0.200 s).
   if (threads > 1) {
     sortkeys(keys, keybefore, threads);
   } else {
