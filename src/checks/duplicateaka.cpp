@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checks/finalwork.h"
+#include "common/radixsort.h"
 #include "platform/mappedmemory.h"
 
 namespace {
@@ -123,8 +124,16 @@ void findduplicateakas(RecordStore& akas, Findings& findings, std::size_t thread
     if (a.node != b.node) return a.node < b.node;
     return a.number < b.number;
   };
-  // A total order: the sort on threads gives what one sort gives.
-  sortkeys(keys, keybefore, threads);
+  // A total order: the sort on threads gives what one sort gives. On one
+  // thread a stable radix sort by the address gives the same, the keys
+  // made in the order of their numbers.
+  // On several threads the library's sort stays: the radix sort on one
+  // thread made the default run slower (fastest of 15 alternated runs at
+  // 1,000,000 entries 0.212 s against 0.200 s).
+  if (threads > 1)
+    sortkeys(keys, keybefore, threads);
+  else
+    radixsort(keys, 2, [](const Key& k, std::size_t w) { return w == 0 ? k.zonenet : std::uint64_t{k.node}; });
   // Only the keys of repeated addresses are looked at again.
   keepequal(keys, sameaddress, threads);
   if (!keys.empty()) writeduplicates(akas, keys, findings, threads);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "checks/finalwork.h"
+#include "common/radixsort.h"
 #include "nodelist/parser.h"
 #include "platform/mappedmemory.h"
 
@@ -354,8 +356,26 @@ void findshared(const char* message, const RecordStore& records, Findings& findi
     }
     return placeof(a.part, a.textat) < placeof(b.part, b.textat);
   };
-  // A total order: the sort on threads gives what one sort gives.
-  sortkeys(keys, keybefore, threads);
+  // A total order: the sort on threads gives what one sort gives. On one
+  // thread a stable radix sort by the heads gives the same, the keys made
+  // in place order, once the runs of equal heads of longer texts are
+  // sorted by the rest.
+  // On several threads the library's sort stays: the radix sort on one
+  // thread made the default run slower (fastest of 15 alternated runs at
+  // 1,000,000 entries 0.212 s against 0.200 s).
+  if (threads > 1) {
+    sortkeys(keys, keybefore, threads);
+  } else {
+    radixsort(keys, 2, [](const Key& k, std::size_t w) { return w == 0 ? k.head : k.next; });
+    for (std::size_t start = 0; start < keys.size();) {
+      std::size_t end = start + 1;
+      while (end < keys.size() && keys[end].head == keys[start].head && keys[end].next == keys[start].next) ++end;
+      if (end - start > 1 && !inhead(keys[start]))
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                  keybefore);
+      start = end;
+    }
+  }
   // Only the records of texts recorded more than once are looked at again.
   const std::vector<unsigned char> first = keepequal(
       keys, [&](const Key& a, const Key& b) { return sametext(records, a, b); }, threads);

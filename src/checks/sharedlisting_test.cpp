@@ -201,16 +201,18 @@ TEST(SharedListing, FindingsInOrderOfNearness) {
 // every pair of records of a text, at most ten named per record.
 TEST(SharedListing, SameFindingsAsComparingEveryPair) {
   const char* const keywords[] = {"Zone", "Region", "Host", "Hub", "", "", "", ""};
-  const char* const texts[] = {"11", "11", "11", "22", "22", "33"};
+  // Short texts, and longer ones alike in their first sixteen bytes.
+  const char* const texts[] = {"11", "11", "11", "22", "22", "33",
+                               "1-234-567-8901-22", "1-234-567-8901-2", "1-234-567-8901-223", "1-234-567-8901-3"};
   std::mt19937 random(14);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (int n = 0; n < 300; ++n) {
-    std::vector<std::string> lines{line("Zone", pick(1, 3), texts[pick(0, 5)])};
+    std::vector<std::string> lines{line("Zone", pick(1, 3), texts[pick(0, 9)])};
     const int count = pick(1, 40);
     for (int i = 0; i < count; ++i) {
       const std::string keyword = keywords[pick(0, 7)];
       const int number = keyword == "Zone" ? pick(1, 3) : keyword.empty() ? pick(1, 9) : pick(1, 4) * 10;
-      lines.push_back(line(keyword, number, texts[pick(0, 5)]));
+      lines.push_back(line(keyword, number, texts[pick(0, 9)]));
     }
     ListingRun run;
     for (const std::string& l : lines) {
