@@ -1,5 +1,7 @@
 #include "rules/rulestate.h"
 
+#include <atomic>
+
 #include "rules/conditions.h"
 #include "rules/evaluation.h"
 
@@ -48,7 +50,9 @@ EngineRule startrule(const Rule& rule, const FlagTable* table) {
 }
 
 RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
+  static std::atomic<std::uint64_t> starts{0};
   RuleState state;
+  state.started = starts.fetch_add(1, std::memory_order_relaxed) + 1;
   state.flagtable = table;
   state.rules.reserve(rules.size());
   for (const Rule& rule : rules) {
@@ -67,5 +71,13 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
 }
 
 bool metincorrectvalue(const RuleState& state) { return state.metincorrect; }
+
+void restartrules(RuleState& into, const RuleState& started) {
+  // A state moved from keeps its number but not its rules.
+  if (into.started == 0 || into.started != started.started || into.rules.size() != started.rules.size())
+    into = started;
+  else
+    into.metincorrect = false;
+}
 
 void mergemet(RuleState& into, const RuleState& from) { into.metincorrect = into.metincorrect || from.metincorrect; }

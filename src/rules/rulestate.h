@@ -99,6 +99,8 @@ struct RuleState {
   const FlagTable* flagtable = nullptr;  // that numbered the flag values
   // A word value that names no word was met (and logged).
   bool metincorrect = false;
+  // Which startrules built the rules (0: none), carried by every copy.
+  std::uint64_t started = 0;
 };
 
 // table: the settings' flag table, if built, which numbers the flag values.
@@ -107,5 +109,8 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table = nu
 // Whether the engine has met a word value that names no word (and logged
 // it).
 bool metincorrectvalue(const RuleState& state);
+// into as a fresh copy of started: copied once, then only the met flag
+// reset (a block of entries gets its state so, and the blocks are reused).
+void restartrules(RuleState& into, const RuleState& started);
 // Takes what from met into into: the states of one run's threads joined.
 void mergemet(RuleState& into, const RuleState& from);
