@@ -293,6 +293,7 @@ EntryFacts entryfacts(const NodelistEntry& entry, bool withflags) {
   const auto keyword = static_cast<std::uint32_t>(entry.position.keyword);
   if (level < 8) word |= std::uint64_t{1} << level;
   if (keyword < 24) word |= std::uint64_t{1} << (factkeyword - factlevel + keyword);
+  word |= std::uint64_t{1} << (factalways - factlevel);
   for (const Connect c : {Connect::analog, Connect::isdn, Connect::internet, Connect::analogonly, Connect::isdnonly,
                           Connect::internetonly}) {
     if (connectholds(c, entry)) word |= std::uint64_t{1} << (factconnect - factlevel + static_cast<std::uint32_t>(c));
@@ -317,20 +318,41 @@ void preparefact(RuleKind kind, RuleValue& value) {
       if (value.flagtable != nullptr && value.flagnumber < NodelistEntry::numberedflags)
         value.factbit = value.flagnumber;
       break;
+    // Every text begins with an empty prefix, and an area without a zone
+    // is every area. (Not a flag's: an entry without flags has none.)
+    case RuleKind::node:
+    case RuleKind::location:
+    case RuleKind::sysop:
+    case RuleKind::phone:
+    case RuleKind::baud:
+    case RuleKind::tflag:
+      if (value.form == PatternForm::prefix && value.prefix == 0) value.factbit = factalways;
+      break;
+    case RuleKind::area:
+      if (value.zone == 0) value.factbit = factalways;
+      break;
     default: break;
   }
 }
 
 std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
-                       bool withflags, Log& log, bool& met) {
+                       bool withflags, Log& log, bool& met, std::uint64_t& broken) {
   const std::size_t end = std::min(state.rules.size(), first + 64);
   std::uint64_t mask = 0;
+  broken = 0;
   for (std::size_t i = first; i < end; ++i) {
     // Most conditions are one bit of the facts (a flag's only when they
     // hold the flags), taken without a branch on it.
     const RuleBits& test = state.bits[i];
     if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
-      mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
+      const bool holds = factof(facts, test.factbit) != test.negated;
+      // And so are most consequences: the rule is broken or not at once.
+      if (test.valuecount != 0 && (withflags || !test.flagvaluebits)) {
+        const bool follows = consequencebits(state, test, facts) != 0;
+        broken |= static_cast<std::uint64_t>(holds && follows == test.consequencenegated) << (i - first);
+        continue;
+      }
+      mask |= static_cast<std::uint64_t>(holds) << (i - first);
       continue;
     }
     const int holds = condition(state.rules[i], entry, log, met);
