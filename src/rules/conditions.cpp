@@ -264,15 +264,16 @@ bool factof(const EntryFacts& facts, std::uint32_t bit) { return ((facts[bit / 6
 
 // The consequence from the facts, every value having its bit; without a
 // branch on the entry's bits, which would often be mispredicted.
-int consequencebits(const RuleState& state, const RuleBits& bits, const EntryFacts& facts) {
-  bool any = false;
-  bool all = true;
-  for (std::uint32_t k = 0; k < bits.valuecount; ++k) {
-    const bool holds = factof(facts, state.valuebits[bits.firstvalue + k]);
-    any = any || holds;
-    all = all && holds;
+static_assert(std::tuple_size_v<EntryFacts> == std::tuple_size_v<decltype(RuleBits::valuemasks)>);
+
+[[gnu::always_inline]] inline int consequencebits(const RuleBits& bits, const EntryFacts& facts) {
+  std::uint64_t any = 0;
+  std::uint64_t missing = 0;
+  for (std::size_t w = 0; w < facts.size(); ++w) {
+    any |= facts[w] & bits.valuemasks[w];
+    missing |= ~facts[w] & bits.valuemasks[w];
   }
-  return (bits.anyof ? any : all) ? 1 : 0;
+  return (bits.anyof ? any != 0 : missing == 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -339,7 +340,7 @@ std::uint64_t metrules(const RuleState& state, std::size_t first, const Nodelist
                        bool withflags, Log& log, bool& met, std::uint64_t& broken) {
   const std::size_t end = std::min(state.rules.size(), first + 64);
   std::uint64_t mask = 0;
-  broken = 0;
+  std::uint64_t found = 0;
   for (std::size_t i = first; i < end; ++i) {
     // Most conditions are one bit of the facts (a flag's only when they
     // hold the flags), taken without a branch on it.
@@ -348,8 +349,8 @@ std::uint64_t metrules(const RuleState& state, std::size_t first, const Nodelist
       const bool holds = factof(facts, test.factbit) != test.negated;
       // And so are most consequences: the rule is broken or not at once.
       if (test.valuecount != 0 && (withflags || !test.flagvaluebits)) {
-        const bool follows = consequencebits(state, test, facts) != 0;
-        broken |= static_cast<std::uint64_t>(holds && follows == test.consequencenegated) << (i - first);
+        const bool follows = consequencebits(test, facts) != 0;
+        found |= static_cast<std::uint64_t>(holds && follows == test.consequencenegated) << (i - first);
         continue;
       }
       mask |= static_cast<std::uint64_t>(holds) << (i - first);
@@ -358,6 +359,7 @@ std::uint64_t metrules(const RuleState& state, std::size_t first, const Nodelist
     const int holds = condition(state.rules[i], entry, log, met);
     if (holds >= 0 && (test.negated ? holds == 0 : holds == 1)) mask |= std::uint64_t{1} << (i - first);
   }
+  broken = found;
   return mask;
 }
 
@@ -365,7 +367,7 @@ bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& e
                 bool withflags, Log& log, bool& met) {
   const RuleBits& bits = state.bits[rule];
   const int follows = bits.valuecount != 0 && (withflags || !bits.flagvaluebits)
-                          ? consequencebits(state, bits, facts)
+                          ? consequencebits(bits, facts)
                           : consequence(state.rules[rule], entry, log, met);
   if (follows < 0) return false;
   return bits.consequencenegated ? follows == 1 : follows == 0;

@@ -66,6 +66,7 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
     bits.firstvalue = static_cast<std::uint32_t>(state.valuebits.size());
     bits.valuecount = static_cast<std::uint32_t>(started.valuebits.size());
     state.valuebits.insert(state.valuebits.end(), started.valuebits.begin(), started.valuebits.end());
+    for (const std::uint32_t bit : started.valuebits) bits.valuemasks[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
   return state;
 }

@@ -90,6 +90,9 @@ struct RuleBits {
   bool anyof = false;
   bool consequencenegated = false;
   bool flagvaluebits = false;  // one of the values' bits is a flag's
+  // Those bits as masks of the facts' words (rules/conditions.h), so that
+  // the consequence is a few words' tests whatever the number of values.
+  std::array<std::uint64_t, 5> valuemasks{};
 };
 
 struct RuleState {
