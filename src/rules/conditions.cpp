@@ -269,7 +269,7 @@ static_assert(std::tuple_size_v<EntryFacts> == std::tuple_size_v<decltype(RuleBi
 [[gnu::always_inline]] inline int consequencebits(const RuleBits& bits, const EntryFacts& facts) {
   std::uint64_t any = 0;
   std::uint64_t missing = 0;
-  for (std::size_t w = 0; w < facts.size(); ++w) {
+  for (std::size_t w = bits.firstmask; w <= bits.lastmask; ++w) {
     any |= facts[w] & bits.valuemasks[w];
     missing |= ~facts[w] & bits.valuemasks[w];
   }

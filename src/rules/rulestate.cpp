@@ -1,5 +1,6 @@
 #include "rules/rulestate.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "rules/conditions.h"
@@ -66,7 +67,13 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
     bits.firstvalue = static_cast<std::uint32_t>(state.valuebits.size());
     bits.valuecount = static_cast<std::uint32_t>(started.valuebits.size());
     state.valuebits.insert(state.valuebits.end(), started.valuebits.begin(), started.valuebits.end());
-    for (const std::uint32_t bit : started.valuebits) bits.valuemasks[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    bits.firstmask = static_cast<std::uint8_t>(bits.valuemasks.size() - 1);
+    for (const std::uint32_t bit : started.valuebits) {
+      const auto word = static_cast<std::uint8_t>(bit / 64);
+      bits.valuemasks[word] |= std::uint64_t{1} << (bit % 64);
+      bits.firstmask = std::min(bits.firstmask, word);
+      bits.lastmask = std::max(bits.lastmask, word);
+    }
   }
   return state;
 }

@@ -93,6 +93,8 @@ struct RuleBits {
   // Those bits as masks of the facts' words (rules/conditions.h), so that
   // the consequence is a few words' tests whatever the number of values.
   std::array<std::uint64_t, 5> valuemasks{};
+  std::uint8_t firstmask = 0;  // the words from firstmask to lastmask hold every bit
+  std::uint8_t lastmask = 0;
 };
 
 struct RuleState {
