@@ -341,26 +341,29 @@ std::uint64_t metrules(const RuleState& state, std::size_t first, const Nodelist
   const std::size_t end = std::min(state.rules.size(), first + 64);
   std::uint64_t mask = 0;
   std::uint64_t found = 0;
+  std::uint64_t factsonly = 0;
   for (std::size_t i = first; i < end; ++i) {
     // Most conditions are one bit of the facts (a flag's only when they
     // hold the flags), taken without a branch on it.
     const RuleBits& test = state.bits[i];
     if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
-      const bool holds = factof(facts, test.factbit) != test.negated;
-      // And so are most consequences: the rule is broken or not at once.
-      if (test.valuecount != 0 && (withflags || !test.flagvaluebits)) {
-        const bool follows = consequencebits(test, facts) != 0;
-        found |= static_cast<std::uint64_t>(holds && follows == test.consequencenegated) << (i - first);
-        continue;
-      }
-      mask |= static_cast<std::uint64_t>(holds) << (i - first);
+      mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
+      // And so are most consequences.
+      factsonly |= static_cast<std::uint64_t>(test.valuecount != 0 && (withflags || !test.flagvaluebits)) << (i - first);
       continue;
     }
     const int holds = condition(state.rules[i], entry, log, met);
     if (holds >= 0 && (test.negated ? holds == 0 : holds == 1)) mask |= std::uint64_t{1} << (i - first);
   }
+  // Those met are broken or not at once, here; only the rest's
+  // consequences are left to brokenrule.
+  for (std::uint64_t left = mask & factsonly; left != 0; left &= left - 1) {
+    const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(left));
+    const RuleBits& test = state.bits[first + i];
+    found |= static_cast<std::uint64_t>((consequencebits(test, facts) != 0) == test.consequencenegated) << i;
+  }
   broken = found;
-  return mask;
+  return mask & ~factsonly;
 }
 
 bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
