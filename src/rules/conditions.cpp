@@ -349,7 +349,8 @@ std::uint64_t metrules(const RuleState& state, std::size_t first, const Nodelist
     if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
       mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
       // And so are most consequences.
-      factsonly |= static_cast<std::uint64_t>(test.valuecount != 0 && (withflags || !test.flagvaluebits)) << (i - first);
+      factsonly |= static_cast<std::uint64_t>(test.valuecount != 0 && (withflags || !test.flagvaluebits))
+                   << (i - first);
       continue;
     }
     const int holds = condition(state.rules[i], entry, log, met);

@@ -282,7 +282,8 @@ TEST(RuleStateCopies, RestartedCopyIsFreshEveryTime) {
   Settings s = defaultsettings();
   s.checkcasesensitive = true;
   Segment seg(s, t.findings);
-  const std::vector<Rule> rules = readrules({"if keyword(HUBB) then flag (CM)", "if keyword(hub) then flag (CM)"}, s, t.log);
+  const std::vector<Rule> rules =
+      readrules({"if keyword(HUBB) then flag (CM)", "if keyword(hub) then flag (CM)"}, s, t.log);
   const RuleState started = startrules(rules);
   const RuleState other = startrules({rules[1]});
   RuleState block;
