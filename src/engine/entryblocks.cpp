@@ -105,7 +105,7 @@ EntryBlock* newblock(BlockCutter& cutter) {
   block.firstnumber = cutter.number + 1;
   block.position = cutter.scratch.position;
   block.hostsysop = cutter.scratch.hostsysop;
-  block.rules = cutter.rules;
+  restartrules(block.rules, cutter.rules);
   clearresults(block);
   return &block;
 }

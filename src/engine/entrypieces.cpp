@@ -543,7 +543,7 @@ PiecesChecked checkinpieces(const Settings& settings, EntryWork& work, ListDiges
     if (block == nullptr) return block;
     Handoff handoff(&tags.start, &tags.end);
     handoff.item(block);
-    block->block.rules = started;
+    restartrules(block->block.rules, started);
     checkblock(block->block, settings);
     return block;
   };

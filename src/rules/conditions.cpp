@@ -264,15 +264,16 @@ bool factof(const EntryFacts& facts, std::uint32_t bit) { return ((facts[bit / 6
 
 // The consequence from the facts, every value having its bit; without a
 // branch on the entry's bits, which would often be mispredicted.
-int consequencebits(const RuleState& state, const RuleBits& bits, const EntryFacts& facts) {
-  bool any = false;
-  bool all = true;
-  for (std::uint32_t k = 0; k < bits.valuecount; ++k) {
-    const bool holds = factof(facts, state.valuebits[bits.firstvalue + k]);
-    any = any || holds;
-    all = all && holds;
+static_assert(std::tuple_size_v<EntryFacts> == std::tuple_size_v<decltype(RuleBits::valuemasks)>);
+
+[[gnu::always_inline]] inline int consequencebits(const RuleBits& bits, const EntryFacts& facts) {
+  std::uint64_t any = 0;
+  std::uint64_t missing = 0;
+  for (std::size_t w = bits.firstmask; w <= bits.lastmask; ++w) {
+    any |= facts[w] & bits.valuemasks[w];
+    missing |= ~facts[w] & bits.valuemasks[w];
   }
-  return (bits.anyof ? any : all) ? 1 : 0;
+  return (bits.anyof ? any != 0 : missing == 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -293,6 +294,7 @@ EntryFacts entryfacts(const NodelistEntry& entry, bool withflags) {
   const auto keyword = static_cast<std::uint32_t>(entry.position.keyword);
   if (level < 8) word |= std::uint64_t{1} << level;
   if (keyword < 24) word |= std::uint64_t{1} << (factkeyword - factlevel + keyword);
+  word |= std::uint64_t{1} << (factalways - factlevel);
   for (const Connect c : {Connect::analog, Connect::isdn, Connect::internet, Connect::analogonly, Connect::isdnonly,
                           Connect::internetonly}) {
     if (connectholds(c, entry)) word |= std::uint64_t{1} << (factconnect - factlevel + static_cast<std::uint32_t>(c));
@@ -317,33 +319,59 @@ void preparefact(RuleKind kind, RuleValue& value) {
       if (value.flagtable != nullptr && value.flagnumber < NodelistEntry::numberedflags)
         value.factbit = value.flagnumber;
       break;
+    // Every text begins with an empty prefix, and an area without a zone
+    // is every area. (Not a flag's: an entry without flags has none.)
+    case RuleKind::node:
+    case RuleKind::location:
+    case RuleKind::sysop:
+    case RuleKind::phone:
+    case RuleKind::baud:
+    case RuleKind::tflag:
+      if (value.form == PatternForm::prefix && value.prefix == 0) value.factbit = factalways;
+      break;
+    case RuleKind::area:
+      if (value.zone == 0) value.factbit = factalways;
+      break;
     default: break;
   }
 }
 
 std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
-                       bool withflags, Log& log, bool& met) {
+                       bool withflags, Log& log, bool& met, std::uint64_t& broken) {
   const std::size_t end = std::min(state.rules.size(), first + 64);
   std::uint64_t mask = 0;
+  std::uint64_t found = 0;
+  std::uint64_t factsonly = 0;
   for (std::size_t i = first; i < end; ++i) {
     // Most conditions are one bit of the facts (a flag's only when they
     // hold the flags), taken without a branch on it.
     const RuleBits& test = state.bits[i];
     if (test.factbit != nofact && (test.factbit >= factlevel || withflags)) {
       mask |= static_cast<std::uint64_t>(factof(facts, test.factbit) != test.negated) << (i - first);
+      // And so are most consequences.
+      factsonly |= static_cast<std::uint64_t>(test.valuecount != 0 && (withflags || !test.flagvaluebits))
+                   << (i - first);
       continue;
     }
     const int holds = condition(state.rules[i], entry, log, met);
     if (holds >= 0 && (test.negated ? holds == 0 : holds == 1)) mask |= std::uint64_t{1} << (i - first);
   }
-  return mask;
+  // Those met are broken or not at once, here; only the rest's
+  // consequences are left to brokenrule.
+  for (std::uint64_t left = mask & factsonly; left != 0; left &= left - 1) {
+    const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(left));
+    const RuleBits& test = state.bits[first + i];
+    found |= static_cast<std::uint64_t>((consequencebits(test, facts) != 0) == test.consequencenegated) << i;
+  }
+  broken = found;
+  return mask & ~factsonly;
 }
 
 bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
                 bool withflags, Log& log, bool& met) {
   const RuleBits& bits = state.bits[rule];
   const int follows = bits.valuecount != 0 && (withflags || !bits.flagvaluebits)
-                          ? consequencebits(state, bits, facts)
+                          ? consequencebits(bits, facts)
                           : consequence(state.rules[rule], entry, log, met);
   if (follows < 0) return false;
   return bits.consequencenegated ? follows == 1 : follows == 0;

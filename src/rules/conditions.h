@@ -34,15 +34,17 @@ using EntryFacts = std::array<std::uint64_t, NodelistEntry::numberedflags / 64 +
 constexpr std::uint32_t factlevel = NodelistEntry::numberedflags;  // + the level's code
 constexpr std::uint32_t factkeyword = factlevel + 8;               // + the keyword's code
 constexpr std::uint32_t factconnect = factlevel + 32;              // + the connect word's code
+constexpr std::uint32_t factalways = factlevel + 63;               // set for every entry
 EntryFacts entryfacts(const NodelistEntry& entry, bool withflags);
 // The bit of value among the facts, once it is prepared (nofact: none).
 void preparefact(RuleKind kind, RuleValue& value);
 
-// The rules first to first + 63 whose condition the entry meets, one bit
-// each from the lowest: the conditions of the usual entry in one call.
-// withflags: facts holds the flags.
+// The rules first to first + 63 whose condition the entry meets and whose
+// consequence is still to be tested (brokenrule), one bit each from the
+// lowest: the conditions of the usual entry in one call. broken: those
+// the facts alone found broken. withflags: facts holds the flags.
 std::uint64_t metrules(const RuleState& state, std::size_t first, const NodelistEntry& entry, const EntryFacts& facts,
-                       bool withflags, Log& log, bool& met);
+                       bool withflags, Log& log, bool& met, std::uint64_t& broken);
 // Whether the entry, meeting the rule's condition, breaks its consequence.
 bool brokenrule(const RuleState& state, std::size_t rule, const NodelistEntry& entry, const EntryFacts& facts,
                 bool withflags, Log& log, bool& met);

@@ -107,10 +107,13 @@ void evaluaterules(RuleState& state, const NodelistEntry& entry, Findings& findi
   const bool withflags = entry.flagtable != nullptr && entry.flagtable == state.flagtable;
   const EntryFacts facts = entryfacts(entry, withflags);
   for (std::size_t first = 0; first < rules.size(); first += 64) {
-    for (std::uint64_t met = metrules(state, first, entry, facts, withflags, log, state.metincorrect); met != 0;
-         met &= met - 1) {
-      const std::size_t rule = first + static_cast<std::size_t>(__builtin_ctzll(met));
-      if (brokenrule(state, rule, entry, facts, withflags, log, state.metincorrect))
+    std::uint64_t broken = 0;
+    const std::uint64_t met = metrules(state, first, entry, facts, withflags, log, state.metincorrect, broken);
+    // In the rules' order, the rest's consequences tested in it too.
+    for (std::uint64_t left = met | broken; left != 0; left &= left - 1) {
+      const std::uint64_t bit = left & (~left + 1);
+      const std::size_t rule = first + static_cast<std::size_t>(__builtin_ctzll(left));
+      if ((broken & bit) != 0 || brokenrule(state, rule, entry, facts, withflags, log, state.metincorrect))
         writeerror(findings, entry.position, rules[rule].message, "");
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "rules/conditions.h"
 #include "testsupport/parsedlist.h"
 #include "testsupport/programdir.h"
 #include "testsupport/workfiles.h"
@@ -489,6 +490,72 @@ TEST(EvaluateRules, FlagTableAndFactsChangeNoAnswer) {
   EXPECT_EQ(table, plain);
   EXPECT_GT(plainlogged, 0u);
   EXPECT_EQ(tablelogged, plainlogged);
+}
+
+// Whatever the facts answer at once (words, numbered flags, patterns that
+// match every text, areas without a zone), each entry breaks exactly the
+// rules, in order, that the values' own tests say it breaks.
+TEST(EvaluateRules, FactsBreakWhatTheValuesThemselvesBreak) {
+  const If conditions[] = {
+      {RuleKind::keyword, "hub"}, {RuleKind::position, "zia"}, {RuleKind::connect, "isdnonly"},
+      {RuleKind::flag, "cm"},     {RuleKind::flag, "*"},       {RuleKind::node, "*_bbs"},
+      {RuleKind::node, "*"},      {RuleKind::sysop, "*_*"},    {RuleKind::tflag, "*"},
+      {RuleKind::area, "0"},      {RuleKind::area, "2:24"},    {RuleKind::keyword, "xx"},
+  };
+  const Then consequences[] = {
+      {RuleKind::flag, {"cm", "xa"}, true},
+      {RuleKind::keyword, {"hub", "node"}, true},
+      {RuleKind::connect, {"internet", "analog"}},
+      {RuleKind::phone, {"*"}},
+      {RuleKind::baud, {"300", "*"}, true},
+      {RuleKind::location, {"*", "berlin"}},
+      {RuleKind::area, {"0", "2"}},
+      {RuleKind::tflag, {"*"}},
+  };
+  std::vector<Rule> rules;
+  for (const If& condition : conditions) {
+    for (const Then& consequence : consequences) {
+      for (const bool negated : {false, true}) {
+        If c = condition;
+        c.negated = negated;
+        Then q = consequence;
+        q.negated = negated != (rules.size() % 3 == 0);
+        rules.push_back(makerule(c, q));
+      }
+    }
+  }
+  const char* names[] = {"zone_one", "region_24", "held_bbs", "hub_bbs", "node_bbs", "point_one", "wien_node"};
+  for (const bool withtable : {false, true}) {
+    TestFiles t;
+    Settings s = defaultsettings();
+    s.rules = rules;
+    if (withtable) indexflaglists(s);
+    Segment seg(s, t.findings);
+    RuleState state = startrules(s.rules, withtable ? &s.flagtable : nullptr);
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      NodelistEntry& e = seg[names[i]];
+      e.connectanalog = (i & 1) != 0;
+      e.connectisdn = (i & 2) != 0;
+      e.connectinternet = (i & 4) != 0;
+      std::vector<std::string> wanted;
+      bool met = false;
+      for (const EngineRule& rule : state.rules) {
+        const int holds = testcondition(rule, e, t.log, met);
+        if (holds < 0 || (holds == 1) == (rule.conditionsense == Sense::negated)) continue;
+        const int follows = testconsequence(rule, e, t.log, met);
+        if (follows >= 0 && (follows == 1) == (rule.consequencesense == Sense::negated)) wanted.push_back(rule.message);
+      }
+      const std::size_t before = t.resultlines().size();
+      evaluate(state, e, t);
+      const std::vector<std::string> lines = t.resultlines();
+      std::vector<std::string> got;
+      for (std::size_t k = before; k < lines.size(); ++k) got.push_back(messageof(lines[k]));
+      EXPECT_EQ(got, wanted) << names[i] << (withtable ? " with the flag table" : "");
+      broken += wanted.size();
+    }
+    EXPECT_GT(broken, 100u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "rules/rulestate.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "rules/conditions.h"
 #include "rules/evaluation.h"
 
@@ -48,7 +51,9 @@ EngineRule startrule(const Rule& rule, const FlagTable* table) {
 }
 
 RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
+  static std::atomic<std::uint64_t> starts{0};
   RuleState state;
+  state.started = starts.fetch_add(1, std::memory_order_relaxed) + 1;
   state.flagtable = table;
   state.rules.reserve(rules.size());
   for (const Rule& rule : rules) {
@@ -62,10 +67,25 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table) {
     bits.firstvalue = static_cast<std::uint32_t>(state.valuebits.size());
     bits.valuecount = static_cast<std::uint32_t>(started.valuebits.size());
     state.valuebits.insert(state.valuebits.end(), started.valuebits.begin(), started.valuebits.end());
+    bits.firstmask = static_cast<std::uint8_t>(bits.valuemasks.size() - 1);
+    for (const std::uint32_t bit : started.valuebits) {
+      const auto word = static_cast<std::uint8_t>(bit / 64);
+      bits.valuemasks[word] |= std::uint64_t{1} << (bit % 64);
+      bits.firstmask = std::min(bits.firstmask, word);
+      bits.lastmask = std::max(bits.lastmask, word);
+    }
   }
   return state;
 }
 
 bool metincorrectvalue(const RuleState& state) { return state.metincorrect; }
+
+void restartrules(RuleState& into, const RuleState& started) {
+  // A state moved from keeps its number but not its rules.
+  if (into.started == 0 || into.started != started.started || into.rules.size() != started.rules.size())
+    into = started;
+  else
+    into.metincorrect = false;
+}
 
 void mergemet(RuleState& into, const RuleState& from) { into.metincorrect = into.metincorrect || from.metincorrect; }

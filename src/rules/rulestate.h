@@ -90,6 +90,11 @@ struct RuleBits {
   bool anyof = false;
   bool consequencenegated = false;
   bool flagvaluebits = false;  // one of the values' bits is a flag's
+  // Those bits as masks of the facts' words (rules/conditions.h), so that
+  // the consequence is a few words' tests whatever the number of values.
+  std::array<std::uint64_t, 5> valuemasks{};
+  std::uint8_t firstmask = 0;  // the words from firstmask to lastmask hold every bit
+  std::uint8_t lastmask = 0;
 };
 
 struct RuleState {
@@ -99,6 +104,8 @@ struct RuleState {
   const FlagTable* flagtable = nullptr;  // that numbered the flag values
   // A word value that names no word was met (and logged).
   bool metincorrect = false;
+  // Which startrules built the rules (0: none), carried by every copy.
+  std::uint64_t started = 0;
 };
 
 // table: the settings' flag table, if built, which numbers the flag values.
@@ -107,5 +114,8 @@ RuleState startrules(const std::vector<Rule>& rules, const FlagTable* table = nu
 // Whether the engine has met a word value that names no word (and logged
 // it).
 bool metincorrectvalue(const RuleState& state);
+// into as a fresh copy of started: copied once, then only the met flag
+// reset (a block of entries gets its state so, and the blocks are reused).
+void restartrules(RuleState& into, const RuleState& started);
 // Takes what from met into into: the states of one run's threads joined.
 void mergemet(RuleState& into, const RuleState& from);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/rulereader.h"
@@ -271,6 +272,37 @@ TEST(RuleStateCopies, EachKeepsItsOwnIncorrectValues) {
   evaluaterules(second, seg["Hub_BBS"], t.findings, t.log);
   EXPECT_EQ(incorrectlines(t), 2u);
   EXPECT_TRUE(metincorrectvalue(second));
+}
+
+// A block's state is copied from the started one once; on its next use
+// only the met flag is reset. A state of another start, or one whose rules
+// were moved away, is copied whole.
+TEST(RuleStateCopies, RestartedCopyIsFreshEveryTime) {
+  TestFiles t;
+  Settings s = defaultsettings();
+  s.checkcasesensitive = true;
+  Segment seg(s, t.findings);
+  const std::vector<Rule> rules =
+      readrules({"if keyword(HUBB) then flag (CM)", "if keyword(hub) then flag (CM)"}, s, t.log);
+  const RuleState started = startrules(rules);
+  const RuleState other = startrules({rules[1]});
+  RuleState block;
+  for (int use = 0; use < 3; ++use) {
+    restartrules(block, started);
+    EXPECT_FALSE(metincorrectvalue(block)) << use;
+    ASSERT_EQ(block.rules.size(), 2u);
+    EXPECT_EQ(block.rules[1].message, started.rules[1].message);
+    evaluaterules(block, seg["Hub_BBS"], t.findings, t.log);
+    EXPECT_TRUE(metincorrectvalue(block)) << use;
+  }
+  restartrules(block, other);
+  EXPECT_EQ(block.rules.size(), 1u);
+  EXPECT_FALSE(metincorrectvalue(block));
+  RuleState moved = std::move(block);
+  restartrules(block, other);  // NOLINT(bugprone-use-after-move): a moved-from state is refilled
+  EXPECT_EQ(block.rules.size(), 1u);
+  EXPECT_EQ(moved.rules.size(), 1u);
+  EXPECT_FALSE(metincorrectvalue(started));
 }
 
 }  // namespace
