@@ -11,6 +11,9 @@
 #include <span>
 #include <utility>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "common/checksum.h"
 #include "common/littleendian.h"
 #include "common/xxh3.h"
@@ -393,6 +396,17 @@ class CheckedWriter {
     ok_ = written;
     unstarted_ = start ? size : unstarted_ + size;
   }
+  // Bytes already in the file after those put so far (written ahead):
+  // summed in their place and passed over.
+  void passover(std::span<const std::string> pieces) {
+    flush();
+    off_t size = 0;
+    for (const std::string& bytes : pieces) {
+      sum_.add(bytes);
+      size += static_cast<off_t>(bytes.size());
+    }
+    ok_ = ok_ && fseeko(file_, size, SEEK_CUR) == 0;
+  }
   // The checksum after the last block; false when any write failed.
   bool finish() {
     flush();
@@ -510,8 +524,46 @@ std::uint64_t sumofsizes(bool threaded, std::size_t count, const Size& size) {
   return std::accumulate(sums.begin(), sums.end(), std::uint64_t{0});
 }
 
+// The size of what writecontent puts before the first finding.
+std::uint64_t headsize(std::string_view idtext, bool kept, const std::vector<ListHistory>& history) {
+  std::uint64_t size = magic.size() + 4 + 4 + 4 + std::min(idtext.size(), lastrunidmax);
+  size += (kept ? 2 : 1) * std::uint64_t{4 * 4 + 8 * 4};
+  size += 4;
+  const std::size_t from = history.size() > lasthistorymax ? history.size() - lasthistorymax : 0;
+  for (std::size_t i = from; i < history.size(); ++i) size += 4 * 4 + 8 * 4 + 4 + 12 * history[i].nets.size();
+  return size;
+}
+
+// The stored list's findings in pieces of findingpiece, as putinpieces
+// makes them.
+std::vector<std::string> storedpieces(const StoredList& kept, bool threaded) {
+  std::vector<std::string> pieces((kept.findings.size() + findingpiece - 1) / findingpiece);
+  forpieces(threaded, pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const std::size_t last = std::min(kept.findings.size(), (p + 1) * findingpiece);
+      for (std::size_t k = p * findingpiece; k < last; ++k) {
+        const StoredFinding& f = kept.findings[k];
+        appendfinding(pieces[p], f.position, f.since, kept.textof(f));
+      }
+    }
+  });
+  return pieces;
+}
+
+// bytes written at offset at of descriptor, whatever the system writes at a time.
+bool writeat(int descriptor, std::string_view bytes, std::uint64_t at) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    at += static_cast<std::uint64_t>(put);
+  }
+  return true;
+}
+
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  FindingParts findings, const std::vector<ListHistory>& history, bool threaded) {
+                  FindingParts findings, const std::vector<ListHistory>& history, bool threaded,
+                  const std::vector<std::string>* ahead) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -529,7 +581,9 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   puthistory(out, history);
   const std::int32_t today = datenumber(current);
   if (threaded) {
-    if (kept != nullptr) {
+    if (ahead != nullptr) {
+      out.passover(*ahead);
+    } else if (kept != nullptr) {
       putinpieces(out, kept->findings.size(), [&](std::size_t k, std::string& bytes) {
         const StoredFinding& f = kept->findings[k];
         appendfinding(bytes, f.position, f.since, kept->textof(f));
@@ -622,14 +676,55 @@ bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList*
 
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, FindingParts findings, const std::vector<ListHistory>& history,
-                            bool backup, const LastRunWriter& writer, bool threaded) {
-  WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
-                         backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+                            bool backup, const LastRunWriter& writer, bool threaded, LastRunAhead* ahead) {
+  // Written ahead: used when the header is the size foreseen, else the
+  // file is written over from its start.
+  const bool fromahead = ahead != nullptr && ahead->written.file;
+  const bool useahead =
+      fromahead && threaded && kept == ahead->kept && headsize(idtext, kept != nullptr, history) == ahead->at;
+  WrittenLastRun written;
+  bool prior = true;  // what was done before is whole
+  if (fromahead) {
+    prior = useahead ? ahead->written.ok : ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0;
+    written = std::move(ahead->written);
+    ahead->written = WrittenLastRun{};
+    written.backuppath = backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt;
+  } else {
+    written = WrittenLastRun{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
+                             backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+  }
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings, history, threaded);
-  written.ok = out.finish();
+  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? &ahead->pieces : nullptr);
+  written.ok = out.finish() && prior;
   return written;
+}
+
+LastRunAhead::~LastRunAhead() {
+  if (written.file) {
+    written.ok = false;
+    droplastrun(written);
+  }
+}
+
+LastRunAhead writestoredahead(const AtPath& path, std::string_view idtext, const StoredList& kept,
+                              const std::vector<ListHistory>& history, bool backup, bool threaded) {
+  LastRunAhead ahead;
+  ahead.written = WrittenLastRun{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
+                                 backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+  if (!ahead.written.file) return ahead;
+  ahead.kept = &kept;
+  ahead.at = headsize(idtext, true, history);
+  ahead.pieces = storedpieces(kept, threaded);
+  const int descriptor = descriptorof(ahead.written.file.get());
+  std::uint64_t at = ahead.at;
+  bool ok = true;
+  for (const std::string& bytes : ahead.pieces) {
+    ok = ok && writeat(descriptor, bytes, at);
+    at += bytes.size();
+  }
+  ahead.written.ok = ok;
+  return ahead;
 }
 
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {
