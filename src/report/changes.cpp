@@ -557,10 +557,18 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
   // 1,000,000 entries).
   std::size_t listcount = 0;
   std::size_t storedlistcount = 0;
+  // Compared, the history's record of this list is made first, its counts
+  // of new and fixed findings put in after the pairing: the findings and
+  // their nets, which the comparison leaves as they are, give its size, so
+  // that beside() can go on beside this list's sort (about 20 ms at
+  // 1,000,000 entries).
+  if (compared != nullptr) check.history = historywith(check, items, -1, -1, threaded);
   besides(
       threaded && compared != nullptr, [&] { listcount = sortforpairing(items, threaded); },
       [&] {
-        if (compared != nullptr) storedlistcount = sortforpairing(*compared, threaded);
+        if (compared == nullptr) return;
+        storedlistcount = sortforpairing(*compared, threaded);
+        if (threaded && beside) beside();
       });
   const std::int32_t today = datenumber(check.current);
   if (compared == nullptr) {
@@ -572,14 +580,7 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
   StoredList& previous = *compared;
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
-  // The history's record of this list before the pairing, its counts of
-  // new and fixed findings put in after it: what the pairing leaves as
-  // it is (the findings, their nets) gives the record's size.
-  check.history = historywith(check, items, -1, -1, threaded);
-  besides(threaded && beside, [&] { pairing(check, items, previous, storedlistcount, listcount, threaded, changes); },
-          [&] {
-            if (beside) beside();
-          });
+  pairing(check, items, previous, storedlistcount, listcount, threaded, changes);
   if (!check.keepfile && !check.history.empty()) {
     check.history.back().added = changes.added;
     check.history.back().fixed = static_cast<std::int64_t>(changes.fixed.size());

@@ -73,9 +73,9 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 // its first-seen date (since: that of its pair, or this list's) and
 // records the history (check.history). On the jobs' threads when threaded,
 // with the same result.
-// With beside, beside() goes on beside the pairing, once both lists are
-// sorted for it and the history recorded (its size known), when compared
-// with a list and threaded.
+// With beside, beside() goes on beside the sort of this list's findings,
+// once the previous list's are sorted and the history recorded (its size
+// known), when compared with a list and threaded.
 ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded = false,
                              const std::function<void()>& beside = {});
 

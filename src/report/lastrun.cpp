@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -680,12 +681,12 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
   // Written ahead: used when the header is the size foreseen, else the
   // file is written over from its start.
   const bool fromahead = ahead != nullptr && ahead->written.file;
-  const bool useahead =
-      fromahead && threaded && kept == ahead->kept && headsize(idtext, kept != nullptr, history) == ahead->at;
+  const bool useahead = fromahead && threaded && kept == ahead->kept && ahead->pieces &&
+                        headsize(idtext, kept != nullptr, history) == ahead->at;
   WrittenLastRun written;
   bool prior = true;  // what was done before is whole
   if (fromahead) {
-    prior = useahead ? ahead->written.ok : ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0;
+    if (!useahead) prior = ahead->waitforstored() && ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0;
     written = std::move(ahead->written);
     ahead->written = WrittenLastRun{};
     written.backuppath = backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt;
@@ -695,12 +696,22 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
   }
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? &ahead->pieces : nullptr);
-  written.ok = out.finish() && prior;
+  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? ahead->pieces.get() : nullptr);
+  const bool whole = out.finish();
+  if (useahead) prior = ahead->waitforstored();
+  written.ok = whole && prior;
   return written;
 }
 
+bool LastRunAhead::waitforstored() {
+  if (!stored.valid()) return written.ok;
+  written.ok = stored.get();
+  return written.ok;
+}
+
 LastRunAhead::~LastRunAhead() {
+  // Its bytes are not written into a file removed or given to another.
+  waitforstored();
   if (written.file) {
     written.ok = false;
     droplastrun(written);
@@ -715,15 +726,24 @@ LastRunAhead writestoredahead(const AtPath& path, std::string_view idtext, const
   if (!ahead.written.file) return ahead;
   ahead.kept = &kept;
   ahead.at = headsize(idtext, true, history);
-  ahead.pieces = storedpieces(kept, threaded);
-  const int descriptor = descriptorof(ahead.written.file.get());
-  std::uint64_t at = ahead.at;
-  bool ok = true;
-  for (const std::string& bytes : ahead.pieces) {
-    ok = ok && writeat(descriptor, bytes, at);
-    at += bytes.size();
-  }
-  ahead.written.ok = ok;
+  ahead.pieces = std::make_shared<const std::vector<std::string>>(storedpieces(kept, threaded));
+  // At 1,000,000 entries, 33 MB written in 14 ms, which the comparison
+  // waited for when they were written on its thread.
+  ahead.stored = std::async(std::launch::async, [descriptor = descriptorof(ahead.written.file.get()),
+                                                 pieces = ahead.pieces, at = ahead.at]() mutable {
+    std::uint64_t started = at;  // the disk's writing begun every few MiB, as CheckedWriter does
+    for (const std::string& bytes : *pieces) {
+      if (!writeat(descriptor, bytes, at)) return false;
+      at += bytes.size();
+      if (at - started >= writebackbytes) {
+        startwriteback(descriptor);
+        started = at;
+      }
+    }
+    startwriteback(descriptor);
+    return true;
+  });
+  ahead.written.ok = true;
   return ahead;
 }
 

@@ -542,7 +542,9 @@ TEST_F(LastRunFile, StoredFindingsWrittenAheadTheSameBytes) {
   // make the checksum wrong.
   {
     LastRunAhead ahead = writestoredahead(path(), id, stored.lists[0], recounted, false, true);
-    ahead.pieces[0][0] ^= 1;
+    auto pieces = std::make_shared<std::vector<std::string>>(*ahead.pieces);
+    (*pieces)[0][0] ^= 1;
+    ahead.pieces = pieces;
     WrittenLastRun written =
         startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true, &ahead);
     ASSERT_TRUE(finishlastrun(written));

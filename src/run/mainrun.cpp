@@ -160,7 +160,7 @@ bool startcomparison(Run& r, ChangeCheck& check, RunItems& runitems, bool update
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
-    pending.lastrunahead = LastRunAhead{};
+    { const LastRunAhead dropped = std::move(pending.lastrunahead); }
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
     return false;
   }
