@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -391,36 +390,58 @@ class CheckedWriter {
           for (const std::string& bytes : batch) written = written && writer_.write(file_, bytes);
         },
         [&] {
+          sumpassed();
           for (const std::string& bytes : batch) sum_.add(bytes);
           if (start) startwriteback(descriptor_);
         });
+    written_ += size;
     ok_ = written;
     unstarted_ = start ? size : unstarted_ + size;
   }
-  // Bytes already in the file after those put so far (written ahead):
-  // summed in their place and passed over.
-  void passover(std::span<const std::string> pieces) {
+  // size bytes already in the file after those put so far (written
+  // ahead): passed over, and read back and summed in their place beside the
+  // write of what follows (at 1,000,000 entries 33 MB, 4 ms on one thread).
+  void passover(std::uint64_t size, int reader) {
     flush();
-    off_t size = 0;
-    for (const std::string& bytes : pieces) {
-      sum_.add(bytes);
-      size += static_cast<off_t>(bytes.size());
-    }
-    ok_ = ok_ && fseeko(file_, size, SEEK_CUR) == 0;
+    reader_ = reader;
+    unsummed_ = {written_, size};
+    written_ += size;
+    ok_ = ok_ && fseeko(file_, static_cast<off_t>(size), SEEK_CUR) == 0;
   }
   // The checksum after the last block; false when any write failed.
   bool finish() {
+    sumpassed();
     flush();
     appendlittleendian(block_, sum_.sum(), static_cast<int>(checksumsize));
     ok_ = ok_ && writer_.write(file_, block_);
-    return ok_;
+    return ok_ && passedok_;
   }
 
  private:
   void flush() {
+    if (!block_.empty()) sumpassed();
     sum_.add(block_);
     ok_ = ok_ && writer_.write(file_, block_);
+    written_ += block_.size();
     block_.clear();
+  }
+  // The bytes passed over, read back and summed.
+  void sumpassed() {
+    if (unsummed_.second == 0) return;
+    std::string bytes(blocksize * 16, '\0');
+    auto [at, left] = unsummed_;
+    unsummed_ = {};
+    while (left > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size()));
+      const ssize_t got = ::pread(reader_, bytes.data(), want, static_cast<off_t>(at));
+      if (got <= 0) {
+        passedok_ = false;
+        return;
+      }
+      sum_.add(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+      at += static_cast<std::uint64_t>(got);
+      left -= static_cast<std::uint64_t>(got);
+    }
   }
 
   std::FILE* file_;
@@ -430,6 +451,10 @@ class CheckedWriter {
   FileSum sum_;
   bool ok_ = true;
   std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
+  std::uint64_t written_ = 0;  // bytes of the file before what block_ holds
+  std::pair<std::uint64_t, std::uint64_t> unsummed_{};  // passed over, not yet summed: where, how many
+  bool passedok_ = true;
+  int reader_ = -1;  // reads them
 };
 
 std::uint32_t storedsize(std::size_t size) {
@@ -535,22 +560,6 @@ std::uint64_t headsize(std::string_view idtext, bool kept, const std::vector<Lis
   return size;
 }
 
-// The stored list's findings in pieces of findingpiece, as putinpieces
-// makes them.
-std::vector<std::string> storedpieces(const StoredList& kept, bool threaded) {
-  std::vector<std::string> pieces((kept.findings.size() + findingpiece - 1) / findingpiece);
-  forpieces(threaded, pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      const std::size_t last = std::min(kept.findings.size(), (p + 1) * findingpiece);
-      for (std::size_t k = p * findingpiece; k < last; ++k) {
-        const StoredFinding& f = kept.findings[k];
-        appendfinding(pieces[p], f.position, f.since, kept.textof(f));
-      }
-    }
-  });
-  return pieces;
-}
-
 // bytes written at offset at of descriptor, whatever the system writes at a time.
 bool writeat(int descriptor, std::string_view bytes, std::uint64_t at) {
   while (!bytes.empty()) {
@@ -564,7 +573,7 @@ bool writeat(int descriptor, std::string_view bytes, std::uint64_t at) {
 
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
                   FindingParts findings, const std::vector<ListHistory>& history, bool threaded,
-                  const std::vector<std::string>* ahead) {
+                  const LastRunAhead* ahead) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -583,7 +592,7 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   const std::int32_t today = datenumber(current);
   if (threaded) {
     if (ahead != nullptr) {
-      out.passover(*ahead);
+      out.passover(ahead->size, descriptorof(ahead->reader.get()));
     } else if (kept != nullptr) {
       putinpieces(out, kept->findings.size(), [&](std::size_t k, std::string& bytes) {
         const StoredFinding& f = kept->findings[k];
@@ -681,12 +690,12 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
   // Written ahead: used when the header is the size foreseen, else the
   // file is written over from its start.
   const bool fromahead = ahead != nullptr && ahead->written.file;
-  const bool useahead = fromahead && threaded && kept == ahead->kept && ahead->pieces &&
+  const bool useahead = fromahead && threaded && kept == ahead->kept && ahead->reader &&
                         headsize(idtext, kept != nullptr, history) == ahead->at;
   WrittenLastRun written;
   bool prior = true;  // what was done before is whole
   if (fromahead) {
-    if (!useahead) prior = ahead->waitforstored() && ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0;
+    prior = ahead->written.ok && (useahead || ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0);
     written = std::move(ahead->written);
     ahead->written = WrittenLastRun{};
     written.backuppath = backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt;
@@ -696,22 +705,12 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
   }
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? ahead->pieces.get() : nullptr);
-  const bool whole = out.finish();
-  if (useahead) prior = ahead->waitforstored();
-  written.ok = whole && prior;
+  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? ahead : nullptr);
+  written.ok = out.finish() && prior;
   return written;
 }
 
-bool LastRunAhead::waitforstored() {
-  if (!stored.valid()) return written.ok;
-  written.ok = stored.get();
-  return written.ok;
-}
-
 LastRunAhead::~LastRunAhead() {
-  // Its bytes are not written into a file removed or given to another.
-  waitforstored();
   if (written.file) {
     written.ok = false;
     droplastrun(written);
@@ -721,29 +720,39 @@ LastRunAhead::~LastRunAhead() {
 LastRunAhead writestoredahead(const AtPath& path, std::string_view idtext, const StoredList& kept,
                               const std::vector<ListHistory>& history, bool backup, bool threaded) {
   LastRunAhead ahead;
+  if (!threaded) return ahead;
   ahead.written = WrittenLastRun{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
                                  backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
   if (!ahead.written.file) return ahead;
   ahead.kept = &kept;
   ahead.at = headsize(idtext, true, history);
-  ahead.pieces = std::make_shared<const std::vector<std::string>>(storedpieces(kept, threaded));
-  // At 1,000,000 entries, 33 MB written in 14 ms, which the comparison
-  // waited for when they were written on its thread.
-  ahead.stored = std::async(std::launch::async, [descriptor = descriptorof(ahead.written.file.get()),
-                                                 pieces = ahead.pieces, at = ahead.at]() mutable {
-    std::uint64_t started = at;  // the disk's writing begun every few MiB, as CheckedWriter does
-    for (const std::string& bytes : *pieces) {
-      if (!writeat(descriptor, bytes, at)) return false;
-      at += bytes.size();
-      if (at - started >= writebackbytes) {
-        startwriteback(descriptor);
-        started = at;
-      }
-    }
-    startwriteback(descriptor);
-    return true;
-  });
-  ahead.written.ok = true;
+  // Made on the jobs' threads, two batches held at a time, and written
+  // as they come.
+  const int descriptor = descriptorof(ahead.written.file.get());
+  std::uint64_t at = ahead.at;
+  std::uint64_t started = at;  // the disk's writing begun every few MiB, as CheckedWriter does
+  bool ok = true;
+  makeinbatches(
+      kept.findings.size(), findingpiece,
+      [&](std::size_t begin, std::size_t end, std::string& bytes) {
+        for (std::size_t k = begin; k < end; ++k) {
+          const StoredFinding& f = kept.findings[k];
+          appendfinding(bytes, f.position, f.since, kept.textof(f));
+        }
+      },
+      [&](std::span<const std::string> batch) {
+        for (const std::string& bytes : batch) {
+          ok = ok && writeat(descriptor, bytes, at);
+          at += bytes.size();
+        }
+        if (ok && at - started >= writebackbytes) {
+          startwriteback(descriptor);
+          started = at;
+        }
+      });
+  ahead.size = at - ahead.at;
+  ahead.reader = reopenwritten(ahead.written.newpath);
+  ahead.written.ok = ok;
   return ahead;
 }
 

@@ -37,8 +37,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <future>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -207,22 +205,18 @@ WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const S
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
 
 // The stored list's findings, half of the file at 1,000,000 entries, made
-// on the jobs' threads beside the comparison and written, on a thread of
-// their own, at the place the header's size gives them, while the run goes
-// on; their bytes are kept, as the checksum is over the file's bytes in
-// order. Given to startlastrun, which writes the header and this list's
-// findings around them and waits for their write at its end (or, if the
-// header's size is not the one foreseen, waits first and writes the whole
-// file as without them). Removed unless handed over.
+// on the jobs' threads beside the comparison and written at the place the
+// header's size gives them. Given to startlastrun, which writes the header
+// and this list's findings around them, reading them back for the
+// checksum, which is over the file's bytes in order (or, if the header's
+// size is not the one foreseen, writes the whole file as without them).
+// Removed unless handed over.
 struct LastRunAhead {
   WrittenLastRun written;
   const StoredList* kept = nullptr;
-  std::uint64_t at = 0;  // where the stored list's findings start
-  std::shared_ptr<const std::vector<std::string>> pieces;
-  std::future<bool> stored;  // their write: true when whole
-
-  // Waits for their write; false when it failed.
-  bool waitforstored();
+  std::uint64_t at = 0;    // where the stored list's findings start
+  std::uint64_t size = 0;  // their bytes
+  File reader;             // the new file opened for reading them back
 
   LastRunAhead() = default;
   LastRunAhead(LastRunAhead&&) = default;

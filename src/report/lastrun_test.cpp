@@ -538,18 +538,24 @@ TEST_F(LastRunFile, StoredFindingsWrittenAheadTheSameBytes) {
     ASSERT_TRUE(finishlastrun(written));
     EXPECT_EQ(file(), expected) << foreseen->size() << " " << foreseen->back().nets.size();
   }
-  // Used, not written again: bytes kept that differ from those written
-  // make the checksum wrong.
+  // Used, not written again: a byte changed in the findings written ahead
+  // is in the file, and summed.
   {
     LastRunAhead ahead = writestoredahead(path(), id, stored.lists[0], recounted, false, true);
-    auto pieces = std::make_shared<std::vector<std::string>>(*ahead.pieces);
-    (*pieces)[0][0] ^= 1;
-    ahead.pieces = pieces;
+    {
+      std::fstream changed(newlastrunpath(path()), std::ios::in | std::ios::out | std::ios::binary);
+      changed.seekp(static_cast<std::streamoff>(ahead.at) + 40);
+      changed.put('#');
+    }
     WrittenLastRun written =
         startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true, &ahead);
     ASSERT_TRUE(finishlastrun(written));
-    LastRun damaged;
-    EXPECT_EQ(readlastrun(path(), none, damaged), LastRunState::damaged);
+    const std::string bytes = file();
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_NE(bytes, expected);
+    EXPECT_EQ(bytes[ahead.at + 40], '#');
+    LastRun read;
+    EXPECT_EQ(readlastrun(path(), none, read), LastRunState::read);
     ASSERT_TRUE(writelastrun(path(), id, &stored.lists[0], week2, now, history));
   }
   // Not handed over: removed, the old file left.
