@@ -535,7 +535,16 @@ std::size_t sortforpairing(StoredList& previous, bool threaded) {
 
 }  // namespace
 
-ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded) {
+namespace {
+
+// The findings paired off with the previous list's, sorted for it.
+void pairing(ChangeCheck& check, std::vector<ReportItem>& items, StoredList& previous, std::size_t storedlistcount,
+             std::size_t listcount, bool threaded, ReportChanges& changes);
+
+}  // namespace
+
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded,
+                             const std::function<void()>& beside) {
   ReportChanges changes;
   // Numbered in 32 bits in their keys.
   if (items.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
@@ -548,10 +557,18 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
   // 1,000,000 entries).
   std::size_t listcount = 0;
   std::size_t storedlistcount = 0;
+  // Compared, the history's record of this list is made first, its counts
+  // of new and fixed findings put in after the pairing: the findings and
+  // their nets, which the comparison leaves as they are, give its size, so
+  // that beside() can go on beside this list's sort (about 20 ms at
+  // 1,000,000 entries).
+  if (compared != nullptr) check.history = historywith(check, items, -1, -1, threaded);
   besides(
       threaded && compared != nullptr, [&] { listcount = sortforpairing(items, threaded); },
       [&] {
-        if (compared != nullptr) storedlistcount = sortforpairing(*compared, threaded);
+        if (compared == nullptr) return;
+        storedlistcount = sortforpairing(*compared, threaded);
+        if (threaded && beside) beside();
       });
   const std::int32_t today = datenumber(check.current);
   if (compared == nullptr) {
@@ -561,10 +578,23 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
   }
 
   StoredList& previous = *compared;
-  const std::vector<StoredFinding>& stored = previous.findings;
-  const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
   changes.compared = true;
   changes.previousdate = listdatetext(previous.summary);
+  pairing(check, items, previous, storedlistcount, listcount, threaded, changes);
+  if (!check.keepfile && !check.history.empty()) {
+    check.history.back().added = changes.added;
+    check.history.back().fixed = static_cast<std::int64_t>(changes.fixed.size());
+  }
+  return changes;
+}
+
+namespace {
+
+void pairing(ChangeCheck& check, std::vector<ReportItem>& items, StoredList& previous, std::size_t storedlistcount,
+             std::size_t listcount, bool threaded, ReportChanges& changes) {
+  const std::vector<StoredFinding>& stored = previous.findings;
+  const std::span<const StoredFinding> storedentries = std::span<const StoredFinding>(stored).subspan(storedlistcount);
+  const std::int32_t today = datenumber(check.current);
 
   // The few findings about the list pair off in key order: a sorted copy,
   // whose marks go back to them.
@@ -580,9 +610,9 @@ ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items,
     items[order[k]].since = sortedlist[k].since;
   }
   pairoffinpieces(std::span<ReportItem>(items).subspan(listcount), storedentries, previous, today, threaded, changes);
-  check.history = historywith(check, items, changes.added, static_cast<std::int64_t>(changes.fixed.size()), threaded);
-  return changes;
 }
+
+}  // namespace
 
 void acceptfixed(ChangeCheck& check, ReportChanges& changes, const AcceptedList& accepted) {
   takeaccepted(changes.fixed, accepted);
@@ -607,7 +637,7 @@ bool savechanges(const ChangeCheck& check, const std::vector<ReportItem>& items,
 
 namespace {
 
-SavingChanges savingchanges(const ChangeCheck& check, FindingParts items, bool threaded) {
+SavingChanges savingchanges(const ChangeCheck& check, FindingParts items, bool threaded, LastRunAhead* ahead) {
   SavingChanges saving;
   if (check.keepfile) return saving;
   saving.needed = true;
@@ -620,18 +650,26 @@ SavingChanges savingchanges(const ChangeCheck& check, FindingParts items, bool t
     fallback = historywith(check, all, -1, -1);
   }
   saving.written = startlastrun(check.path, check.idtext, kept, check.current, items,
-                                check.history.empty() ? fallback : check.history, check.backup, {}, threaded);
+                                check.history.empty() ? fallback : check.history, check.backup, {}, threaded, ahead);
   return saving;
 }
 
 }  // namespace
 
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded) {
-  return savingchanges(check, {items, {}}, threaded);
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded,
+                               LastRunAhead* ahead) {
+  return savingchanges(check, {items, {}}, threaded, ahead);
 }
 
-SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded) {
-  return savingchanges(check, {arranged.list, arranged.entries}, threaded);
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded,
+                               LastRunAhead* ahead) {
+  return savingchanges(check, {arranged.list, arranged.entries}, threaded, ahead);
+}
+
+LastRunAhead writestoredahead(const ChangeCheck& check, bool threaded) {
+  if (check.keepfile || !threaded || !check.previous || check.history.empty()) return {};
+  return writestoredahead(check.path, check.idtext, check.stored.lists[*check.previous], check.history, check.backup,
+                          threaded);
 }
 
 bool finishsavechanges(SavingChanges& saving) { return !saving.needed || finishlastrun(saving.written); }

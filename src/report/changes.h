@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,11 @@ ChangeCheck startchangecheck(const Settings& settings, const NodelistDate& date,
 // its first-seen date (since: that of its pair, or this list's) and
 // records the history (check.history). On the jobs' threads when threaded,
 // with the same result.
-ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded = false);
+// With beside, beside() goes on beside the sort of this list's findings,
+// once the previous list's are sorted and the history recorded (its size
+// known), when compared with a list and threaded.
+ReportChanges comparechanges(ChangeCheck& check, std::vector<ReportItem>& items, bool threaded = false,
+                             const std::function<void()>& beside = {});
 
 // Takes the fixed findings that [accepted] accepts now out of changes
 // (they are not fixed: the comparison knows nothing of accepted findings),
@@ -97,10 +102,16 @@ struct SavingChanges {
   bool needed = false;
   WrittenLastRun written;
 };
-SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded = false);
+// With ahead, the stored list's findings written ahead (writestoredahead).
+SavingChanges startsavechanges(const ChangeCheck& check, const std::vector<ReportItem>& items, bool threaded = false,
+                               LastRunAhead* ahead = nullptr);
 // The same from the items as the report arranged them, when they are the
 // items in the comparison's order (reportkeepsorder).
-SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded);
+SavingChanges startsavechanges(const ChangeCheck& check, const ArrangedItems& arranged, bool threaded,
+                               LastRunAhead* ahead = nullptr);
+// The stored list's findings written ahead beside the comparison
+// (comparechanges's beside) when the file is to be written and threaded.
+LastRunAhead writestoredahead(const ChangeCheck& check, bool threaded);
 bool finishsavechanges(SavingChanges& saving);
 // finishsavechanges in two steps (synclastrun, placelastrun), and the new
 // file removed when it is not to be put in place.

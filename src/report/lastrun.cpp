@@ -11,6 +11,9 @@
 #include <span>
 #include <utility>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "common/checksum.h"
 #include "common/littleendian.h"
 #include "common/xxh3.h"
@@ -387,25 +390,58 @@ class CheckedWriter {
           for (const std::string& bytes : batch) written = written && writer_.write(file_, bytes);
         },
         [&] {
+          sumpassed();
           for (const std::string& bytes : batch) sum_.add(bytes);
           if (start) startwriteback(descriptor_);
         });
+    written_ += size;
     ok_ = written;
     unstarted_ = start ? size : unstarted_ + size;
   }
+  // size bytes already in the file after those put so far (written
+  // ahead): passed over, and read back and summed in their place beside the
+  // write of what follows (at 1,000,000 entries 33 MB, 4 ms on one thread).
+  void passover(std::uint64_t size, int reader) {
+    flush();
+    reader_ = reader;
+    unsummed_ = {written_, size};
+    written_ += size;
+    ok_ = ok_ && fseeko(file_, static_cast<off_t>(size), SEEK_CUR) == 0;
+  }
   // The checksum after the last block; false when any write failed.
   bool finish() {
+    sumpassed();
     flush();
     appendlittleendian(block_, sum_.sum(), static_cast<int>(checksumsize));
     ok_ = ok_ && writer_.write(file_, block_);
-    return ok_;
+    return ok_ && passedok_;
   }
 
  private:
   void flush() {
+    if (!block_.empty()) sumpassed();
     sum_.add(block_);
     ok_ = ok_ && writer_.write(file_, block_);
+    written_ += block_.size();
     block_.clear();
+  }
+  // The bytes passed over, read back and summed.
+  void sumpassed() {
+    if (unsummed_.second == 0) return;
+    std::string bytes(blocksize * 16, '\0');
+    auto [at, left] = unsummed_;
+    unsummed_ = {};
+    while (left > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes.size()));
+      const ssize_t got = ::pread(reader_, bytes.data(), want, static_cast<off_t>(at));
+      if (got <= 0) {
+        passedok_ = false;
+        return;
+      }
+      sum_.add(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+      at += static_cast<std::uint64_t>(got);
+      left -= static_cast<std::uint64_t>(got);
+    }
   }
 
   std::FILE* file_;
@@ -415,6 +451,10 @@ class CheckedWriter {
   FileSum sum_;
   bool ok_ = true;
   std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
+  std::uint64_t written_ = 0;  // bytes of the file before what block_ holds
+  std::pair<std::uint64_t, std::uint64_t> unsummed_{};  // passed over, not yet summed: where, how many
+  bool passedok_ = true;
+  int reader_ = -1;  // reads them
 };
 
 std::uint32_t storedsize(std::size_t size) {
@@ -510,8 +550,30 @@ std::uint64_t sumofsizes(bool threaded, std::size_t count, const Size& size) {
   return std::accumulate(sums.begin(), sums.end(), std::uint64_t{0});
 }
 
+// The size of what writecontent puts before the first finding.
+std::uint64_t headsize(std::string_view idtext, bool kept, const std::vector<ListHistory>& history) {
+  std::uint64_t size = magic.size() + 4 + 4 + 4 + std::min(idtext.size(), lastrunidmax);
+  size += (kept ? 2 : 1) * std::uint64_t{4 * 4 + 8 * 4};
+  size += 4;
+  const std::size_t from = history.size() > lasthistorymax ? history.size() - lasthistorymax : 0;
+  for (std::size_t i = from; i < history.size(); ++i) size += 4 * 4 + 8 * 4 + 4 + 12 * history[i].nets.size();
+  return size;
+}
+
+// bytes written at offset at of descriptor, whatever the system writes at a time.
+bool writeat(int descriptor, std::string_view bytes, std::uint64_t at) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    at += static_cast<std::uint64_t>(put);
+  }
+  return true;
+}
+
 void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList* kept, const ListSummary& current,
-                  FindingParts findings, const std::vector<ListHistory>& history, bool threaded) {
+                  FindingParts findings, const std::vector<ListHistory>& history, bool threaded,
+                  const LastRunAhead* ahead) {
   out.put(magic);
   out.number(version, 4);
   out.number(kept != nullptr ? 2 : 1, 4);
@@ -529,7 +591,9 @@ void writecontent(CheckedWriter& out, std::string_view idtext, const StoredList*
   puthistory(out, history);
   const std::int32_t today = datenumber(current);
   if (threaded) {
-    if (kept != nullptr) {
+    if (ahead != nullptr) {
+      out.passover(ahead->size, descriptorof(ahead->reader.get()));
+    } else if (kept != nullptr) {
       putinpieces(out, kept->findings.size(), [&](std::size_t k, std::string& bytes) {
         const StoredFinding& f = kept->findings[k];
         appendfinding(bytes, f.position, f.since, kept->textof(f));
@@ -622,14 +686,74 @@ bool writelastrun(const AtPath& path, std::string_view idtext, const StoredList*
 
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, FindingParts findings, const std::vector<ListHistory>& history,
-                            bool backup, const LastRunWriter& writer, bool threaded) {
-  WrittenLastRun written{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
-                         backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+                            bool backup, const LastRunWriter& writer, bool threaded, LastRunAhead* ahead) {
+  // Written ahead: used when the header is the size foreseen, else the
+  // file is written over from its start.
+  const bool fromahead = ahead != nullptr && ahead->written.file;
+  const bool useahead = fromahead && threaded && kept == ahead->kept && ahead->reader &&
+                        headsize(idtext, kept != nullptr, history) == ahead->at;
+  WrittenLastRun written;
+  bool prior = true;  // what was done before is whole
+  if (fromahead) {
+    prior = ahead->written.ok && (useahead || ::ftruncate(descriptorof(ahead->written.file.get()), 0) == 0);
+    written = std::move(ahead->written);
+    ahead->written = WrittenLastRun{};
+    written.backuppath = backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt;
+  } else {
+    written = WrittenLastRun{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
+                             backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+  }
   if (!written.file) return written;
   CheckedWriter out(written.file.get(), writer);
-  writecontent(out, idtext, kept, current, findings, history, threaded);
-  written.ok = out.finish();
+  writecontent(out, idtext, kept, current, findings, history, threaded, useahead ? ahead : nullptr);
+  written.ok = out.finish() && prior;
   return written;
+}
+
+LastRunAhead::~LastRunAhead() {
+  if (written.file) {
+    written.ok = false;
+    droplastrun(written);
+  }
+}
+
+LastRunAhead writestoredahead(const AtPath& path, std::string_view idtext, const StoredList& kept,
+                              const std::vector<ListHistory>& history, bool backup, bool threaded) {
+  LastRunAhead ahead;
+  if (!threaded) return ahead;
+  ahead.written = WrittenLastRun{path, newlastrunpath(path), createreplacement(newlastrunpath(path)), false,
+                                 backup ? std::optional<AtPath>(lastrunbackuppath(path)) : std::nullopt};
+  if (!ahead.written.file) return ahead;
+  ahead.kept = &kept;
+  ahead.at = headsize(idtext, true, history);
+  // Made on the jobs' threads, two batches held at a time, and written
+  // as they come.
+  const int descriptor = descriptorof(ahead.written.file.get());
+  std::uint64_t at = ahead.at;
+  std::uint64_t started = at;  // the disk's writing begun every few MiB, as CheckedWriter does
+  bool ok = true;
+  makeinbatches(
+      kept.findings.size(), findingpiece,
+      [&](std::size_t begin, std::size_t end, std::string& bytes) {
+        for (std::size_t k = begin; k < end; ++k) {
+          const StoredFinding& f = kept.findings[k];
+          appendfinding(bytes, f.position, f.since, kept.textof(f));
+        }
+      },
+      [&](std::span<const std::string> batch) {
+        for (const std::string& bytes : batch) {
+          ok = ok && writeat(descriptor, bytes, at);
+          at += bytes.size();
+        }
+        if (ok && at - started >= writebackbytes) {
+          startwriteback(descriptor);
+          started = at;
+        }
+      });
+  ahead.size = at - ahead.at;
+  ahead.reader = reopenwritten(ahead.written.newpath);
+  ahead.written.ok = ok;
+  return ahead;
 }
 
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer) {

@@ -194,12 +194,38 @@ struct WrittenLastRun {
   bool ok = false;
   std::optional<AtPath> backuppath;  // where the old file goes first; none: nowhere
 };
+struct LastRunAhead;
 // The findings' bytes are made on the jobs' threads when threaded, the
-// same bytes.
+// same bytes; with ahead (threaded), the stored list's findings written
+// ahead are used.
 WrittenLastRun startlastrun(const AtPath& path, std::string_view idtext, const StoredList* kept,
                             const ListSummary& current, FindingParts findings, const std::vector<ListHistory>& history,
-                            bool backup = false, const LastRunWriter& writer = {}, bool threaded = false);
+                            bool backup = false, const LastRunWriter& writer = {}, bool threaded = false,
+                            LastRunAhead* ahead = nullptr);
 bool finishlastrun(WrittenLastRun& written, const LastRunWriter& writer = {});
+
+// The stored list's findings, half of the file at 1,000,000 entries, made
+// on the jobs' threads beside the comparison and written at the place the
+// header's size gives them. Given to startlastrun, which writes the header
+// and this list's findings around them, reading them back for the
+// checksum, which is over the file's bytes in order (or, if the header's
+// size is not the one foreseen, writes the whole file as without them).
+// Removed unless handed over.
+struct LastRunAhead {
+  WrittenLastRun written;
+  const StoredList* kept = nullptr;
+  std::uint64_t at = 0;    // where the stored list's findings start
+  std::uint64_t size = 0;  // their bytes
+  File reader;             // the new file opened for reading them back
+
+  LastRunAhead() = default;
+  LastRunAhead(LastRunAhead&&) = default;
+  LastRunAhead& operator=(LastRunAhead&&) = default;
+  ~LastRunAhead();
+};
+// The history's size (this list's nets included) is the one the file gets.
+LastRunAhead writestoredahead(const AtPath& path, std::string_view idtext, const StoredList& kept,
+                              const std::vector<ListHistory>& history, bool backup, bool threaded);
 // finishlastrun in two steps, so that a run can put the file in place as
 // its last step: synced and closed under its new name, then renamed over
 // the old one (the directory then synced by the caller, syncdirectoryof,

@@ -504,3 +504,65 @@ TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
     EXPECT_FALSE(fs::exists(newlastrunpath(path()))) << k;
   }
 }
+
+TEST_F(LastRunFile, StoredFindingsWrittenAheadTheSameBytes) {
+  std::vector<ReportItem> before;
+  std::vector<ReportItem> now;
+  for (int i = 0; i < 30000; ++i) {
+    before.push_back(item(240 + i % 7, i, Keyword::node, "Unknown normal flag x" + std::to_string(i % 13)));
+    now.push_back(item(240 + i % 5, i, Keyword::node, std::string(1 + i % 40, 'y')));
+    now.back().since = i % 2 == 0 ? 0 : datenumber(week1);
+  }
+  const std::vector<ListHistory> first = {historyof(week1, before, -1, -1)};
+  ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, before, first));
+  LastRun stored;
+  ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
+  const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
+  WrittenLastRun plain = startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true);
+  ASSERT_TRUE(finishlastrun(plain));
+  const std::string expected = file();
+  // The history foreseen with other counts (the same size), with more nets
+  // (the findings ahead further out than the header's end: the file is
+  // written over from its start) and with fewer.
+  std::vector<ListHistory> morenets = history;
+  morenets.back().nets.push_back({9, 9, 1});
+  const std::vector<ListHistory> fewer = {history.back()};
+  std::vector<ListHistory> recounted = history;
+  recounted.back().added = -1;
+  recounted.back().fixed = -1;
+  for (const std::vector<ListHistory>* foreseen : std::vector<const std::vector<ListHistory>*>{&recounted, &morenets, &fewer}) {
+    LastRunAhead ahead = writestoredahead(path(), id, stored.lists[0], *foreseen, false, true);
+    ASSERT_TRUE(fs::exists(newlastrunpath(path())));
+    WrittenLastRun written =
+        startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true, &ahead);
+    ASSERT_TRUE(finishlastrun(written));
+    EXPECT_EQ(file(), expected) << foreseen->size() << " " << foreseen->back().nets.size();
+  }
+  // Used, not written again: a byte changed in the findings written ahead
+  // is in the file, and summed.
+  {
+    LastRunAhead ahead = writestoredahead(path(), id, stored.lists[0], recounted, false, true);
+    {
+      std::fstream changed(newlastrunpath(path()), std::ios::in | std::ios::out | std::ios::binary);
+      changed.seekp(static_cast<std::streamoff>(ahead.at) + 40);
+      changed.put('#');
+    }
+    WrittenLastRun written =
+        startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true, &ahead);
+    ASSERT_TRUE(finishlastrun(written));
+    const std::string bytes = file();
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_NE(bytes, expected);
+    EXPECT_EQ(bytes[ahead.at + 40], '#');
+    LastRun read;
+    EXPECT_EQ(readlastrun(path(), none, read), LastRunState::read);
+    ASSERT_TRUE(writelastrun(path(), id, &stored.lists[0], week2, now, history));
+  }
+  // Not handed over: removed, the old file left.
+  {
+    const LastRunAhead dropped = writestoredahead(path(), id, stored.lists[0], history, false, true);
+    ASSERT_TRUE(fs::exists(newlastrunpath(path())));
+  }
+  EXPECT_FALSE(fs::exists(newlastrunpath(path())));
+  EXPECT_EQ(file(), expected);
+}

@@ -33,6 +33,7 @@ void applyaccess(Settings& settings, const LastingAccess& access);
 struct PendingLasting {
   PreparedHistory holddown;
   SavingChanges lastrun;
+  LastRunAhead lastrunahead;  // the stored list's findings written beside the comparison, until lastrun takes them
   std::future<bool> lastrunsynced;  // valid while LastRun.dat's new file is synced
 
   PendingLasting() = default;

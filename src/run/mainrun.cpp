@@ -151,17 +151,22 @@ struct Comparison {
 bool startcomparison(Run& r, ChangeCheck& check, RunItems& runitems, bool update, bool reported, Comparison& comparison,
                      PendingLasting& pending) {
   std::vector<ReportItem>& items = runitems.items;
-  comparison.changes = comparechanges(check, items, r.threaded);
+  // The stored list's findings, half of the new file, written beside the pairing.
+  const bool ahead = update && r.threaded;
+  comparison.changes = comparechanges(check, items, r.threaded, [&] {
+    if (ahead) pending.lastrunahead = writestoredahead(check, r.threaded);
+  });
   // A finding of the previous list accepted since is not fixed: the
   // comparison knows nothing of accepted findings.
   acceptfixed(check, comparison.changes, r.settings.accepted);
   if (check.unreadable) {
+    { const LastRunAhead dropped = std::move(pending.lastrunahead); }
     comparison.kept = failcomparison(r, "Could not read comparison data.", check.path.path);
     return false;
   }
   if (!update) return false;
   if (reported && r.threaded && reportkeepsorder(r.settings, items, runitems.accepted, true)) return true;
-  pending.lastrun = startsavechanges(check, items, r.threaded);
+  pending.lastrun = startsavechanges(check, items, r.threaded, &pending.lastrunahead);
   startsyncinglastrun(pending, r.large);
   return false;
 }
@@ -169,7 +174,7 @@ bool startcomparison(Run& r, ChangeCheck& check, RunItems& runitems, bool update
 // The new LastRun.dat written from the report's arranged items while the
 // report is written, and synced beside what follows.
 void savebeside(const Run& r, const ChangeCheck& check, const ArrangedItems& arranged, PendingLasting& pending) {
-  pending.lastrun = startsavechanges(check, arranged, r.threaded);
+  pending.lastrun = startsavechanges(check, arranged, r.threaded, &pending.lastrunahead);
   startsyncinglastrun(pending, r.large);
 }
 
