@@ -202,8 +202,16 @@ TEST(SharedListing, FindingsInOrderOfNearness) {
 TEST(SharedListing, SameFindingsAsComparingEveryPair) {
   const char* const keywords[] = {"Zone", "Region", "Host", "Hub", "", "", "", ""};
   // Short texts, and longer ones alike in their first sixteen bytes.
-  const char* const texts[] = {"11", "11", "11", "22", "22", "33",
-                               "1-234-567-8901-22", "1-234-567-8901-2", "1-234-567-8901-223", "1-234-567-8901-3"};
+  const char* const texts[] = {"11",
+                               "11",
+                               "11",
+                               "22",
+                               "22",
+                               "33",
+                               "1-234-567-8901-22",
+                               "1-234-567-8901-2",
+                               "1-234-567-8901-223",
+                               "1-234-567-8901-3"};
   std::mt19937 random(14);
   const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (int n = 0; n < 300; ++n) {

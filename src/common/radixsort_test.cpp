@@ -37,25 +37,32 @@ TEST(RadixSort, OrdersAsTheStableSortDoes) {
     Make make;
   };
   const std::vector<Case> cases{
-      {"random", [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
+      {"random",
+       [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i) add(v, r(), r());
        }},
-      {"all equal", [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
+      {"all equal",
+       [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i) add(v, 0x8000000180000002u, 7);
        }},
-      {"already sorted", [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
+      {"already sorted",
+       [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i) add(v, i / 3, i * 0x0101010101010101u);
        }},
-      {"reversed", [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
+      {"reversed",
+       [](std::mt19937_64&, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = n; i-- > 0;) add(v, ~std::uint64_t{i / 5}, i << 56);
        }},
-      {"few distinct", [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
+      {"few distinct",
+       [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i) add(v, (r() % 3) << 40, (r() % 2) * 0xFF00000000000000u);
        }},
-      {"one byte differs", [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
+      {"one byte differs",
+       [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i) add(v, 0xFFFFFFFFFFFFFFFFu, 0x1234000000005678u | ((r() & 0xFF) << 24));
        }},
-      {"extremes", [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
+      {"extremes",
+       [](std::mt19937_64& r, std::size_t n, std::vector<Item>& v) {
          for (std::size_t i = 0; i < n; ++i)
            add(v, (r() & 1) != 0 ? 0 : ~std::uint64_t{0}, (r() & 1) != 0 ? 0 : ~std::uint64_t{0});
        }},

@@ -1,5 +1,8 @@
 #include "report/lastrun.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,9 +13,6 @@
 #include <numeric>
 #include <span>
 #include <utility>
-
-#include <sys/types.h>
-#include <unistd.h>
 
 #include "common/checksum.h"
 #include "common/littleendian.h"
@@ -450,8 +450,8 @@ class CheckedWriter {
   std::string block_;
   FileSum sum_;
   bool ok_ = true;
-  std::size_t unstarted_ = 0;  // written since the disk's writing was last begun
-  std::uint64_t written_ = 0;  // bytes of the file before what block_ holds
+  std::size_t unstarted_ = 0;                           // written since the disk's writing was last begun
+  std::uint64_t written_ = 0;                           // bytes of the file before what block_ holds
   std::pair<std::uint64_t, std::uint64_t> unsummed_{};  // passed over, not yet summed: where, how many
   bool passedok_ = true;
   int reader_ = -1;  // reads them

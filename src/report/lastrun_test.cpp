@@ -530,7 +530,8 @@ TEST_F(LastRunFile, StoredFindingsWrittenAheadTheSameBytes) {
   std::vector<ListHistory> recounted = history;
   recounted.back().added = -1;
   recounted.back().fixed = -1;
-  for (const std::vector<ListHistory>* foreseen : std::vector<const std::vector<ListHistory>*>{&recounted, &morenets, &fewer}) {
+  for (const std::vector<ListHistory>* foreseen :
+       std::vector<const std::vector<ListHistory>*>{&recounted, &morenets, &fewer}) {
     LastRunAhead ahead = writestoredahead(path(), id, stored.lists[0], *foreseen, false, true);
     ASSERT_TRUE(fs::exists(newlastrunpath(path())));
     WrittenLastRun written =
