@@ -244,6 +244,8 @@ ShortKey flagkeyinline(std::string_view flag, const std::string& line) {
   if (line.size() < 16) return flagkey(flag);
   const std::size_t at = static_cast<std::size_t>(flag.data() - line.data());
   const std::size_t from = std::min(at, line.size() - 16);
+  // An empty flag behind the line's last comma starts past the sixteen.
+  if (at - from >= 16) return flagkey(flag);
   __extension__ using Wide = unsigned __int128;
   std::uint64_t low;
   std::uint64_t high;

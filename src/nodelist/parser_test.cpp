@@ -432,3 +432,19 @@ TEST(ParseEntry, MarksAtEveryPlaceOfEveryLength) {
 }
 
 }  // namespace oneatatime
+
+// A line that ends in a comma has an empty last flag, past the last sixteen
+// bytes its neighbours' keys are read from.
+TEST(ParseEntry, EmptyFlagBehindTheLastComma) {
+  for (const std::string line : {",1,N,L,S,1-1,300,CM,", ",1,Some_BBS,Some_Town,Sysop_Name,49-30-000000,9600,CM,XA,"}) {
+    SCOPED_TRACE(line);
+    Settings s = defaultsettings();
+    s.otherflags.add("cm");
+    indexflaglists(s);  // the flags are looked up in the table
+    const Parsed p = parse({line}, s);
+    ASSERT_FALSE(p.fatal);
+    ASSERT_FALSE(p.entry.normalflags.empty());
+    EXPECT_EQ(p.entry.normalflags.back(), "");
+    EXPECT_EQ(p.entry.normalflags.front(), "cm");
+  }
+}
