@@ -25,13 +25,13 @@ namespace texthashdetail {
 
 __extension__ using Wide = unsigned __int128;
 
-inline std::uint64_t load32(const char* p) {
+inline std::uint64_t load32(const void* p) {
   std::uint32_t x;
   std::memcpy(&x, p, 4);
   return x;
 }
 
-inline std::uint64_t load64(const char* p) {
+inline std::uint64_t load64(const void* p) {
   std::uint64_t x;
   std::memcpy(&x, p, 8);
   return x;

@@ -55,16 +55,8 @@ namespace flagkeydetail {
 // 0xff sixteen times, then zeros: from 16 - n on, n bytes of 0xff.
 inline constexpr unsigned char keymask[32] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
                                               0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-inline std::uint64_t load64(const void* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-inline std::uint64_t load32(const void* p) {
-  std::uint32_t x;
-  std::memcpy(&x, p, 4);
-  return x;
-}
+using texthashdetail::load32;
+using texthashdetail::load64;
 }  // namespace flagkeydetail
 
 // The key of a text whose first 16 bytes may be read, whatever its size:
