@@ -130,6 +130,27 @@ class LastRunFile : public ::testing::Test {
     ASSERT_TRUE(writelastrun(path(), id, &stored.lists[0], week2, second, {h1, historyof(week2, second, 1, 2)}));
   }
 
+  // Generated findings of two weeks, n each: week1's written and read back
+  // as the stored list, week2's (every third held when holds) with the
+  // history of both.
+  struct GeneratedWeeks {
+    std::vector<ReportItem> before, now;
+    LastRun stored;
+    std::vector<ListHistory> history;
+  };
+  void writegeneratedweeks(int n, bool holds, GeneratedWeeks& w) {
+    for (int i = 0; i < n; ++i) {
+      w.before.push_back(item(240 + i % 7, i, Keyword::node, "Unknown normal flag x" + std::to_string(i % 13)));
+      w.now.push_back(
+          item(240 + i % 5, i, holds && i % 3 == 0 ? Keyword::hold : Keyword::node, std::string(1 + i % 40, 'y')));
+      w.now.back().since = i % 2 == 0 ? 0 : datenumber(week1);
+    }
+    const std::vector<ListHistory> first = {historyof(week1, w.before, -1, -1)};
+    ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, w.before, first));
+    ASSERT_EQ(readlastrun(path(), pick(0), w.stored), LastRunState::read);
+    w.history = {first[0], historyof(week2, w.now, 3, 4)};
+  }
+
   TestFiles t;
 };
 
@@ -455,18 +476,12 @@ TEST_F(LastRunFile, BackupIsTheOldFileOnceTheNewIsWhole) {
 TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
   // Findings of both lists for several batches of pieces, and a write that
   // fails in the middle of them.
-  std::vector<ReportItem> before;
-  std::vector<ReportItem> now;
-  for (int i = 0; i < 150000; ++i) {
-    before.push_back(item(240 + i % 7, i, Keyword::node, "Unknown normal flag x" + std::to_string(i % 13)));
-    now.push_back(item(240 + i % 5, i, i % 3 == 0 ? Keyword::hold : Keyword::node, std::string(1 + i % 40, 'y')));
-    now.back().since = i % 2 == 0 ? 0 : datenumber(week1);
-  }
-  const std::vector<ListHistory> first = {historyof(week1, before, -1, -1)};
-  ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, before, first));
-  LastRun stored;
-  ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
-  const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
+  GeneratedWeeks w;
+  ASSERT_NO_FATAL_FAILURE(writegeneratedweeks(150000, true, w));
+  const std::vector<ReportItem>& before = w.before;
+  const std::vector<ReportItem>& now = w.now;
+  LastRun& stored = w.stored;
+  const std::vector<ListHistory>& history = w.history;
   // Counted in pieces, a net's findings on both sides of a seam: the same
   // nets and totals.
   for (const std::vector<ReportItem>* items : {&before, &now}) {
@@ -506,18 +521,11 @@ TEST_F(LastRunFile, MadeOnThreadsTheSameBytes) {
 }
 
 TEST_F(LastRunFile, StoredFindingsWrittenAheadTheSameBytes) {
-  std::vector<ReportItem> before;
-  std::vector<ReportItem> now;
-  for (int i = 0; i < 30000; ++i) {
-    before.push_back(item(240 + i % 7, i, Keyword::node, "Unknown normal flag x" + std::to_string(i % 13)));
-    now.push_back(item(240 + i % 5, i, Keyword::node, std::string(1 + i % 40, 'y')));
-    now.back().since = i % 2 == 0 ? 0 : datenumber(week1);
-  }
-  const std::vector<ListHistory> first = {historyof(week1, before, -1, -1)};
-  ASSERT_TRUE(writelastrun(path(), id, nullptr, week1, before, first));
-  LastRun stored;
-  ASSERT_EQ(readlastrun(path(), pick(0), stored), LastRunState::read);
-  const std::vector<ListHistory> history = {first[0], historyof(week2, now, 3, 4)};
+  GeneratedWeeks w;
+  ASSERT_NO_FATAL_FAILURE(writegeneratedweeks(30000, false, w));
+  const std::vector<ReportItem>& now = w.now;
+  LastRun& stored = w.stored;
+  const std::vector<ListHistory>& history = w.history;
   WrittenLastRun plain = startlastrun(path(), id, &stored.lists[0], week2, {now, {}}, history, false, {}, true);
   ASSERT_TRUE(finishlastrun(plain));
   const std::string expected = file();

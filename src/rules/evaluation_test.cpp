@@ -430,6 +430,13 @@ TEST(EvaluateRules, IdenticalRulesBothCount) {
   EXPECT_EQ(t.resultlines().size(), 2u);
 }
 
+// The entry's connect words told by the bits of i: analog, ISDN, internet.
+void connectby(NodelistEntry& e, std::size_t i) {
+  e.connectanalog = (i & 1) != 0;
+  e.connectisdn = (i & 2) != 0;
+  e.connectinternet = (i & 4) != 0;
+}
+
 // The flag table numbers the flag values and the entries' flags, and the
 // conditions become bits of the entry's facts: every rule breaks for the
 // same entries as without the table, and logs the same.
@@ -474,9 +481,7 @@ TEST(EvaluateRules, FlagTableAndFactsChangeNoAnswer) {
     RuleState state = startrules(s.rules, withtable ? &s.flagtable : nullptr);
     for (std::size_t i = 0; i < std::size(names); ++i) {
       NodelistEntry& e = seg[names[i]];
-      e.connectanalog = (i & 1) != 0;
-      e.connectisdn = (i & 2) != 0;
-      e.connectinternet = (i & 4) != 0;
+      connectby(e, i);
       evaluate(state, e, t);
     }
     logged = incorrectlines(t);
@@ -535,9 +540,7 @@ TEST(EvaluateRules, FactsBreakWhatTheValuesThemselvesBreak) {
     std::size_t broken = 0;
     for (std::size_t i = 0; i < std::size(names); ++i) {
       NodelistEntry& e = seg[names[i]];
-      e.connectanalog = (i & 1) != 0;
-      e.connectisdn = (i & 2) != 0;
-      e.connectinternet = (i & 4) != 0;
+      connectby(e, i);
       std::vector<std::string> wanted;
       bool met = false;
       for (const EngineRule& rule : state.rules) {
