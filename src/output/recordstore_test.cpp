@@ -105,25 +105,32 @@ TEST(EntryRecords, ReadBackAsAppendedWithAndWithoutText) {
   }
 }
 
+// The cases appended to a run's store, a few at a time into a block's
+// joined behind it or straight into the run's; appended as they went in.
+RecordStore joinedatrandom(const std::vector<Appended>& cases, std::mt19937& random, std::vector<Appended>& appended) {
+  RecordStore run;
+  std::size_t k = 0;
+  while (k < cases.size()) {
+    RecordStore block;
+    const std::size_t take = random() % 5;
+    const bool intorun = random() % 3 == 0;
+    for (std::size_t i = 0; i < take && k < cases.size(); ++i, ++k) {
+      appendentryrecord(intorun ? run : block, cases[k].position, cases[k].line, cases[k].text);
+      appended.push_back(cases[k]);
+    }
+    appendrecords(run, std::move(block));
+  }
+  return run;
+}
+
 // Stores joined part by part read as one, whichever of them is empty and
 // however the next record follows the joined ones: each part starts afresh.
 TEST(EntryRecords, JoinedStoresReadAsOne) {
   const std::vector<Appended> cases = edgecases();
   std::mt19937 random(7);
   for (int round = 0; round < 50; ++round) {
-    RecordStore run;
     std::vector<Appended> appended;
-    std::size_t k = 0;
-    while (k < cases.size()) {
-      RecordStore block;
-      const std::size_t take = random() % 5;
-      const bool intorun = random() % 3 == 0;
-      for (std::size_t i = 0; i < take && k < cases.size(); ++i, ++k) {
-        appendentryrecord(intorun ? run : block, cases[k].position, cases[k].line, cases[k].text);
-        appended.push_back(cases[k]);
-      }
-      appendrecords(run, std::move(block));
-    }
+    RecordStore run = joinedatrandom(cases, random, appended);
     expectreadback(run, appended, true);
   }
 }
@@ -135,19 +142,8 @@ TEST(EntryRecords, SpansReadOnTheirOwnGiveTheWhole) {
   const std::vector<Appended> cases = edgecases();
   std::mt19937 random(9);
   for (int round = 0; round < 50; ++round) {
-    RecordStore run;
     std::vector<Appended> appended;
-    std::size_t k = 0;
-    while (k < cases.size()) {
-      RecordStore block;
-      const std::size_t take = random() % 5;
-      const bool intorun = random() % 3 == 0;
-      for (std::size_t i = 0; i < take && k < cases.size(); ++i, ++k) {
-        appendentryrecord(intorun ? run : block, cases[k].position, cases[k].line, cases[k].text);
-        appended.push_back(cases[k]);
-      }
-      appendrecords(run, std::move(block));
-    }
+    RecordStore run = joinedatrandom(cases, random, appended);
     const std::vector<RecordStart> spans = recordspans(run);
     ASSERT_FALSE(spans.empty());
     EXPECT_EQ(spans.front().number, 0);
